@@ -1,0 +1,74 @@
+// The run driver: the console dialogue and the run over every page of the current directory.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console/console_texts.h"
+#include "conversion/conversion_texts.h"
+#include "conversion/convert_page.h"
+#include "conversion/fatal.h"
+#include "conversion/naming.h"
+#include "conversion/text_output.h"
+#include "platform/platform.h"
+
+namespace {
+
+// An answer line takes at most 11 bytes of one input line; the rest of a longer line stays
+// pending and is what the closing wait then reads.
+constexpr int k_answer_line_size = 12;
+
+void print(const char* text) { write_text(stdout, text); }
+
+std::string format_summary(int page_count, const std::string& log_name) {
+  const int length = std::snprintf(nullptr, 0, k_summary_format, page_count, log_name.c_str());
+  std::string summary(static_cast<std::size_t>(length), '\0');
+  std::snprintf(summary.data(), summary.size() + 1, k_summary_format, page_count, log_name.c_str());
+  return summary;
+}
+
+// Creates the run's log under a free name and writes its header line.
+std::string create_log() {
+  std::string log_name = "log.csv";
+  std::FILE* log = create_unique_file(log_name, k_log_open_failed);
+  const bool written = write_text(log, k_log_header);
+  if (std::fclose(log) != 0 || !written) fatal_stop(k_log_open_failed);
+  return log_name;
+}
+
+}  // namespace
+
+int main() {
+  init_console();
+  for (const char* text : {k_banner_top, k_banner_title, k_banner_bottom, k_explain_purpose,
+                           k_explain_scope, k_explain_output, k_explain_numbering, k_explain_end}) {
+    print(text);
+  }
+
+  char answer_line[k_answer_line_size] = {};
+  do {
+    print(k_prompt);
+    // End of input can never bring an answer: take it as a No rather than ask forever.
+    if (std::fgets(answer_line, k_answer_line_size, stdin) == nullptr) return 0;
+  } while (answer_line[0] == '\0');
+  if (answer_line[0] != 'Y' && answer_line[0] != 'y') return 0;
+  print("\n");
+
+  const std::vector<std::string> pages = find_pages();
+  if (pages.empty()) {
+    print(k_no_pages);
+  } else {
+    const std::string log_name = create_log();
+    int page_count = 0;
+    for (const std::string& page : pages) {
+      convert_page(page, log_name);
+      ++page_count;
+    }
+    print(format_summary(page_count, log_name).c_str());
+    sleep_ms(k_stop_pause_ms);
+  }
+
+  print(k_closing_wait);
+  // Only the Enter key matters here; end of input ends the wait just as well.
+  (void)std::fgets(answer_line, k_answer_line_size, stdin);
+  return 0;
+}

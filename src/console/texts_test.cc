@@ -1,0 +1,61 @@
+// Every text the tool prints or writes is compiled from UTF-8 source to Shift-JIS. This test
+// converts the same source text independently, with glibc's iconv, and compares the bytes.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <string>
+
+#include "console/console_texts.h"
+#include "conversion/conversion_texts.h"
+
+namespace {
+
+struct compiled_text {
+  const char* name;
+  std::string compiled;
+  std::string utf8;
+};
+
+// u8 literals stay UTF-8 whatever the execution character set, so pasting u8 onto each text gives
+// its source form next to its compiled form.
+#define MORIVANE_TEXT(name, text) \
+  {#name, std::string(name, sizeof name - 1), reinterpret_cast<const char*>(u8##text)},
+const compiled_text k_texts[] = {
+#include "console/console_texts.def"
+#include "conversion/conversion_texts.def"
+};
+#undef MORIVANE_TEXT
+
+std::string to_cp932(const std::string& utf8) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  std::string out(utf8.size() * 2, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t in_left = utf8.size();
+  char* dst = out.data();
+  std::size_t out_left = out.size();
+  EXPECT_NE(iconv(cd, &in, &in_left, &dst, &out_left), static_cast<std::size_t>(-1));
+  iconv_close(cd);
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+TEST(texts, compiled_bytes_equal_an_independent_conversion) {
+  for (const compiled_text& text : k_texts) {
+    EXPECT_EQ(text.compiled, to_cp932(text.utf8)) << text.name;
+  }
+}
+
+TEST(texts, known_bytes) {
+  // The ideographic space that begins most messages, and the beta of the version.
+  EXPECT_EQ(std::string(k_prompt).substr(0, 2), "\x81\x40");
+  EXPECT_NE(std::string(k_banner_title)
+                .find("\x83\xc0"
+                      "1.01"),
+            std::string::npos);
+  // The row holds one ideographic space between <td> and the second link.
+  EXPECT_NE(std::string(k_row_format).find("<td>\x81\x40<a"), std::string::npos);
+  EXPECT_EQ(std::string(k_alloc_failed), "malloc error (3).\n");
+}
+
+}  // namespace

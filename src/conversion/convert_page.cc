@@ -1,0 +1,46 @@
+// The conversion of one page. The log is opened and closed again for every page, and the page's
+// name goes into it before the page is read: a stop inside the conversion leaves the name without
+// flags as the log's last text, which tells which page the run stopped at.
+#include "conversion/convert_page.h"
+
+#include <cstdlib>
+
+#include "conversion/conversion_texts.h"
+#include "conversion/fatal.h"
+#include "conversion/naming.h"
+#include "conversion/output_formats.h"
+#include "conversion/text_output.h"
+#include "platform/platform.h"
+#include "scanner/page_scanner.h"
+
+void convert_page(const std::string& page_name, const std::string& log_name) {
+  // Ten kilobytes of results: static keeps them off the stack, and the run is single-threaded.
+  static scan_result result;
+
+  std::uint64_t size = 0;
+  std::FILE* page = open_page(page_name, &size);
+  if (page == nullptr) fatal_stop(k_page_not_found);
+
+  std::FILE* log = open_for_append(log_name);
+  if (log == nullptr) fatal_stop(k_log_open_failed);
+  write_text(log, csv_field(page_name));  // a failed write shows again when the log is closed
+
+  char* bytes = alloc_or_stop(size + 1);
+  // A page that shrank since its size was taken is scanned as far as it was read.
+  const std::size_t got = std::fread(bytes, 1, static_cast<std::size_t>(size), page);
+  if (std::ferror(page) != 0) fatal_stop(k_page_not_found);
+  std::fclose(page);
+  bytes[got] = '\0';
+
+  scan_page(bytes, got, result);
+
+  std::string row_name = split_file_name(page_name).base + ".txt";
+  std::FILE* row = create_unique_file(row_name, k_row_open_failed);
+  const bool row_written = write_text(row, format_row(page_name, result));
+  if (std::fclose(row) != 0 || !row_written) fatal_stop(k_row_open_failed);
+
+  const bool flags_written = write_text(log, format_flags(result));
+  if (std::fclose(log) != 0 || !flags_written) fatal_stop(k_log_open_failed);
+
+  std::free(bytes);
+}

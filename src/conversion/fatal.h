@@ -1,0 +1,18 @@
+// The fatal stop: the tool's one way of handling a failure. It prints the failure's own message,
+// pauses so the message can be read before a console window closes, and ends the process; the C
+// runtime then writes out whatever output is still pending on open files.
+#ifndef MORIVANE_CONVERSION_FATAL_H_
+#define MORIVANE_CONVERSION_FATAL_H_
+
+#include <cstdint>
+
+inline constexpr unsigned k_stop_pause_ms = 3000;
+
+// Prints `message` on standard output, pauses and ends the process with status 1.
+[[noreturn]] void fatal_stop(const char* message);
+
+// A block of `count` bytes, or the allocation failure: its message on standard error, the pause,
+// and status -3 (253 where exit statuses are 8 bits wide).
+char* alloc_or_stop(std::uint64_t count);
+
+#endif  // MORIVANE_CONVERSION_FATAL_H_

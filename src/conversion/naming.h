@@ -1,0 +1,29 @@
+// Output naming: splitting a name at its last dot, and choosing a name no directory entry has yet,
+// so that no existing file is ever overwritten.
+#ifndef MORIVANE_CONVERSION_NAMING_H_
+#define MORIVANE_CONVERSION_NAMING_H_
+
+#include <cstdio>
+#include <string>
+
+struct name_parts {
+  std::string base;       // the bytes before the last dot
+  std::string extension;  // the bytes after it
+  bool has_dot;
+};
+
+name_parts split_file_name(const std::string& name);
+
+// The numbered candidate of a name: base_0001.ext, base_0002.ext, ... (five digits from 10000 on).
+std::string numbered_name(const name_parts& parts, int counter);
+
+// Turns `name` into the first free name of its sequence: the name itself when free, otherwise the
+// numbered candidates from `counter` on. `counter` is left at the next number to try.
+void make_unique_name(std::string& name, const name_parts& parts, int& counter);
+
+// Creates a new file under the first free name of `name`'s sequence and sets `name` to it. A name
+// that appears between the existence test and the creation is skipped like any taken name. Any
+// other failure is a fatal stop with `failure_message`.
+std::FILE* create_unique_file(std::string& name, const char* failure_message);
+
+#endif  // MORIVANE_CONVERSION_NAMING_H_

@@ -1,0 +1,41 @@
+// Splitting names and forming their numbered candidates. The search for a free name against a real
+// directory is covered by the end-to-end tests.
+#include "conversion/naming.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(split_file_name, splits_at_the_last_dot) {
+  struct {
+    const char* name;
+    const char* base;
+    const char* extension;
+    bool has_dot;
+  } const cases[] = {
+      {"foo.htm", "foo", "htm", true},
+      {"a.b.htm", "a.b", "htm", true},
+      {".htm", "", "htm", true},
+      {"trailing.", "trailing", "", true},
+      {"plain", "plain", "", false},
+      {"\x83\x5c.htm", "\x83\x5c", "htm", true},  // a 0x5C trail byte is just a byte
+  };
+  for (const auto& c : cases) {
+    const name_parts parts = split_file_name(c.name);
+    EXPECT_EQ(parts.base, c.base) << c.name;
+    EXPECT_EQ(parts.extension, c.extension) << c.name;
+    EXPECT_EQ(parts.has_dot, c.has_dot) << c.name;
+  }
+}
+
+TEST(numbered_name, pads_to_four_digits_and_keeps_the_first_parts) {
+  const name_parts log = split_file_name("log.csv");
+  EXPECT_EQ(numbered_name(log, 1), "log_0001.csv");
+  EXPECT_EQ(numbered_name(log, 9999), "log_9999.csv");
+  EXPECT_EQ(numbered_name(log, 10000), "log_10000.csv");
+  EXPECT_EQ(numbered_name(split_file_name("a.b.txt"), 2), "a.b_0002.txt");
+  EXPECT_EQ(numbered_name(split_file_name(".txt"), 1), "_0001.txt");
+  EXPECT_EQ(numbered_name(split_file_name("plain"), 3), "plain_0003");
+}
+
+}  // namespace

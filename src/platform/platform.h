@@ -1,0 +1,39 @@
+// The platform layer: everything that differs between POSIX and Windows. One implementation file
+// per platform (platform-posix.cc, platform-win32.cc); the rest of the tool calls only this.
+// Names are byte strings in the system's code page and are never converted.
+#ifndef MORIVANE_PLATFORM_PLATFORM_H_
+#define MORIVANE_PLATFORM_PLATFORM_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Sets up the standard streams: output unbuffered on a console and fully buffered otherwise,
+// standard error unbuffered, and no newline translation by the C runtime (the tool writes its
+// own CR LF, so that every platform writes the same bytes).
+void init_console();
+
+// The entries of the current directory that match "*.htm", taken as one snapshot when called, in
+// the order the platform's search yields them.
+std::vector<std::string> find_pages();
+
+// True when a directory entry (file or directory) of this name exists, as the platform's search
+// matches a plain name.
+bool name_exists(const std::string& name);
+
+enum class create_outcome { created, name_taken, failed };
+
+// Creates a new file for writing in binary mode, never replacing an existing one.
+create_outcome create_new_file(const std::string& name, std::FILE** file);
+
+// Opens a page for binary reading and learns its size. Fails for anything that is not a regular
+// file, such as a directory whose name matches the page pattern.
+std::FILE* open_page(const std::string& name, std::uint64_t* size);
+
+// Opens an existing or new file for appending in binary mode.
+std::FILE* open_for_append(const std::string& name);
+
+void sleep_ms(unsigned milliseconds);
+
+#endif  // MORIVANE_PLATFORM_PLATFORM_H_

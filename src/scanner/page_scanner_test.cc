@@ -1,0 +1,137 @@
+// The page scanner against a table of pages, each with the image name, first line and flags it
+// must yield.
+#include "scanner/page_scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+namespace {
+
+struct scan_case {
+  const char* what;
+  std::string page;
+  std::string image_name;
+  std::string first_line;
+  int image_found;
+  int line_found;
+};
+
+std::string digits(std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += static_cast<char>('0' + (i + 1) % 10);
+  return s;
+}
+
+const std::string k13 = "1234567890123";
+
+// A literal's bytes, zero bytes inside it included.
+template <std::size_t n>
+std::string bytes(const char (&literal)[n]) {
+  return std::string(literal, n - 1);
+}
+
+const scan_case k_cases[] = {
+    {"typical page",
+     "<a href=\"src/" + k13 + ".jpg\"><img></a><blockquote>first<br>second</blockquote>", k13,
+     "first", 1, 1},
+    {"mixed-case tags", "<BLOCKquote class=x>one<Br>two", "", "one", 0, 1},
+    {"closing tag ends the line", "<blockquote>only</BlockQuote>", "", "only", 0, 1},
+    {"self-closing br is copied through", "<blockquote>a<br />b<BR>c", "", "a<br />b", 0, 1},
+    {"image after the tag is not taken", "<blockquote>x<br>" + k13 + ".jpg", "", "x", 0, 1},
+    {"12 digits and a dot", "123456789012.jpg<blockquote>x<br>", "", "x", 0, 1},
+    {"13 digits without a dot", k13 + "_jpg<blockquote>x<br>", "", "x", 0, 1},
+    {"14-digit run gives its last 13", "9" + k13 + ".jpg", k13, "", 1, 0},
+    {"15-digit run gives its last 13", "98" + k13 + ".jpg", k13, "", 1, 0},
+    {"16-digit run gives its last 13", "987" + k13 + ".jpg", k13, "", 1, 0},
+    {"first image name wins", k13 + ".jpg 9999999999999.png", k13, "", 1, 0},
+    {"word inside a style sheet counts", "<style>blockquote{}</style><p>a<br>", "", "<p>a", 0, 1},
+    {"word in a closing tag counts", "</blockquote>after<br>", "", "after", 0, 1},
+    {"no tag at all", k13 + ".jpg<p>text<br>", k13, "", 1, 0},
+    {"no terminator copies to the end", "<blockquote>a\r\nb\nc", "", "abc", 0, 0},
+    {"no closing bracket after the word", "x blockquote", "", "", 0, 0},
+    {"CR and LF are dropped", "<blockquote>\r\nab\r\ncd\n<br>", "", "abcd", 0, 1},
+    {"empty page", "", "", "", 0, 0},
+    {"one byte", "<", "", "", 0, 0},
+    {"two bytes", "<b", "", "", 0, 0},
+    {"three bytes", "<b>", "", "", 0, 0},
+    {"image name right at the end", k13 + ".", k13, "", 1, 0},
+    {"zero byte ends a tag match", bytes("<blockquote>a<b\0r>c<br>"), "", bytes("a<b\0r>c"), 0, 1},
+    {"zero byte inside the word", bytes("block\0quote>x<br>"), "", "", 0, 0},
+    // 0x83 0x62 is the Shift-JIS katakana "ッ": its trail byte is "b" to the scanner.
+    {"trail byte completes the word", "\x83\x62lockquote>x<br>", "", "x", 0, 1},
+    {"Shift-JIS text is copied as bytes", "<blockquote>\x82\xa0\x83\x5c<br>", "",
+     "\x82\xa0\x83\x5c", 0, 1},
+};
+
+class scan_page_table : public testing::TestWithParam<scan_case> {};
+
+TEST_P(scan_page_table, yields_expected_results) {
+  const scan_case& c = GetParam();
+  scan_result result;
+  scan_page(c.page.c_str(), c.page.size(), result);
+  EXPECT_EQ(std::string(result.image_name), c.image_name);
+  EXPECT_EQ(std::string(result.first_line, c.first_line.size()), c.first_line);
+  EXPECT_EQ(result.first_line[c.first_line.size()], '\0');
+  EXPECT_EQ(result.image_found, c.image_found);
+  EXPECT_EQ(result.line_found, c.line_found);
+}
+
+INSTANTIATE_TEST_SUITE_P(pages, scan_page_table, testing::ValuesIn(k_cases),
+                         [](const testing::TestParamInfo<scan_case>& info) {
+                           std::string name = info.param.what;
+                           for (char& ch : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return name;
+                         });
+
+// The copy limit is tested before the terminator: a line of exactly the limit is cut there even
+// with <br> right behind it, and a line one byte shorter still reaches its terminator.
+TEST(scan_page_limit, limit_is_tested_before_the_terminator) {
+  struct {
+    std::size_t length;
+    const char* between;
+    int line_found;
+    std::size_t copied;
+  } const cases[] = {
+      {k_first_line_limit, "", 0, k_first_line_limit},
+      {k_first_line_limit + 500, "", 0, k_first_line_limit},
+      {k_first_line_limit - 1, "", 1, k_first_line_limit - 1},
+      {k_first_line_limit - 1, "\r\n", 1, k_first_line_limit - 1},
+  };
+  for (const auto& c : cases) {
+    const std::string line(c.length, 'x');
+    const std::string page = "<blockquote>" + line + c.between + "<br>tail";
+    scan_result result;
+    scan_page(page.c_str(), page.size(), result);
+    EXPECT_EQ(result.line_found, c.line_found) << c.length;
+    EXPECT_EQ(std::string(result.first_line), std::string(c.copied, 'x')) << c.length;
+  }
+}
+
+// A page's results never carry over to the next scan.
+TEST(scan_page_state, results_are_cleared_first) {
+  scan_result result;
+  const std::string full = "<img " + k13 + ".jpg><blockquote>" + digits(40) + "<br>";
+  scan_page(full.c_str(), full.size(), result);
+  ASSERT_EQ(result.image_found, 1);
+  scan_page("", 0, result);
+  EXPECT_EQ(result.image_found, 0);
+  EXPECT_EQ(result.line_found, 0);
+  EXPECT_EQ(result.image_name[0], '\0');
+  EXPECT_EQ(result.first_line[0], '\0');
+}
+
+TEST(byte_matchers, compare_and_count) {
+  EXPECT_TRUE(match_ci("BlockQuote", "BLOCKQUOTE", 10));
+  EXPECT_FALSE(match_ci("BLOCKQUOT", "BLOCKQUOTE", 10));  // zero before n bytes
+  EXPECT_FALSE(match_ci("\xe2r>", "<BR>", 4));            // bytes above 0x7F are not folded
+  EXPECT_TRUE(match_ci("<bR>", "<BR>", 4));
+  EXPECT_EQ(count_digits("0123456789012345678", 15), 15u);
+  EXPECT_EQ(count_digits("12a4", 15), 2u);
+  EXPECT_EQ(count_digits("", 15), 0u);
+}
+
+}  // namespace

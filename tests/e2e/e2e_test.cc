@@ -65,13 +65,14 @@ std::string text(const std::string& utf8) { return crlf(sjis(utf8)); }
 
 const std::string k_frame =
     "　　////////////////////////////////////////////////////////////////\n";
-const std::string k_intro = text("\n" + k_frame + "　　/// Morivane β1.01 ///\n" + k_frame +
-                                 "\n"
-                                 "　スレhtmからカタログの素を作成\n\n"
-                                 "　この実行ファイルと同じフォルダにある全てのhtmファイルを処理し、\n"
-                                 "　入力htmファイル名.txtとして出力します。\n"
-                                 "　ファイル名が重複した場合、連番を付加して保存します。\n\n"
-                                 "　説明は以上です。\n");
+const std::string k_intro =
+    text("\n" + k_frame + "　　/// Morivane β1.01 ///\n" + k_frame +
+         "\n"
+         "　スレhtmからカタログの素を作成\n\n"
+         "　この実行ファイルと同じフォルダにある全てのhtmファイルを処理し、\n"
+         "　入力htmファイル名.txtとして出力します。\n"
+         "　ファイル名が重複した場合、連番を付加して保存します。\n\n"
+         "　説明は以上です。\n");
 const std::string k_prompt = text("　処理を実行しますか？(Y/N):");
 const std::string k_closing = text("\n　Enterキーで終了します。");
 const std::string k_no_pages = text("　htmファイルが見つかりません。\n");
@@ -81,8 +82,9 @@ const std::string k_row_failed = text("出力ファイルを開けません\n");
 const std::string k_log_header = text("htmファイル,スレ画像名認識,BLOCKQUOTE認識\n");
 
 std::string summary(int pages, const std::string& log_name) {
-  return text("　" + std::to_string(pages) + "個のhtmファイルを処理しました。\n　処理内容のログを " +
-              log_name + " として出力しました。\n");
+  return text("　" + std::to_string(pages) +
+              "個のhtmファイルを処理しました。\n　処理内容のログを " + log_name +
+              " として出力しました。\n");
 }
 
 // What a run that says yes prints up to the summary.
@@ -103,8 +105,8 @@ std::string row(const std::string& href, const std::string& image, const std::st
 std::string log_file(const std::string& records) { return k_log_header + crlf(records); }
 
 const std::string k_image = "1234567890123";
-const std::string k_page = "<html><body><a href=\"src/" + k_image +
-                           ".jpg\"><img src=\"thumb/" + k_image +
+const std::string k_page = "<html><body><a href=\"src/" + k_image + ".jpg\"><img src=\"thumb/" +
+                           k_image +
                            "s.jpg\"></a>\r\n<blockquote>first<br>second</blockquote></body></html>";
 const std::string k_page_row_line = "first";
 
@@ -141,8 +143,8 @@ const std::vector<entry> k_one_page = {{"a.htm", k_page}};
 
 // The folder after a normal run over k_one_page.
 const std::vector<entry> k_one_page_done =
-    plus(k_one_page, {{"a.txt", row("a.htm", k_image, k_page_row_line)},
-                      {"log.csv", log_file("a.htm,1,1\n")}});
+    plus(k_one_page,
+         {{"a.txt", row("a.htm", k_image, k_page_row_line)}, {"log.csv", log_file("a.htm,1,1\n")}});
 
 // Thirteen empty pages, whose rows stay below 200 bytes while the log outgrows them.
 std::vector<entry> empty_pages(int count) {
@@ -193,13 +195,9 @@ std::vector<e2e_case> make_cases() {
       {"end of input at the closing wait", k_one_page, "y\n", full_run(1), "", 0, k_one_page_done,
        true},
       // A line that starts with a zero byte gives no answer, so the prompt comes again.
-      {"zero byte answer asks again",
-       k_one_page,
-       std::string("\0\n", 2) + "y\n\n",
+      {"zero byte answer asks again", k_one_page, std::string("\0\n", 2) + "y\n\n",
        k_intro + k_prompt + k_started.substr(k_intro.size()) + summary(1, "log.csv") + k_closing,
-       "",
-       0,
-       k_one_page_done},
+       "", 0, k_one_page_done},
       // The answer takes 11 bytes; the rest of the line is what the closing wait reads, so the
       // run ends although no further line ever comes (the input stays open).
       {"answer line over 11 bytes", k_one_page, "yes, please go on\n", full_run(1), "", 0,
@@ -212,21 +210,14 @@ std::vector<e2e_case> make_cases() {
        0,
        {{"notes.txt", "x"}}},
       {"log.csv and log_0001.csv present",
-       plus(k_one_page, {{"log.csv", "old"}, {"log_0001.csv", "older"}}),
-       "y\n\n",
-       full_run(1, "log_0002.csv"),
-       "",
-       0,
+       plus(k_one_page, {{"log.csv", "old"}, {"log_0001.csv", "older"}}), "y\n\n",
+       full_run(1, "log_0002.csv"), "", 0,
        plus(k_one_page, {{"log.csv", "old"},
                          {"log_0001.csv", "older"},
                          {"a.txt", row("a.htm", k_image, "first")},
                          {"log_0002.csv", log_file("a.htm,1,1\n")}})},
-      {"LOG.CSV in other case is taken",
-       plus(k_one_page, {{"LOG.CSV", "old"}}),
-       "y\n\n",
-       full_run(1, "log_0001.csv"),
-       "",
-       0,
+      {"LOG.CSV in other case is taken", plus(k_one_page, {{"LOG.CSV", "old"}}), "y\n\n",
+       full_run(1, "log_0001.csv"), "", 0,
        plus(k_one_page, {{"LOG.CSV", "old"},
                          {"a.txt", row("a.htm", k_image, "first")},
                          {"log_0001.csv", log_file("a.htm,1,1\n")}})},
@@ -384,17 +375,11 @@ std::vector<e2e_case> make_cases() {
        false,
        true,
        200},
-      {"a log that cannot be written stops the run",
-       empty_pages(13),
-       "y\n\n",
-       k_started + k_log_failed,
-       "",
-       1,
+      {"a log that cannot be written stops the run", empty_pages(13), "y\n\n",
+       k_started + k_log_failed, "", 1,
        plus(plus(empty_pages(13), empty_rows(13)),
             {{"log.csv", log_file(empty_records(13)).substr(0, 200)}}),
-       false,
-       true,
-       200},
+       false, true, 200},
       {"a page too large to allocate",
        {{"a.htm", k_page}},
        "y\n\n",
@@ -500,14 +485,15 @@ run_result run_program(const e2e_case& c, const fs::path& work) {
 
   // The input is short and fits the pipe; the pipe stays open unless the case ends the input, so
   // a program that waits for more than it was given hangs and times out instead of passing.
-  if (!c.input.empty() && write(in_pipe[1], c.input.data(), c.input.size()) !=
-                              static_cast<ssize_t>(c.input.size())) {
+  if (!c.input.empty() &&
+      write(in_pipe[1], c.input.data(), c.input.size()) != static_cast<ssize_t>(c.input.size())) {
     ADD_FAILURE() << "write to the program's input";
   }
   if (c.close_input) close(in_pipe[1]);
 
   run_result result;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(g_windows ? 120 : 60);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(g_windows ? 120 : 60);
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open_streams = 2;

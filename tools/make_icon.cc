@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
   put16(out, 1);  // icon
   put16(out, 2);
   std::uint32_t offset = 6 + 16 * 2;
-  for (std::size_t i = 0; i < bodies.size(); ++i) {
+  for (std::size_t i = 0; i < std::size(images); ++i) {
     out.push_back(static_cast<std::uint8_t>(images[i].size));
     out.push_back(static_cast<std::uint8_t>(images[i].size));
     out.push_back(static_cast<std::uint8_t>(images[i].bits == 8 ? 0 : 1 << images[i].bits));

@@ -19,7 +19,7 @@ struct compiled_text {
 // u8 literals stay UTF-8 whatever the execution character set, so pasting u8 onto each text gives
 // its source form next to its compiled form.
 #define MORIVANE_TEXT(name, text) \
-  {#name, std::string(name, sizeof name - 1), reinterpret_cast<const char*>(u8##text)},
+  {#name, std::string(name, sizeof(name) - 1), reinterpret_cast<const char*>(u8##text)},
 const compiled_text k_texts[] = {
 #include "console/console_texts.def"
 #include "conversion/conversion_texts.def"
@@ -28,7 +28,7 @@ const compiled_text k_texts[] = {
 
 std::string to_cp932(const std::string& utf8) {
   iconv_t cd = iconv_open("CP932", "UTF-8");
-  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));  // NOLINT(performance-no-int-to-ptr): iconv's error
   std::string out(utf8.size() * 2, '\0');
   char* in = const_cast<char*>(utf8.data());
   std::size_t in_left = utf8.size();

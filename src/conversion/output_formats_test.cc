@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cstdio>
 
 namespace {
 
 scan_result make_result(const char* image, const char* line, int image_found, int line_found) {
   scan_result result{};
-  std::strcpy(result.image_name, image);
-  std::strcpy(result.first_line, line);
+  std::snprintf(result.image_name, sizeof result.image_name, "%s", image);
+  std::snprintf(result.first_line, sizeof result.first_line, "%s", line);
   result.image_found = image_found;
   result.line_found = line_found;
   return result;

@@ -73,7 +73,7 @@ std::vector<std::string> find_pages() {
   return pages;
 }
 
-bool name_exists(const std::string& name) { return listing().folded.count(fold_case(name)) != 0; }
+bool name_exists(const std::string& name) { return listing().folded.contains(fold_case(name)); }
 
 create_outcome create_new_file(const std::string& name, std::FILE** file) {
   *file = nullptr;

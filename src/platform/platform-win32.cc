@@ -48,9 +48,9 @@ std::vector<std::string> find_pages() {
 bool name_exists(const std::string& name) {
   WIN32_FIND_DATAA found;
   const HANDLE search = FindFirstFileA(name.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  FindClose(search);
-  return true;
+  const bool exists = search != INVALID_HANDLE_VALUE;
+  if (exists) FindClose(search);
+  return exists;
 }
 
 create_outcome create_new_file(const std::string& name, std::FILE** file) {

@@ -13,12 +13,12 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,7 +36,7 @@ namespace {
 
 std::string convert(const std::string& text, const char* to, const char* from) {
   iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) std::abort();
+  if (cd == reinterpret_cast<iconv_t>(-1)) std::abort();  // NOLINT(performance-no-int-to-ptr)
   std::string out(text.size() * 3 + 8, '\0');
   char* in = const_cast<char*>(text.data());
   std::size_t in_left = text.size();
@@ -430,7 +430,7 @@ std::string disk_name(const std::string& name) {
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 void write_file(const fs::path& path, const std::string& bytes) {
@@ -456,7 +456,9 @@ run_result run_program(const e2e_case& c, const fs::path& work) {
   argv.push_back(g_program.c_str());
   argv.push_back(nullptr);
 
-  int in_pipe[2], out_pipe[2], err_pipe[2];
+  int in_pipe[2];
+  int out_pipe[2];
+  int err_pipe[2];
   if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
       pipe2(err_pipe, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "pipe";
@@ -597,7 +599,7 @@ TEST_P(e2e, run) {
     EXPECT_EQ(visible(it->second), visible(content)) << "in " << visible(name);
   }
   for (const auto& [name, content] : found) {
-    if (expected.count(name) == 0) ADD_FAILURE() << "unexpected: " << visible(name);
+    if (!expected.contains(name)) ADD_FAILURE() << "unexpected: " << visible(name);
   }
   fs::remove_all(pattern);
 }

@@ -1,8 +1,14 @@
-// Splitting names and forming their numbered candidates. The search for a free name against a real
-// directory is covered by the end-to-end tests.
+// Splitting names, forming their numbered candidates, and creating a file under a name that
+// appears only after the existence test. The search for a free name against a real directory is
+// otherwise covered by the end-to-end tests.
 #include "conversion/naming.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/platform.h"
 
 namespace {
 
@@ -36,6 +42,33 @@ TEST(numbered_name, pads_to_four_digits_and_keeps_the_first_parts) {
   EXPECT_EQ(numbered_name(split_file_name("a.b.txt"), 2), "a.b_0002.txt");
   EXPECT_EQ(numbered_name(split_file_name(".txt"), 1), "_0001.txt");
   EXPECT_EQ(numbered_name(split_file_name("plain"), 3), "plain_0003");
+}
+
+// The only test here that uses the current directory: the POSIX layer reads a directory once per
+// process. A file that another program creates after the existence test must not be overwritten;
+// the next number of the same sequence is taken instead.
+TEST(create_unique_file, skips_a_name_that_appears_after_the_existence_test) {
+  namespace fs = std::filesystem;
+  const fs::path old_directory = fs::current_path();
+  const fs::path scratch = fs::temp_directory_path() / "morivane-naming-test";
+  fs::remove_all(scratch);
+  fs::create_directory(scratch);
+  fs::current_path(scratch);
+
+  EXPECT_FALSE(name_exists("late.txt"));
+  std::ofstream("late.txt") << "someone else's";
+
+  std::string name = "late.txt";
+  std::FILE* file = create_unique_file(name, "unexpected failure\n");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(std::fclose(file), 0);
+  EXPECT_EQ(name, "late_0001.txt");
+  std::ifstream late("late.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(late), {}), "someone else's");
+  late.close();
+
+  fs::current_path(old_directory);
+  fs::remove_all(scratch);
 }
 
 }  // namespace

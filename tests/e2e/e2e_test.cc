@@ -119,6 +119,8 @@ struct entry {
   std::string content;  // k_dir for a directory
 };
 
+enum class runs_on { both, posix, windows };
+
 struct e2e_case {
   const char* what;
   std::vector<entry> before;
@@ -128,7 +130,8 @@ struct e2e_case {
   int status;
   std::vector<entry> after;  // every entry of the folder after the run; before's included
   bool close_input = false;  // end of input after `input`; otherwise the pipe stays open
-  bool posix_only = false;   // relies on a name or a limit the Windows build cannot have
+  // Cases that rely on a name or a limit only one of the platforms has run only there.
+  runs_on platforms = runs_on::both;
   rlim_t file_size_limit = RLIM_INFINITY;
   rlim_t address_space_limit = RLIM_INFINITY;
   std::uint64_t sparse_page_size = 0;  // creates "big.htm" of this size without writing it
@@ -305,7 +308,7 @@ std::vector<e2e_case> make_cases() {
         {"j.txt", row("j.htm", "", sjis("こんにちは、表示"))},
         {"log.csv", log_file("j.htm,0,1\n")}}},
 
-      // --- Cases that rely on POSIX names or limits ---
+      // --- Cases that rely on one platform's names or limits ---
       {"a double quote in the name",
        {{"say \"hi\".htm", k_page}},
        "y\n\n",
@@ -316,7 +319,7 @@ std::vector<e2e_case> make_cases() {
         {"say \"hi\".txt", row("say &quot;hi&quot;.htm", k_image, "first")},
         {"log.csv", log_file("\"say \"\"hi\"\".htm\",1,1\n")}},
        false,
-       true},
+       runs_on::posix},
       {"a question mark in the name",
        {{"why?.htm", k_page}},
        "y\n\n",
@@ -327,7 +330,7 @@ std::vector<e2e_case> make_cases() {
         {"why?.txt", row("why%3F.htm", k_image, "first")},
         {"log.csv", log_file("why?.htm,1,1\n")}},
        false,
-       true},
+       runs_on::posix},
       // Both names take part; the row file created for the first makes the second's taken.
       {"FOO.HTM and foo.htm",
        {{"FOO.HTM", k_page}, {"foo.htm", "<blockquote>second page<br>"}},
@@ -341,7 +344,7 @@ std::vector<e2e_case> make_cases() {
         {"foo_0001.txt", row("foo.htm", "", "second page")},
         {"log.csv", log_file("FOO.HTM,1,1\nfoo.htm,0,1\n")}},
        false,
-       true},
+       runs_on::posix},
       {"a .html page is not a page here",
        {{"x.html", k_page}},
        "y\n\n",
@@ -350,7 +353,19 @@ std::vector<e2e_case> make_cases() {
        0,
        {{"x.html", k_page}},
        false,
-       true},
+       runs_on::posix},
+      // Windows matches the pattern against short 8.3 names too, and X~1.HTM stands for x.html.
+      {"a .html page is a page on Windows",
+       {{"x.html", k_page}},
+       "y\n\n",
+       full_run(1),
+       "",
+       0,
+       {{"x.html", k_page},
+        {"x.txt", row("x.html", k_image, "first")},
+        {"log.csv", log_file("x.html,1,1\n")}},
+       false,
+       runs_on::windows},
       {"a name the system rejects stops at its row file",
        {{k_long_base + ".htm", k_page}, {k_long_base + ".txt", "taken"}},
        "y\n\n",
@@ -361,7 +376,7 @@ std::vector<e2e_case> make_cases() {
         {k_long_base + ".txt", "taken"},
         {"log.csv", k_log_header + k_long_base + ".htm"}},
        false,
-       true},
+       runs_on::posix},
       {"a row that cannot be written stops the run",
        {{"a.htm", "<blockquote>" + std::string(100, 'w') + "<br>"}, {"b.htm", k_page}},
        "y\n\n",
@@ -373,13 +388,13 @@ std::vector<e2e_case> make_cases() {
         {"a.txt", row("a.htm", "", std::string(100, 'w')).substr(0, 200)},
         {"log.csv", k_log_header + "a.htm"}},
        false,
-       true,
+       runs_on::posix,
        200},
       {"a log that cannot be written stops the run", empty_pages(13), "y\n\n",
        k_started + k_log_failed, "", 1,
        plus(plus(empty_pages(13), empty_rows(13)),
             {{"log.csv", log_file(empty_records(13)).substr(0, 200)}}),
-       false, true, 200},
+       false, runs_on::posix, 200},
       {"a page too large to allocate",
        {{"a.htm", k_page}},
        "y\n\n",
@@ -390,7 +405,7 @@ std::vector<e2e_case> make_cases() {
         {"a.txt", row("a.htm", k_image, "first")},
         {"log.csv", log_file("a.htm,1,1\n") + "big.htm"}},
        false,
-       true,
+       runs_on::posix,
        RLIM_INFINITY,
        std::uint64_t{1} << 30,
        std::uint64_t{3} << 30},
@@ -559,7 +574,9 @@ void PrintTo(const e2e_case& c, std::ostream* out) { *out << c.what; }
 TEST_P(e2e, run) {
   const e2e_case& c = GetParam();
   ASSERT_FALSE(g_program.empty()) << "usage: morivane_e2e_tests --program=PATH [--launcher=PATH]";
-  if (g_windows && c.posix_only) GTEST_SKIP() << "relies on a name or limit Windows lacks";
+  if (c.platforms == (g_windows ? runs_on::posix : runs_on::windows)) {
+    GTEST_SKIP() << "relies on a name or limit the other platform has";
+  }
 
   char pattern[] = "/tmp/morivane-e2e-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -460,6 +460,12 @@ struct run_result {
   bool timed_out = false;
 };
 
+// A pipe whose ends are closed in the program once it has its standard streams.
+bool make_pipe(int ends[2]) {
+  return pipe(ends) == 0 && fcntl(ends[0], F_SETFD, FD_CLOEXEC) == 0 &&
+         fcntl(ends[1], F_SETFD, FD_CLOEXEC) == 0;
+}
+
 [[noreturn]] void child_fail(const char* what) {
   std::perror(what);
   _exit(127);
@@ -474,8 +480,7 @@ run_result run_program(const e2e_case& c, const fs::path& work) {
   int in_pipe[2];
   int out_pipe[2];
   int err_pipe[2];
-  if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
-      pipe2(err_pipe, O_CLOEXEC) != 0) {
+  if (!make_pipe(in_pipe) || !make_pipe(out_pipe) || !make_pipe(err_pipe)) {
     ADD_FAILURE() << "pipe";
     return {};
   }

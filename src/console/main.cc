@@ -1,6 +1,7 @@
 // The run driver: the console dialogue and the run over every page of the current directory.
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console_texts.h"
@@ -17,14 +18,7 @@ namespace {
 // pending and is what the closing wait then reads.
 constexpr int k_answer_line_size = 12;
 
-void print(const char* text) { write_text(stdout, text); }
-
-std::string format_summary(int page_count, const std::string& log_name) {
-  const int length = std::snprintf(nullptr, 0, k_summary_format, page_count, log_name.c_str());
-  std::string summary(static_cast<std::size_t>(length), '\0');
-  std::snprintf(summary.data(), summary.size() + 1, k_summary_format, page_count, log_name.c_str());
-  return summary;
-}
+void print(std::string_view text) { write_text(stdout, text); }
 
 // Creates the run's log under a free name and writes its header line.
 std::string create_log() {
@@ -63,7 +57,7 @@ int main() {
       convert_page(page, log_name);
       ++page_count;
     }
-    print(format_summary(page_count, log_name).c_str());
+    print(format_text(k_summary_format, page_count, log_name.c_str()));
     sleep_ms(k_stop_pause_ms);
   }
 

@@ -2,6 +2,7 @@
 #include "conversion/naming.h"
 
 #include "conversion/fatal.h"
+#include "conversion/text_output.h"
 #include "platform/platform.h"
 
 name_parts split_file_name(const std::string& name) {
@@ -11,10 +12,8 @@ name_parts split_file_name(const std::string& name) {
 }
 
 std::string numbered_name(const name_parts& parts, int counter) {
-  char number[16];
-  std::snprintf(number, sizeof number, "_%04d", counter);
   // A name without a dot gets no trailing dot: "notes" becomes "notes_0001".
-  return parts.base + number + (parts.has_dot ? "." + parts.extension : "");
+  return parts.base + format_text("_%04d", counter) + (parts.has_dot ? "." + parts.extension : "");
 }
 
 void make_unique_name(std::string& name, const name_parts& parts, int& counter) {

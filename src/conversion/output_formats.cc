@@ -2,10 +2,8 @@
 // replacement never touches the trail byte of a Shift-JIS character.
 #include "conversion/output_formats.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "conversion/conversion_texts.h"
+#include "conversion/text_output.h"
 
 std::string href_escape(const std::string& page_name) {
   std::string out;
@@ -43,11 +41,8 @@ std::string href_escape(const std::string& page_name) {
 std::string format_row(const std::string& page_name, const scan_result& result) {
   const std::string href = href_escape(page_name);
   // The first line is written up to its first zero byte: a zero inside the page cuts it short.
-  const char* args[] = {href.c_str(), result.image_name, href.c_str(), result.first_line};
-  const int length = std::snprintf(nullptr, 0, k_row_format, args[0], args[1], args[2], args[3]);
-  std::string row(static_cast<std::size_t>(length), '\0');
-  std::snprintf(row.data(), row.size() + 1, k_row_format, args[0], args[1], args[2], args[3]);
-  return row;
+  return format_text(k_row_format, href.c_str(), result.image_name, href.c_str(),
+                     result.first_line);
 }
 
 std::string csv_field(const std::string& page_name) {
@@ -62,7 +57,5 @@ std::string csv_field(const std::string& page_name) {
 }
 
 std::string format_flags(const scan_result& result) {
-  char flags[32];
-  std::snprintf(flags, sizeof flags, ",%d,%d\n", result.image_found, result.line_found);
-  return flags;
+  return format_text(",%d,%d\n", result.image_found, result.line_found);
 }

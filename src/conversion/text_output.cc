@@ -1,5 +1,20 @@
-// Text-mode writing: LF becomes CR LF and no other byte changes.
+// Text formatting, and text-mode writing: LF becomes CR LF and no other byte changes.
 #include "conversion/text_output.h"
+
+#include <cstdarg>
+
+std::string format_text(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+  std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return text;
+}
 
 std::string to_crlf(std::string_view text) {
   std::string out;

@@ -1,12 +1,15 @@
-// Text-mode writing. Every line feed the tool writes, to a file or to a standard stream, goes out
-// as CR LF. The tool does this itself instead of leaving it to the C runtime, so the POSIX and
-// the Windows builds write the same bytes.
+// Text formatting and text-mode writing. Every line feed the tool writes, to a file or to a
+// standard stream, goes out as CR LF. The tool does this itself instead of leaving it to the C
+// runtime, so the POSIX and the Windows builds write the same bytes.
 #ifndef MORIVANE_CONVERSION_TEXT_OUTPUT_H_
 #define MORIVANE_CONVERSION_TEXT_OUTPUT_H_
 
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+// printf-style formatting into a string of any length.
+[[gnu::format(printf, 1, 2)]] std::string format_text(const char* format, ...);
 
 // `text` with every LF replaced by CR LF.
 std::string to_crlf(std::string_view text);

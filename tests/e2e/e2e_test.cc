@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -634,6 +636,56 @@ INSTANTIATE_TEST_SUITE_P(cases, e2e, testing::ValuesIn(make_cases()),
                            }
                            return name;
                          });
+
+// On a terminal the program's output is unbuffered: the explanation and the prompt, which has no
+// line end, must be on the screen before the program waits for the answer. The terminal is put in
+// raw mode so that it passes the program's bytes unchanged and echoes nothing.
+TEST(terminal, prompt_is_shown_before_the_answer_is_read) {
+  ASSERT_FALSE(g_program.empty()) << "usage: morivane_e2e_tests --program=PATH [--launcher=PATH]";
+  if (g_windows) GTEST_SKIP() << "Wine does not treat a POSIX terminal as a Windows console";
+
+  char pattern[] = "/tmp/morivane-e2e-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    termios mode{};
+    tcgetattr(0, &mode);
+    cfmakeraw(&mode);
+    tcsetattr(0, TCSANOW, &mode);
+    if (chdir(pattern) != 0) child_fail("chdir");
+    execl(g_program.c_str(), g_program.c_str(), static_cast<char*>(nullptr));
+    child_fail("execl");
+  }
+
+  // Reads until the output ends with `until`, the terminal closes, or ten seconds pass.
+  std::string shown;
+  const auto read_until = [&](const std::string& until) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline &&
+           (until.empty() || shown.size() < until.size() ||
+            shown.compare(shown.size() - until.size(), until.size(), until) != 0)) {
+      pollfd fd{terminal, POLLIN, 0};
+      if (poll(&fd, 1, 100) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(terminal, buffer, sizeof buffer);
+      if (n <= 0) return;  // EIO once the program has ended
+      shown.append(buffer, static_cast<std::size_t>(n));
+    }
+  };
+
+  read_until(k_intro + k_prompt);
+  EXPECT_EQ(visible(shown), visible(k_intro + k_prompt)) << "before any input was given";
+  ASSERT_EQ(write(terminal, "n\n", 2), 2);
+  read_until("");
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  close(terminal);
+  EXPECT_EQ(visible(shown), visible(k_intro + k_prompt));
+  EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
+  fs::remove_all(pattern);
+}
 
 }  // namespace
 

@@ -32,7 +32,15 @@ std::string create_log() {
 }  // namespace
 
 int main() {
-  init_console();
+  // On a console every text, a prompt without a line end included, must show before the tool
+  // waits for input; piped output is buffered. Standard error is never buffered.
+  if (init_console()) {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+  } else {
+    std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+  }
+  std::setvbuf(stderr, nullptr, _IONBF, 0);
+
   for (const char* text : {k_banner_top, k_banner_title, k_banner_bottom, k_explain_purpose,
                            k_explain_scope, k_explain_output, k_explain_numbering, k_explain_end}) {
     print(text);

@@ -54,14 +54,7 @@ bool ends_with_htm(const std::string& name) {
 
 }  // namespace
 
-void init_console() {
-  if (isatty(STDOUT_FILENO)) {
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-  } else {
-    std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
-  }
-  std::setvbuf(stderr, nullptr, _IONBF, 0);
-}
+bool init_console() { return isatty(STDOUT_FILENO) != 0; }
 
 std::vector<std::string> find_pages() {
   std::vector<std::string> pages;

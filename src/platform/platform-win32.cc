@@ -21,16 +21,11 @@ bool is_console(DWORD which) {
 
 }  // namespace
 
-void init_console() {
+bool init_console() {
   // The tool writes CR LF itself; binary mode stops the C runtime from adding a second CR.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
-  if (is_console(STD_OUTPUT_HANDLE)) {
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-  } else {
-    std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
-  }
-  std::setvbuf(stderr, nullptr, _IONBF, 0);
+  return is_console(STD_OUTPUT_HANDLE);
 }
 
 std::vector<std::string> find_pages() {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-// Sets up the standard streams: output unbuffered on a console and fully buffered otherwise,
-// standard error unbuffered, and no newline translation by the C runtime (the tool writes its
-// own CR LF, so that every platform writes the same bytes).
-void init_console();
+// Stops the C runtime from translating newlines on standard output and standard error (the tool
+// writes its own CR LF, so that every platform writes the same bytes), and tells whether standard
+// output is a console.
+bool init_console();
 
 // The entries of the current directory that match "*.htm", taken as one snapshot when called, in
 // the order the platform's search yields them.

@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
+
+#include "case_name.h"
 
 namespace {
 
@@ -80,11 +81,7 @@ TEST_P(scan_page_table, yields_expected_results) {
 
 INSTANTIATE_TEST_SUITE_P(pages, scan_page_table, testing::ValuesIn(k_cases),
                          [](const testing::TestParamInfo<scan_case>& info) {
-                           std::string name = info.param.what;
-                           for (char& ch : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return name;
+                           return case_name(info.param.what);
                          });
 
 // The copy limit is tested before the terminator: a line of exactly the limit is cut there even

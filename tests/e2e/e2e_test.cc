@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -151,7 +153,7 @@ const std::vector<entry> k_one_page_done =
     plus(k_one_page,
          {{"a.txt", row("a.htm", k_image, k_page_row_line)}, {"log.csv", log_file("a.htm,1,1\n")}});
 
-// Thirteen empty pages, whose rows stay below 200 bytes while the log outgrows them.
+// Empty pages p01.htm, p02.htm, ...: their rows stay below 200 bytes while the log outgrows them.
 std::vector<entry> empty_pages(int count) {
   std::vector<entry> pages;
   for (int i = 1; i <= count; ++i) {
@@ -630,11 +632,7 @@ TEST_P(e2e, run) {
 
 INSTANTIATE_TEST_SUITE_P(cases, e2e, testing::ValuesIn(make_cases()),
                          [](const testing::TestParamInfo<e2e_case>& info) {
-                           std::string name = info.param.what;
-                           for (char& ch : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return name;
+                           return case_name(info.param.what);
                          });
 
 // On a terminal the program's output is unbuffered: the explanation and the prompt, which has no

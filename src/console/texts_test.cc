@@ -1,5 +1,6 @@
-// Every text the tool prints or writes is compiled from UTF-8 source to Shift-JIS. This test
-// converts the same source text independently, with glibc's iconv, and compares the bytes.
+// Every text the tool prints or writes comes from UTF-8 source as generated Shift-JIS escapes. This
+// test converts the same source text with glibc's iconv and compares the bytes the tool is built
+// with, so a .def file changed without regenerating its header fails here.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -16,8 +17,8 @@ struct compiled_text {
   std::string utf8;
 };
 
-// u8 literals stay UTF-8 whatever the execution character set, so pasting u8 onto each text gives
-// its source form next to its compiled form.
+// Pasting u8 onto each text of the .def file gives its UTF-8 source form next to the generated
+// Shift-JIS constant of the same name.
 #define MORIVANE_TEXT(name, text) \
   {#name, std::string(name, sizeof(name) - 1), reinterpret_cast<const char*>(u8##text)},
 const compiled_text k_texts[] = {

@@ -1,9 +1,9 @@
-// The page conversion's texts as Shift-JIS byte strings.
+// The page conversion's texts as Shift-JIS byte strings. Their readable UTF-8 source is
+// conversion_texts.def; tools/make_texts.cc turns it into the byte escapes of
+// conversion_texts_sjis.h.
 #ifndef MORIVANE_CONVERSION_CONVERSION_TEXTS_H_
 #define MORIVANE_CONVERSION_CONVERSION_TEXTS_H_
 
-#define MORIVANE_TEXT(name, text) inline constexpr char name[] = text;
-#include "conversion/conversion_texts.def"
-#undef MORIVANE_TEXT
+#include "conversion/conversion_texts_sjis.h"  // IWYU pragma: export
 
 #endif  // MORIVANE_CONVERSION_CONVERSION_TEXTS_H_

@@ -2,6 +2,8 @@
 // replacement never touches the trail byte of a Shift-JIS character.
 #include "conversion/output_formats.h"
 
+#include <cstdio>
+
 #include "conversion/conversion_texts.h"
 #include "conversion/text_output.h"
 
@@ -31,8 +33,17 @@ std::string href_escape(const std::string& page_name) {
       case '?':
         out += "%3F";
         break;
-      default:
-        out += c;
+      default: {
+        // A control byte (a line break in a POSIX name, say) would split the link or the row.
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+          char escape[4];
+          std::snprintf(escape, sizeof escape, "%%%02X", byte);
+          out += escape;
+        } else {
+          out += c;
+        }
+      }
     }
   }
   return out;

@@ -6,8 +6,9 @@
 
 #include "scanner/page_scanner.h"
 
-// The page name as it may stand inside a double-quoted href: markup characters become entities and
-// the URL delimiters % # ? are percent-encoded; every other byte stays.
+// The page name as it may stand inside a double-quoted href: markup characters become entities, and
+// the URL delimiters % # ? and every control byte (0x00 to 0x1F, 0x7F) are percent-encoded; every
+// other byte stays.
 std::string href_escape(const std::string& page_name);
 
 // The row file's one line, LF-terminated.

@@ -30,7 +30,7 @@ TEST(format_row, empty_results_give_a_bare_thumbnail_path) {
   EXPECT_NE(row.find("<a href=\"./htm/.htm\"></a>"), std::string::npos);
 }
 
-TEST(href_escape, escapes_markup_and_url_delimiters_only) {
+TEST(href_escape, escapes_markup_url_delimiters_and_control_bytes_only) {
   struct {
     const char* name;
     const char* escaped;
@@ -42,8 +42,11 @@ TEST(href_escape, escapes_markup_and_url_delimiters_only) {
       {"#1?.htm", "%231%3F.htm"},
       {"\x83\x5c\x95\x5c.htm", "\x83\x5c\x95\x5c.htm"},  // Shift-JIS with 0x5C trail bytes
       {"it's.htm", "it's.htm"},
+      {"line\nbreak\r.htm", "line%0Abreak%0D.htm"},
+      {"\x01tab\there\x1f\x7f.htm", "%01tab%09here%1F%7F.htm"},
   };
   for (const auto& c : cases) EXPECT_EQ(href_escape(c.name), c.escaped) << c.name;
+  EXPECT_EQ(href_escape(std::string("nul\0.htm", 8)), "nul%00.htm");
 }
 
 TEST(format_row, escapes_the_name_in_both_links_but_not_the_first_line) {

@@ -1,27 +1,300 @@
 // The page scanner. One forward walk over the page in four phases: the first anchor (a 13-digit
 // image name or the word BLOCKQUOTE), the BLOCKQUOTE tag, the end of that tag, and the copy of the
 // first comment line up to <BR> or </BLOCKQUOTE>.
+//
+// The result is defined position by position, but almost no position can be an anchor, so the
+// walk tests many bytes at once and looks closely only at candidates:
+// - An image anchor at k is exactly "bytes k to k+12 are digits and byte k+13 is '.'" (a '.' ends
+//   the run, so the count of 13 is implied), so it is found from its '.': a '.' at p with 13 digits
+//   before it is the anchor at p - 13. The earliest anchor is still the first candidate in byte
+//   order, because no tag can start inside the 13 digits.
+// - The word can start only at a "b" or "B" with an "e" or "E" nine bytes on; the eight letters
+//   between are then compared in one 64-bit word.
+// - The first line is copied run by run between the bytes that need a decision ('<', CR, LF).
+// The wide tests come in two versions that share everything else: portable 64-bit words, and SSE2
+// where the compiler targets it. Neither reads beyond the page's terminating zero.
 #include "scanner/page_scanner.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+
+#include "scanner/page_scanner_paths.h"
+
+#if defined(MORIVANE_SCANNER_HAS_SSE2)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-constexpr std::size_t k_image_digits = 13;
-// Counting stops here: a run longer than 13 digits only has to be told apart from exactly 13.
-constexpr std::size_t k_digit_count_limit = 15;
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool is_image_anchor(const char* at) {
-  return count_digits(at, k_digit_count_limit) == k_image_digits && at[k_image_digits] == '.';
+constexpr std::size_t k_image_digits = 13;
+constexpr std::size_t k_word_size = 10;  // BLOCKQUOTE
+
+std::uint64_t load_word(const char* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word;
 }
 
-bool is_tag(const char* at) { return match_ci(at, "BLOCKQUOTE", 10); }
+// The word BLOCKQUOTE at `at`, in any case; at[9] must be readable (the terminator at the latest).
+// Every byte of "lockquot" is a letter, so OR 0x20 folds case in all eight at once and turns no
+// other byte into a letter.
+bool is_word_at(const char* at) {
+  constexpr char k_middle[] = "lockquot";
+  constexpr std::uint64_t k_fold = 0x2020202020202020ULL;
+  return (at[0] | 0x20) == 'b' && (at[9] | 0x20) == 'e' &&
+         (load_word(at + 1) | k_fold) == load_word(k_middle);
+}
+
+// 13 digits right before the '.' at p, so that an image name starts at p - 13. A run longer than
+// 13 gives its last 13 digits, as the count at each earlier position would exceed 13.
+bool is_image_end(const char* data, std::size_t p) {
+  if (data[p] != '.' || p < k_image_digits) return false;
+  for (std::size_t n = 1; n <= k_image_digits; ++n) {
+    if (!is_digit(data[p - n])) return false;
+  }
+  return true;
+}
 
 bool is_line_end(const char* at) {
   return match_ci(at, "<BR>", 4) || match_ci(at, "</BLOCKQUOTE>", 13);
 }
+
+struct anchor {
+  std::size_t at;  // the anchor's position, or the page's size when there is none
+  bool image;
+};
+
+// The tests byte by byte, at positions p to end - 1: for the candidates of a wide test and for the
+// part of a page too short for a wide load.
+anchor find_anchor_bytewise(const char* data, std::size_t size, std::size_t p, std::size_t end) {
+  for (; p < end; ++p) {
+    if (is_image_end(data, p)) return {p - k_image_digits, true};
+    if (p + k_word_size <= size && is_word_at(data + p)) return {p, false};
+  }
+  return {size, false};
+}
+
+std::size_t find_word_bytewise(const char* data, std::size_t size, std::size_t p) {
+  for (; p + k_word_size <= size; ++p) {
+    if (is_word_at(data + p)) return p;
+  }
+  return size;
+}
+
+std::size_t find_line_stop_bytewise(const char* data, std::size_t p, std::size_t end) {
+  while (p < end && data[p] != '<' && data[p] != '\r' && data[p] != '\n') ++p;
+  return p;
+}
+
+// --- Portable: eight bytes at a time in a 64-bit word. A lane mask has the high bit of each byte
+// lane set where the lane passes a test; lanes of words loaded at different offsets line up by
+// memory order, so the masks combine the same way on either byte order.
+
+constexpr std::uint64_t k_ones = 0x0101010101010101ULL;
+constexpr std::uint64_t k_low_bits = 0x7f7f7f7f7f7f7f7fULL;
+
+constexpr std::uint64_t repeated(char c) { return k_ones * static_cast<unsigned char>(c); }
+
+// Lanes of `word` equal to c, exact in every lane: no carry crosses a lane.
+std::uint64_t equal_lanes(std::uint64_t word, char c) {
+  const std::uint64_t x = word ^ repeated(c);
+  return ~(((x & k_low_bits) + k_low_bits) | x) & ~k_low_bits;
+}
+
+// Lanes at `at` holding the lower-case letter `lower` in either case.
+std::uint64_t letters_8(const char* at, char lower) {
+  return equal_lanes(load_word(at) | repeated(' '), lower);
+}
+
+// Lanes j where the word BLOCKQUOTE starts at at + j; reads up to at[16].
+std::uint64_t word_starts_8(const char* at) {
+  std::uint64_t lanes = letters_8(at, 'b') & letters_8(at + 9, 'e');
+  if (lanes == 0) return 0;
+  constexpr char k_middle[] = "lockquot";
+  for (std::size_t n = 1; n <= 8 && lanes != 0; ++n) lanes &= letters_8(at + n, k_middle[n - 1]);
+  return lanes;
+}
+
+// A word of eight positions is tested whole first; only a '.' (which needs its digits counted) or
+// a real word sends it to the byte-by-byte tests.
+anchor find_anchor_portable(const char* data, std::size_t size) {
+  std::size_t p = 0;
+  for (; p + 8 + 9 <= size; p += 8) {
+    if (equal_lanes(load_word(data + p), '.') == 0 && word_starts_8(data + p) == 0) continue;
+    const anchor found = find_anchor_bytewise(data, size, p, p + 8);
+    if (found.at != size) return found;
+  }
+  return find_anchor_bytewise(data, size, p, size);
+}
+
+std::size_t find_word_portable(const char* data, std::size_t size, std::size_t p) {
+  for (; p + 8 + 9 <= size; p += 8) {
+    if (word_starts_8(data + p) != 0) return find_word_bytewise(data, size, p);
+  }
+  return find_word_bytewise(data, size, p);
+}
+
+std::size_t find_line_stop_portable(const char* data, std::size_t p, std::size_t end) {
+  for (; p + 8 <= end; p += 8) {
+    const std::uint64_t word = load_word(data + p);
+    if ((equal_lanes(word, '<') | equal_lanes(word, '\r') | equal_lanes(word, '\n')) != 0) break;
+  }
+  return find_line_stop_bytewise(data, p, end);
+}
+
+// The four phases, the same for both versions of the wide tests.
+template <anchor (*find_anchor)(const char*, std::size_t),
+          std::size_t (*find_word)(const char*, std::size_t, std::size_t),
+          std::size_t (*find_line_stop)(const char*, std::size_t, std::size_t)>
+void scan_with(const char* data, std::size_t size, scan_result& result) {
+  std::memset(&result, 0, sizeof result);
+
+  // 1. The first anchor. (An image anchor needs 14 bytes and the word 10, so both stand before
+  // size - 2: no position the search leaves out could hold one.)
+  const anchor first = find_anchor(data, size);
+  if (first.at == size) return;  // no BLOCKQUOTE anywhere, so no first line either
+  if (first.image) {
+    std::memcpy(result.image_name, data + first.at, k_image_digits);
+    result.image_found = 1;
+  }
+
+  // 2. The tag, from the anchor on (after an image anchor, from the name's first digit).
+  std::size_t k = first.image ? find_word(data, size, first.at) : first.at;
+
+  // 3. Behind the first '>' at or after the word.
+  const void* bracket = std::memchr(data + k, '>', size - k);
+  k = bracket == nullptr ? size
+                         : static_cast<std::size_t>(static_cast<const char*>(bracket) - data) + 1;
+
+  // 4. The first line, a run at a time. The limit is tested before the terminator: a full line
+  // ends there even with <BR> right behind it.
+  std::size_t i = 0;
+  while (k < size && i < k_first_line_limit) {
+    const std::size_t end = std::min(size, k + (k_first_line_limit - i));
+    const std::size_t stop = find_line_stop(data, k, end);
+    std::memcpy(result.first_line + i, data + k, stop - k);  // zero bytes included
+    i += stop - k;
+    k = stop;
+    if (k == end) return;  // the page ended or the line is full
+    if (data[k] == '<') {
+      if (is_line_end(data + k)) {
+        result.first_line[i] = '\0';
+        result.line_found = 1;
+        return;
+      }
+      result.first_line[i++] = '<';
+    }
+    ++k;  // CR and LF are left out
+  }
+}
+
+// --- SSE2: sixteen bytes at a time.
+
+#if defined(MORIVANE_SCANNER_HAS_SSE2)
+
+__m128i load_16(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+unsigned lanes_equal(__m128i bytes, char c) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+}
+
+__m128i fold_case_16(__m128i bytes) { return _mm_or_si128(bytes, _mm_set1_epi8(0x20)); }
+
+__m128i letters_16(const char* at, char lower) {
+  return _mm_cmpeq_epi8(fold_case_16(load_16(at)), _mm_set1_epi8(lower));
+}
+
+// Lanes j where the word may start at at + j: "b"/"B" there and "e"/"E" nine bytes on. Cheap, and
+// in most text nearly always empty.
+unsigned word_candidates_16(const char* at) {
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_and_si128(letters_16(at, 'b'), letters_16(at + 9, 'e'))));
+}
+
+// Of the lanes in `candidates`, those where the eight letters between follow as well: exact and
+// without a branch, so that text full of near misses costs no more than text with one.
+inline unsigned word_starts_16(const char* at, unsigned candidates) {
+  const __m128i front =
+      _mm_and_si128(_mm_and_si128(letters_16(at + 1, 'l'), letters_16(at + 2, 'o')),
+                    _mm_and_si128(letters_16(at + 3, 'c'), letters_16(at + 4, 'k')));
+  const __m128i back =
+      _mm_and_si128(_mm_and_si128(letters_16(at + 5, 'q'), letters_16(at + 6, 'u')),
+                    _mm_and_si128(letters_16(at + 7, 'o'), letters_16(at + 8, 't')));
+  return candidates & static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(front, back)));
+}
+
+// Lanes holding a digit: adding 0x50 moves '0'..'9' to the ten lowest signed byte values.
+unsigned digit_lanes(__m128i bytes) {
+  const __m128i shifted = _mm_add_epi8(bytes, _mm_set1_epi8(0x50));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(0x8a)))));
+}
+
+// Of the lanes in `dots`, those with 13 digits before them. Bit 16 + j of `digits` says whether
+// byte p + j is a digit, bits 0 to 15 the same for the 16 bytes before p; a bit of `runs` is set
+// where it and the 12 bits below it are all set, so bit 15 + j of `runs` covers the 13 bytes
+// before p + j. Each byte's digit test is done once, whatever the length of its run.
+inline unsigned image_lanes(const char* data, std::size_t p, unsigned digits_here, unsigned dots) {
+  const unsigned before = p >= 16 ? digit_lanes(load_16(data + p - 16)) : 0;
+  const std::uint32_t digits = before | digits_here << 16;
+  const std::uint32_t two = digits & (digits << 1);
+  const std::uint32_t four = two & (two << 2);
+  const std::uint32_t eight = four & (four << 4);
+  const std::uint32_t runs = eight & (four << 8) & (digits << 12);
+  return dots & (runs >> 15);
+}
+
+// The loops read 16 bytes at p to p + 9, so they stop where p + 24 would pass the terminator.
+constexpr std::size_t k_wide_reach = 24;
+
+anchor find_anchor_sse2(const char* data, std::size_t size) {
+  std::size_t p = 0;
+  for (; p + k_wide_reach <= size; p += 16) {
+    // The cheap tests first: a '.' right behind a digit, a "b" with an "e" nine bytes on.
+    const __m128i bytes = load_16(data + p);
+    const unsigned digits = digit_lanes(bytes);
+    unsigned dots = lanes_equal(bytes, '.') & (digits << 1 | 1);
+    unsigned words = word_candidates_16(data + p);
+    if ((dots | words) == 0) continue;
+    if (dots != 0) dots = image_lanes(data, p, digits, dots);
+    if (words != 0) words = word_starts_16(data + p, words);
+    const unsigned found = dots | words;
+    if (found != 0) {
+      const unsigned j = static_cast<unsigned>(std::countr_zero(found));
+      if ((dots >> j & 1) != 0) return {p + j - k_image_digits, true};
+      return {p + j, false};
+    }
+  }
+  return find_anchor_bytewise(data, size, p, size);
+}
+
+std::size_t find_word_sse2(const char* data, std::size_t size, std::size_t p) {
+  for (; p + k_wide_reach <= size; p += 16) {
+    const unsigned candidates = word_candidates_16(data + p);
+    if (candidates == 0) continue;
+    const unsigned words = word_starts_16(data + p, candidates);
+    if (words != 0) return p + static_cast<unsigned>(std::countr_zero(words));
+  }
+  return find_word_bytewise(data, size, p);
+}
+
+std::size_t find_line_stop_sse2(const char* data, std::size_t p, std::size_t end) {
+  for (; p + 16 <= end; p += 16) {
+    const __m128i bytes = load_16(data + p);
+    const unsigned stops =
+        lanes_equal(bytes, '<') | lanes_equal(bytes, '\r') | lanes_equal(bytes, '\n');
+    if (stops != 0) return p + static_cast<unsigned>(std::countr_zero(stops));
+  }
+  return find_line_stop_bytewise(data, p, end);
+}
+
+#endif  // MORIVANE_SCANNER_HAS_SSE2
 
 }  // namespace
 
@@ -35,42 +308,24 @@ bool match_ci(const char* at, const char* pattern, std::size_t n) {
 
 std::size_t count_digits(const char* at, std::size_t limit) {
   std::size_t n = 0;
-  while (n < limit && at[n] >= '0' && at[n] <= '9') ++n;
+  while (n < limit && is_digit(at[n])) ++n;
   return n;
 }
 
+void scan_page_portable(const char* data, std::size_t size, scan_result& result) {
+  scan_with<find_anchor_portable, find_word_portable, find_line_stop_portable>(data, size, result);
+}
+
+#if defined(MORIVANE_SCANNER_HAS_SSE2)
+void scan_page_sse2(const char* data, std::size_t size, scan_result& result) {
+  scan_with<find_anchor_sse2, find_word_sse2, find_line_stop_sse2>(data, size, result);
+}
+#endif
+
 void scan_page(const char* data, std::size_t size, scan_result& result) {
-  std::memset(&result, 0, sizeof result);
-  std::size_t k = 0;
-
-  // The anchor search looks no further than size - 3: the digit test reads ahead, and the
-  // terminating zero stops every read that would run past the page.
-  bool anchored = false;
-  for (; size > 2 && k < size - 2; ++k) {
-    if (is_image_anchor(data + k)) {
-      std::memcpy(result.image_name, data + k, k_image_digits);
-      result.image_found = 1;
-      anchored = true;
-      break;
-    }
-    if (is_tag(data + k)) {
-      anchored = true;
-      break;
-    }
-  }
-  if (!anchored) return;  // no BLOCKQUOTE anywhere, so no first line either
-
-  while (k < size && !is_tag(data + k)) ++k;
-  while (k < size && data[k++] != '>') {
-  }
-
-  std::size_t i = 0;
-  for (; k < size && i < k_first_line_limit; ++k) {
-    if (is_line_end(data + k)) {
-      result.first_line[i] = '\0';
-      result.line_found = 1;
-      return;
-    }
-    if (data[k] != '\r' && data[k] != '\n') result.first_line[i++] = data[k];
-  }
+#if defined(MORIVANE_SCANNER_HAS_SSE2)
+  scan_page_sse2(data, size, result);
+#else
+  scan_page_portable(data, size, result);
+#endif
 }

@@ -50,6 +50,11 @@ std::string b_and_near_misses() {
   return s;
 }
 
+// Two further worst cases for the exact tests behind the cheap ones: a near miss at every tenth
+// byte that has the word's first, second, ninth and last letter, and a '.' behind every digit.
+std::string near_miss_every_10_bytes() { return repeat_to_size("blockqoute"); }
+std::string dot_after_every_digit() { return repeat_to_size("1."); }
+
 std::string shift_jis_text() {
   std::uint64_t state = 5;
   std::string s;
@@ -104,6 +109,8 @@ const bench_case k_cases[] = {
     {"b_and_near_misses", b_and_near_misses, true},
     {"shift_jis_text", shift_jis_text, true},
     {"ascii_text", ascii_text, true},
+    {"near_miss_every_10_bytes", near_miss_every_10_bytes, true},
+    {"dot_after_every_digit", dot_after_every_digit, true},
     {"thread_page_50k", thread_page, false},
     {"plain_page_50k", plain_page, true},
 };

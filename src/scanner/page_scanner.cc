@@ -8,11 +8,13 @@
 //   the run, so the count of 13 is implied), so it is found from its '.': a '.' at p with 13 digits
 //   before it is the anchor at p - 13. The earliest anchor is still the first candidate in byte
 //   order, because no tag can start inside the 13 digits.
-// - The word can start only at a "b" or "B" with an "e" or "E" nine bytes on; the eight letters
-//   between are then compared in one 64-bit word.
+// - The word can start only at a "b" or "B" with an "e" or "E" nine bytes on; only where such a
+//   pair turns up are the eight letters between compared.
+// - The tag search after an image name is the word test alone, the end of the tag is memchr.
 // - The first line is copied run by run between the bytes that need a decision ('<', CR, LF).
 // The wide tests come in two versions that share everything else: portable 64-bit words, and SSE2
-// where the compiler targets it. Neither reads beyond the page's terminating zero.
+// where the compiler targets it. Neither reads beyond the page's terminating zero: a wide load is
+// made only where it ends at the terminator at the latest, and the rest is tested byte by byte.
 #include "scanner/page_scanner.h"
 
 #include <algorithm>
@@ -218,7 +220,8 @@ unsigned word_candidates_16(const char* at) {
 }
 
 // Of the lanes in `candidates`, those where the eight letters between follow as well: exact and
-// without a branch, so that text full of near misses costs no more than text with one.
+// without a branch, so that text full of near misses costs no more than text with one. (inline:
+// GCC would otherwise leave this and image_lanes out of line, a call in the hot loop.)
 inline unsigned word_starts_16(const char* at, unsigned candidates) {
   const __m128i front =
       _mm_and_si128(_mm_and_si128(letters_16(at + 1, 'l'), letters_16(at + 2, 'o')),

@@ -55,7 +55,10 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    if (!write_file(folder + "/" + name, page)) {
+    std::string path = folder;
+    path += '/';
+    path += name;
+    if (!write_file(path, page)) {
       std::fprintf(stderr, "make_corpus: cannot write %s/%s: %s\n", folder.c_str(), name.c_str(),
                    std::strerror(errno));
       return 1;

@@ -115,10 +115,13 @@ const bench_case k_cases[] = {
     {"plain_page_50k", plain_page, true},
 };
 
+// A byte in no buffer (checked in main), so that memchr reads each to its end.
+constexpr char k_absent = '\x01';
+
 void run_scan(benchmark::State& state, const std::string* bytes,
               void (*scan)(const char*, std::size_t, scan_result&)) {
   static scan_result result;
-  for (auto _ : state) {
+  while (state.KeepRunning()) {
     scan(bytes->c_str(), bytes->size(), result);
     benchmark::DoNotOptimize(result);
   }
@@ -126,10 +129,9 @@ void run_scan(benchmark::State& state, const std::string* bytes,
 }
 
 void run_memchr(benchmark::State& state, const std::string* bytes) {
-  for (auto _ : state) {
-    // The zero byte is not in any buffer, so memchr reads it to the end.
-    benchmark::DoNotOptimize(std::memchr(bytes->data(), '\0', bytes->size()));
-  }
+  const char* const data = bytes->data();
+  const std::size_t size = bytes->size();
+  while (state.KeepRunning()) benchmark::DoNotOptimize(std::memchr(data, k_absent, size));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes->size()));
 }
 
@@ -144,6 +146,10 @@ int main(int argc, char** argv) {
     // the figure would flatter it.
     if (c.whole && has_anchor(buffers.back())) {
       std::fprintf(stderr, "scanner_bench: %s holds an anchor\n", c.name);
+      return 1;
+    }
+    if (std::memchr(buffers.back().data(), k_absent, buffers.back().size()) != nullptr) {
+      std::fprintf(stderr, "scanner_bench: %s holds the byte memchr looks for\n", c.name);
       return 1;
     }
   }

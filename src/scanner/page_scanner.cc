@@ -269,7 +269,7 @@ anchor find_anchor_sse2(const char* data, std::size_t size) {
     if (words != 0) words = word_starts_16(data + p, words);
     const unsigned found = dots | words;
     if (found != 0) {
-      const unsigned j = static_cast<unsigned>(std::countr_zero(found));
+      const auto j = static_cast<unsigned>(std::countr_zero(found));
       if ((dots >> j & 1) != 0) return {p + j - k_image_digits, true};
       return {p + j, false};
     }

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scanner/page_scanner.h"
@@ -136,6 +138,12 @@ std::string with_case(const std::string& word, unsigned mask) {
   return s;
 }
 
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string s;
+  for (const std::string_view part : parts) s += part;
+  return s;
+}
+
 // The hard cases, each tried at every offset from 0 to 40 behind a filler, so that it meets every
 // position in a 16-byte block and the end of the page at every distance.
 std::vector<std::string> hard_cases() {
@@ -209,8 +217,8 @@ TEST(scan_page_against_reference, word_and_terminators_in_every_case) {
     const std::string word = with_case("blockquote", mask);
     const std::string end = with_case("</blockquote>", mask * 7 + 3);
     const std::string br = with_case("<br>", mask);
-    ASSERT_TRUE(same_results("ab" + word + ">line" + br + "rest"));
-    ASSERT_TRUE(same_results(digits(13) + "." + word + " x>line" + end));
+    ASSERT_TRUE(same_results(joined({"ab", word, ">line", br, "rest"})));
+    ASSERT_TRUE(same_results(joined({digits(13), ".", word, " x>line", end})));
     ASSERT_TRUE(same_results(std::string(mask % 23, 'b') + word + ">" + end.substr(0, mask % 14)));
   }
 }

@@ -55,6 +55,9 @@ std::string b_and_near_misses() {
 std::string near_miss_every_10_bytes() { return repeat_to_size("blockqoute"); }
 std::string dot_after_every_digit() { return repeat_to_size("1."); }
 
+// A first line that is nothing but line breaks, which are left out and so never fill it.
+std::string line_breaks_in_the_line() { return "<blockquote>" + repeat_to_size("\r\n"); }
+
 std::string shift_jis_text() {
   std::uint64_t state = 5;
   std::string s;
@@ -111,6 +114,7 @@ const bench_case k_cases[] = {
     {"ascii_text", ascii_text, true},
     {"near_miss_every_10_bytes", near_miss_every_10_bytes, true},
     {"dot_after_every_digit", dot_after_every_digit, true},
+    {"line_breaks_in_the_line", line_breaks_in_the_line, false},
     {"thread_page_50k", thread_page, false},
     {"plain_page_50k", plain_page, true},
 };

@@ -94,6 +94,11 @@ std::size_t find_line_stop_bytewise(const char* data, std::size_t p, std::size_t
   return p;
 }
 
+std::size_t skip_line_breaks_bytewise(const char* data, std::size_t p, std::size_t end) {
+  while (p < end && (data[p] == '\r' || data[p] == '\n')) ++p;
+  return p;
+}
+
 // --- Portable: eight bytes at a time in a 64-bit word. A lane mask has the high bit of each byte
 // lane set where the lane passes a test; lanes of words loaded at different offsets line up by
 // memory order, so the masks combine the same way on either byte order.
@@ -123,11 +128,14 @@ std::uint64_t word_starts_8(const char* at) {
   return lanes;
 }
 
+// The loops read 8 bytes at p to p + 9, so they stop where p + 16 would pass the terminator.
+constexpr std::size_t k_word_reach = 16;
+
 // A word of eight positions is tested whole first; only a '.' (which needs its digits counted) or
 // a real word sends it to the byte-by-byte tests.
 anchor find_anchor_portable(const char* data, std::size_t size) {
   std::size_t p = 0;
-  for (; p + 8 + 9 <= size; p += 8) {
+  for (; p + k_word_reach <= size; p += 8) {
     if (equal_lanes(load_word(data + p), '.') == 0 && word_starts_8(data + p) == 0) continue;
     const anchor found = find_anchor_bytewise(data, size, p, p + 8);
     if (found.at != size) return found;
@@ -136,7 +144,7 @@ anchor find_anchor_portable(const char* data, std::size_t size) {
 }
 
 std::size_t find_word_portable(const char* data, std::size_t size, std::size_t p) {
-  for (; p + 8 + 9 <= size; p += 8) {
+  for (; p + k_word_reach <= size; p += 8) {
     if (word_starts_8(data + p) != 0) return find_word_bytewise(data, size, p);
   }
   return find_word_bytewise(data, size, p);
@@ -150,10 +158,19 @@ std::size_t find_line_stop_portable(const char* data, std::size_t p, std::size_t
   return find_line_stop_bytewise(data, p, end);
 }
 
+std::size_t skip_line_breaks_portable(const char* data, std::size_t p, std::size_t end) {
+  for (; p + 8 <= end; p += 8) {
+    const std::uint64_t word = load_word(data + p);
+    if ((equal_lanes(word, '\r') | equal_lanes(word, '\n')) != ~k_low_bits) break;
+  }
+  return skip_line_breaks_bytewise(data, p, end);
+}
+
 // The four phases, the same for both versions of the wide tests.
 template <anchor (*find_anchor)(const char*, std::size_t),
           std::size_t (*find_word)(const char*, std::size_t, std::size_t),
-          std::size_t (*find_line_stop)(const char*, std::size_t, std::size_t)>
+          std::size_t (*find_line_stop)(const char*, std::size_t, std::size_t),
+          std::size_t (*skip_line_breaks)(const char*, std::size_t, std::size_t)>
 void scan_with(const char* data, std::size_t size, scan_result& result) {
   std::memset(&result, 0, sizeof result);
 
@@ -191,8 +208,11 @@ void scan_with(const char* data, std::size_t size, scan_result& result) {
         return;
       }
       result.first_line[i++] = '<';
+      ++k;
+    } else {
+      // CR and LF are left out; they often come in runs, and they count nothing towards the limit.
+      k = skip_line_breaks(data, k, size);
     }
-    ++k;  // CR and LF are left out
   }
 }
 
@@ -297,6 +317,15 @@ std::size_t find_line_stop_sse2(const char* data, std::size_t p, std::size_t end
   return find_line_stop_bytewise(data, p, end);
 }
 
+std::size_t skip_line_breaks_sse2(const char* data, std::size_t p, std::size_t end) {
+  for (; p + 16 <= end; p += 16) {
+    const __m128i bytes = load_16(data + p);
+    const unsigned others = ~(lanes_equal(bytes, '\r') | lanes_equal(bytes, '\n')) & 0xffffU;
+    if (others != 0) return p + static_cast<unsigned>(std::countr_zero(others));
+  }
+  return skip_line_breaks_bytewise(data, p, end);
+}
+
 #endif  // MORIVANE_SCANNER_HAS_SSE2
 
 }  // namespace
@@ -316,12 +345,14 @@ std::size_t count_digits(const char* at, std::size_t limit) {
 }
 
 void scan_page_portable(const char* data, std::size_t size, scan_result& result) {
-  scan_with<find_anchor_portable, find_word_portable, find_line_stop_portable>(data, size, result);
+  scan_with<find_anchor_portable, find_word_portable, find_line_stop_portable,
+            skip_line_breaks_portable>(data, size, result);
 }
 
 #if defined(MORIVANE_SCANNER_HAS_SSE2)
 void scan_page_sse2(const char* data, std::size_t size, scan_result& result) {
-  scan_with<find_anchor_sse2, find_word_sse2, find_line_stop_sse2>(data, size, result);
+  scan_with<find_anchor_sse2, find_word_sse2, find_line_stop_sse2, skip_line_breaks_sse2>(
+      data, size, result);
 }
 #endif
 

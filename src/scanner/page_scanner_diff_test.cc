@@ -175,6 +175,8 @@ std::vector<std::string> hard_cases() {
       "blockquot\xc5>x<br>",
       "\r\n\r\n\r\n<blockquote>\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nx\r\n<br>",
       "blockquote>" + std::string(100, '\n') + "y" + std::string(100, '\r'),
+      "<blockquote>" + std::string(33, '\r') + "\n\r\n" + std::string(17, '\n') + "y\r<BR>",
+      "<blockquote>\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n<br>",
       "bbbbbbbbbeeeeeeeeeblockquote>z<br>",
       "blockquotblockquote>z<br>",
       "bblockquote>z</BLOCKQUOTE>",

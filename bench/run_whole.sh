@@ -2,8 +2,10 @@
 # The whole-run benchmark: times the tool from start to exit on N pages, answers piped, in a fresh
 # copy of the corpus for every run, beside reading the same pages once (cat of all of them to
 # /dev/null), and takes the peak memory of one more run with /usr/bin/time -v.
-#   bench/run_whole.sh [-r RUNS] [-b BUILD_DIR] [N ...]
-# Defaults: 5 runs, build/native, N = 1000 10000 50000. Each N runs twice: on thread pages and on
+#   bench/run_whole.sh [-r RUNS] [-b BUILD_DIR] [-p PROGRAM] [N ...]
+# Defaults: 5 runs, build/native (built first, for the program and the corpus generator), the
+# program built there, N = 1000 10000 50000; -p times another build of the tool, such as an older
+# one, on the same corpus. Each N runs twice: on thread pages and on
 # anchor-free pages. The corpus is generated once into build/bench/corpus (about 2.6 GB of pages
 # per kind for 50,000) and the runs' copies go to build/bench/work; set MORIVANE_BENCH_DIR to put
 # both elsewhere (the same file system: the copies are hard links, so the page cache stays warm and
@@ -13,11 +15,13 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 runs=5
 build="$top/build/native"
-while getopts r:b: option; do
+program=""
+while getopts r:b:p: option; do
   case $option in
     r) runs=$OPTARG ;;
     b) build=$(cd "$OPTARG" && pwd) ;;
-    *) echo "usage: bench/run_whole.sh [-r RUNS] [-b BUILD_DIR] [N ...]" >&2; exit 2 ;;
+    p) program=$(cd "$(dirname "$OPTARG")" && pwd)/$(basename "$OPTARG") ;;
+    *) echo "usage: bench/run_whole.sh [-r RUNS] [-b BUILD_DIR] [-p PROGRAM] [N ...]" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -28,7 +32,7 @@ for tool in hyperfine /usr/bin/time; do
 done
 
 cmake --build "$build" --target morivane make_corpus >/dev/null
-program="$build/morivane"
+[ -n "$program" ] || program="$build/morivane"
 bench_dir=${MORIVANE_BENCH_DIR:-$top/build/bench}
 corpus="$bench_dir/corpus"
 work="$bench_dir/work"

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 #include <unordered_set>
 
@@ -53,6 +54,16 @@ bool ends_with_htm(const std::string& name) {
 }
 
 }  // namespace
+
+void init_process() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open() takes the lowest free number, and the lower standard ones are open by now.
+    const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) close(null);
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
 bool init_console() { return isatty(STDOUT_FILENO) != 0; }
 
@@ -100,7 +111,21 @@ std::FILE* open_page(const std::string& name, std::uint64_t* size) {
   return file;
 }
 
-std::FILE* open_for_append(const std::string& name) { return std::fopen(name.c_str(), "ab"); }
+std::FILE* open_for_append(const std::string& name, std::uint64_t* size) {
+  std::FILE* file = std::fopen(name.c_str(), "ab");
+  if (file == nullptr) return nullptr;
+  struct stat info {};
+  if (fstat(fileno(file), &info) != 0) {
+    std::fclose(file);
+    return nullptr;
+  }
+  *size = static_cast<std::uint64_t>(info.st_size);
+  return file;
+}
+
+bool cut_file(std::FILE* file, std::uint64_t size) {
+  return ftruncate(fileno(file), static_cast<off_t>(size)) == 0;
+}
 
 void sleep_ms(unsigned milliseconds) {
   timespec rest{static_cast<time_t>(milliseconds / 1000),

@@ -21,6 +21,10 @@ bool is_console(DWORD which) {
 
 }  // namespace
 
+// The C runtime keeps descriptors 0 to 2 reserved even when the process has no standard handles,
+// so no file can take their numbers, and Windows has no SIGPIPE: nothing to do.
+void init_process() {}
+
 bool init_console() {
   // The tool writes CR LF itself; binary mode stops the C runtime from adding a second CR.
   _setmode(_fileno(stdout), _O_BINARY);
@@ -74,6 +78,20 @@ std::FILE* open_page(const std::string& name, std::uint64_t* size) {
   return file;
 }
 
-std::FILE* open_for_append(const std::string& name) { return std::fopen(name.c_str(), "ab"); }
+std::FILE* open_for_append(const std::string& name, std::uint64_t* size) {
+  std::FILE* file = std::fopen(name.c_str(), "ab");
+  if (file == nullptr) return nullptr;
+  struct _stati64 info {};
+  if (_fstati64(_fileno(file), &info) != 0) {
+    std::fclose(file);
+    return nullptr;
+  }
+  *size = static_cast<std::uint64_t>(info.st_size);
+  return file;
+}
+
+bool cut_file(std::FILE* file, std::uint64_t size) {
+  return _chsize_s(_fileno(file), static_cast<__int64>(size)) == 0;
+}
 
 void sleep_ms(unsigned milliseconds) { Sleep(milliseconds); }

@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+// Called first thing in main. On POSIX it opens /dev/null on any of descriptors 0, 1 and 2 that
+// is closed (a launcher or cron may start the tool so), because the next file the tool opened would
+// take that number and a console message would land in it; and it ignores SIGPIPE, so that a
+// reader of standard output that goes away early cannot end the run.
+void init_process();
+
 // Stops the C runtime from translating newlines on standard output and standard error (the tool
 // writes its own CR LF, so that every platform writes the same bytes), and tells whether standard
 // output is a console.
@@ -31,8 +37,11 @@ create_outcome create_new_file(const std::string& name, std::FILE** file);
 // file, such as a directory whose name matches the page pattern.
 std::FILE* open_page(const std::string& name, std::uint64_t* size);
 
-// Opens an existing or new file for appending in binary mode.
-std::FILE* open_for_append(const std::string& name);
+// Opens an existing or new file for appending in binary mode and learns its size.
+std::FILE* open_for_append(const std::string& name, std::uint64_t* size);
+
+// Cuts the file back to its first `size` bytes; false on failure.
+bool cut_file(std::FILE* file, std::uint64_t size);
 
 void sleep_ms(unsigned milliseconds);
 

@@ -50,7 +50,9 @@ void convert_page(const std::string& page_name, const std::string& log_name) {
 
   std::string row_name = split_file_name(page_name).base + ".txt";
   std::FILE* row = create_unique_file(row_name, k_row_open_failed);
-  const bool row_written = write_text(row, format_row(page_name, result));
+  // Flushed before it is closed: a C runtime may report a failed last write from fflush but not
+  // from fclose (Wine's msvcrt does), and a row lost to a full disk must not count as written.
+  const bool row_written = write_text(row, format_row(page_name, result)) && std::fflush(row) == 0;
   if (std::fclose(row) != 0 || !row_written) fatal_stop(k_row_open_failed);
 
   append_to_log(log, to_crlf(format_flags(result)), log_end);

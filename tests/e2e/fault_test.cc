@@ -193,7 +193,10 @@ std::vector<e2e_case> other_cases() {
   no_permission.unreadable = {"x.htm"};
   no_permission.as_nobody = true;
   cases.push_back(no_permission);
-  cases.push_back(unreadable_page("a page that is a dangling link", link_to("gone.dat")));
+  e2e_case dangling = unreadable_page("a page that is a dangling link", link_to("gone.dat"));
+  dangling.platforms = runs_on::posix;
+  dangling.posix_only_because = "Wine's directory search leaves a dangling link out";
+  cases.push_back(dangling);
   cases.push_back(unreadable_page("a page that is a FIFO", k_fifo));
   cases.push_back({.what = "a page removed after the run started",
                    .before = {{"x.htm", k_page}},

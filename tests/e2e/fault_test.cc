@@ -127,7 +127,7 @@ std::vector<e2e_case> disk_full_cases() {
     // The same, but the 16th name is short enough to leave 3 bytes of the first block: its row
     // takes the last block, and its flags do not fit. The log keeps the whole name.
     std::vector<std::size_t> lengths(17, 250);
-    lengths[15] = 4096 - 3 - k_log_header.size() - 15 * 256;
+    lengths[15] = 4096 - 3 - k_log_header.size() - std::size_t{15} * 256;
     const long_pages made = make_long_pages(lengths, 15, true);
     const std::string last = made.pages[15].name;
     cases.push_back(

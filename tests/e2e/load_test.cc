@@ -75,6 +75,10 @@ std::string line_of(int number) { return "line " + std::to_string(number); }
 
 TEST(load, one_hundred_thousand_pages) {
   ASSERT_FALSE(g_program.empty()) << "usage: --program=PATH";
+  if (g_windows) {
+    GTEST_SKIP() << "under Wine every existence test reads the whole folder: 100,000 pages "
+                    "would take hours";
+  }
   scratch folder;
   for (int i = 1; i <= k_pages; ++i) {
     write_file(folder.work / page_name(i), "<a href=\"" + image_of(i) + ".jpg\"><blockquote>" +

@@ -206,7 +206,7 @@ std::vector<e2e_case> other_cases() {
                    .status = 1,
                    .after = {{"big.txt", row("big.htm", k_image, "first")},
                              {"log.csv", log_file("big.htm,1,1\n")}},
-                   .sparse_page_size = std::uint64_t{256} << 20,
+                   .sparse_page_size = std::uint64_t{512} << 20,
                    .sparse_page_head = k_page,
                    .while_running = remove_x_while_big_is_read});
 

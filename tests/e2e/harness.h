@@ -157,12 +157,12 @@ struct e2e_case {
   const char* posix_only_because = nullptr;
   std::vector<entry> outside{};           // files beside the folder; they must stay as they were
   std::vector<std::string> unreadable{};  // `before` entries given mode 0
-  bool as_nobody = false;                 // run as user nobody (setpriv); the folder is nobody's
-  bool read_only_folder = false;          // with as_nobody: the folder stays root's, read-only
-  std::uint64_t disk_blocks = 0;          // the folder is a tmpfs of this many 4 KiB blocks
-  std::uint64_t free_blocks = 0;          // and has this many free once `before` is written
-  bool close_output = false;              // descriptors 1 and 2 closed, as `>&- 2>&-` does
-  bool output_reader_gone = false;        // standard output is a pipe nobody reads any more
+  bool as_nobody = false;           // not as root: as user nobody (setpriv), the folder nobody's
+  bool read_only_folder = false;    // with as_nobody: a folder the program cannot write to
+  std::uint64_t disk_blocks = 0;    // the folder is a tmpfs of this many 4 KiB blocks
+  std::uint64_t free_blocks = 0;    // and has this many free once `before` is written
+  bool close_output = false;        // descriptors 1 and 2 closed, as `>&- 2>&-` does
+  bool output_reader_gone = false;  // standard output is a pipe nobody reads any more
   // Called every few milliseconds while the program runs, with its process and its folder.
   std::function<void(pid_t, const fs::path&)> while_running{};
 };
@@ -239,7 +239,7 @@ inline bool make_pipe(int ends[2]) {
 
 inline run_result run_program(const e2e_case& c, const fs::path& work) {
   std::vector<const char*> argv;
-  if (c.as_nobody) {
+  if (c.as_nobody && geteuid() == 0) {
     for (const char* arg : {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}) {
       argv.push_back(arg);
     }
@@ -421,9 +421,7 @@ inline void run_case(const e2e_case& c) {
                          ? c.posix_only_because
                          : "relies on a name or limit the other platform has");
   }
-  if ((c.as_nobody || c.disk_blocks != 0) && geteuid() != 0) {
-    GTEST_SKIP() << "needs root: to mount a small tmpfs, or to run the program as another user";
-  }
+  if (c.disk_blocks != 0 && geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
 
   scratch folder;
   const fs::path& work = folder.work;
@@ -444,12 +442,14 @@ inline void run_case(const e2e_case& c) {
   for (const std::string& name : c.unreadable) {
     fs::permissions(work / disk_name(name), fs::perms::none);
   }
-  if (c.as_nobody) {
+  if (c.as_nobody && geteuid() == 0) {
     fs::permissions(folder.root,
                     fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     if (!c.read_only_folder && chown(work.c_str(), 65534, 65534) != 0) {
       FAIL() << "chown " << work;
     }
+  } else if (c.as_nobody && c.read_only_folder) {  // not root already: a read-only folder will do
+    fs::permissions(work, fs::perms::owner_read | fs::perms::owner_exec);
   }
   if (c.disk_blocks != 0) {
     struct statvfs disk {};
@@ -463,6 +463,9 @@ inline void run_case(const e2e_case& c) {
   EXPECT_EQ(visible(result.err), visible(c.err));
   EXPECT_EQ(result.status, c.status);
 
+  for (const std::string& name : c.unreadable) {  // readable again, to be compared
+    fs::permissions(work / disk_name(name), fs::perms::owner_read);
+  }
   if (c.sparse_page_size != 0) {  // left alone, and too big to compare byte by byte
     EXPECT_EQ(fs::file_size(work / "big.htm"), c.sparse_page_size);
   }

@@ -59,11 +59,10 @@ bool ends_with_htm(const std::string& name) {
 
 // --- Console ---
 
-const iconv_t k_no_converter = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
-
-// From Shift-JIS to the terminal's codeset; open only when a standard stream is a terminal whose
-// codeset is another one. Which of the two streams use it is decided once, at the start.
-iconv_t g_to_terminal = k_no_converter;
+// From Shift-JIS to the terminal's codeset; open (not null) only when a standard stream is a
+// terminal whose codeset is another one. Which of the two streams use it is decided once, at the
+// start.
+iconv_t g_to_terminal = nullptr;
 bool g_convert_output = false;
 bool g_convert_error = false;
 
@@ -78,10 +77,9 @@ bool is_shift_jis(const char* codeset) {
       folded.push_back(*c);
     }
   }
-  for (const char* name : {"SHIFTJIS", "SJIS", "CP932", "WINDOWS31J", "MSKANJI", "IBM943"}) {
-    if (folded == name) return true;
-  }
-  return false;
+  constexpr std::string_view k_names[] = {"SHIFTJIS",   "SJIS",    "CP932",
+                                          "WINDOWS31J", "MSKANJI", "IBM943"};
+  return std::ranges::any_of(k_names, [&](std::string_view name) { return folded == name; });
 }
 
 // The codeset of the locale the environment names; false when that locale does not exist. The
@@ -139,10 +137,12 @@ bool init_console() {
   if ((output_is_terminal || error_is_terminal) && terminal_codeset(&codeset) &&
       !is_shift_jis(codeset.c_str())) {
     // A codeset iconv cannot convert to leaves the texts as they are.
-    g_to_terminal = iconv_open(codeset.c_str(), "CP932");
+    iconv_t converter = iconv_open(codeset.c_str(), "CP932");
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's documented failure value
+    if (converter != reinterpret_cast<iconv_t>(-1)) g_to_terminal = converter;
   }
-  g_convert_output = output_is_terminal && g_to_terminal != k_no_converter;
-  g_convert_error = error_is_terminal && g_to_terminal != k_no_converter;
+  g_convert_output = output_is_terminal && g_to_terminal != nullptr;
+  g_convert_error = error_is_terminal && g_to_terminal != nullptr;
   return output_is_terminal;
 }
 

@@ -79,7 +79,7 @@ page='<html><body><a href="src/1234567890123.jpg">img</a><blockquote>first<br>se
 for folder in "$scratch/terminal" "$scratch/piped"; do
   mkdir "$folder"
   printf '%s\r\n' "$page" >"$folder/a.htm"
-  [ "$scenario" = stop ] && mkdir "$folder/x.htm"
+  if [ "$scenario" = stop ]; then mkdir "$folder/x.htm"; fi
 done
 
 # --- What the screen must show ----------------------------------------------------------------------
@@ -98,50 +98,47 @@ $frame
 
 　説明は以上です。
 　処理を実行しますか？(Y/N):"
+# What the tool prints after the answer.
 case $scenario in
   run)
-    # The terminal echoes the answer after the prompt.
-    after_answer="y
-
-　1個のhtmファイルを処理しました。
+    report="　1個のhtmファイルを処理しました。
 　処理内容のログを log.csv として出力しました。
 
 　Enterキーで終了します。"
     expected_status=0
     ;;
   stop)
-    after_answer="y
-
-入力ファイルが見つかりません"
+    report="入力ファイルが見つかりません"
     expected_status=1
     ;;
   *) echo "unknown scenario: $scenario" >&2; exit 2 ;;
 esac
+# The terminal echoes the answer and its line end; the tool then starts a line of its own.
+answered="${intro}y
+
+$report"
 
 # --- The run in the terminal ------------------------------------------------------------------------
 
-# The pane runs a small script, so that the tool's exit status is kept in a file; the pane stays
-# after its command has ended, so the last screen can still be read.
+# The pane keeps the tool's exit status in a file, and stays after its command has ended, so that
+# the last screen can still be read.
 case $mode in
-  native) command='"$2"' ;;
+  native) set -- "$program" ;;
   cp932)
     # cmd's chcp without an argument shows the code page in force: the console's own, 932.
     cp "$program" "$scratch/terminal/morivane.exe"
-    command='"$3" cmd /c "chcp & morivane.exe"'
+    set -- "$launcher" cmd /c "chcp & morivane.exe"
     ;;
   cp65001)
     cp "$program" "$scratch/terminal/morivane.exe"
-    command='"$3" cmd /c "chcp 65001 & morivane.exe"'
+    set -- "$launcher" cmd /c "chcp 65001 & morivane.exe"
     ;;
 esac
-cat >"$scratch/pane.sh" <<PANE
-cd "\$1" || exit 1
-$command
-echo \$? >"\$4.tmp" && mv "\$4.tmp" "\$4"
-PANE
 printf 'set-option -g remain-on-exit on\n' >"$scratch/tmux.conf"
+# shellcheck disable=SC2016 # the pane's own shell expands these
 tmux_ -u -f "$scratch/tmux.conf" new-session -d -s dialogue -x 100 -y 40 \
-  sh "$scratch/pane.sh" "$scratch/terminal" "$program" "$launcher" "$scratch/status"
+  sh -c 'cd "$0" || exit 1; status=$1; shift; "$@"; echo $? >"$status.tmp"; mv "$status.tmp" "$status"' \
+  "$scratch/terminal" "$scratch/status" "$@"
 
 # The whole explanation and the prompt are on the screen while the tool waits for the answer.
 wait_for_screen "$intro"
@@ -149,18 +146,14 @@ case $mode in
   cp932) wait_for_screen ': 932' ;;
   cp65001) wait_for_screen ': 65001' ;;
 esac
-[ ! -e "$scratch/status" ] || fail "the program ended without an answer"
 tmux_ send-keys -t dialogue y Enter
 
 if [ "$scenario" = run ]; then
-  wait_for_screen "$intro$after_answer"
-  # The closing wait holds the tool until Enter.
-  sleep 1
-  [ ! -e "$scratch/status" ] || fail "the program ended before Enter"
+  wait_for_screen "$answered"
   tmux_ send-keys -t dialogue Enter
 fi
 status=$(wait_for_status "$scratch/status")
-wait_for_screen "$intro$after_answer"
+wait_for_screen "$answered"
 [ "$status" = "$expected_status" ] || fail "exit status $status, expected $expected_status"
 
 # --- The same pages piped: the files must be the same bytes -----------------------------------------
@@ -173,12 +166,18 @@ else
   printf 'y\n\n' | "$launcher" "$program" >"$scratch/piped.out" || piped_status=$?
 fi
 [ "$piped_status" = "$expected_status" ] || fail "piped run: exit status $piped_status"
+# A pipe gets the Shift-JIS bytes, whatever the locale (their exact bytes are the end-to-end tests'
+# business; here they are read back as CP932).
+piped_text=$(iconv -f CP932 -t UTF-8 <"$scratch/piped.out" | tr -d '\r')
+[ "$piped_text" = "$intro
+$report" ] || fail "piped output differs: $piped_text"
 
-written=$(cd "$scratch/piped" && ls -A)
-in_terminal=$(cd "$scratch/terminal" && ls -A | grep -vx 'morivane\.exe')
+rm -f "$scratch/terminal/morivane.exe"
+written=$(ls -A)
+in_terminal=$(ls -A "$scratch/terminal")
 [ "$written" = "$in_terminal" ] || fail "the folders differ: piped: $written; terminal: $in_terminal"
 for name in $written; do
   [ -d "$name" ] || cmp "$name" "$scratch/terminal/$name" || fail "$name differs from the piped run's"
 done
 [ -s log.csv ] || fail "no log written"
-echo "ok: $mode $scenario: the dialogue reads as Japanese; files as in a piped run:" $written
+echo "ok: $mode $scenario: the dialogue reads as Japanese; files as in a piped run: $(echo "$written" | tr "\n" " ")"

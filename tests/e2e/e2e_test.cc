@@ -442,7 +442,7 @@ std::vector<e2e_case> make_cases() {
 
 std::string g_program;
 std::string g_launcher;
-bool g_windows = false;  // the program is the .exe, run through a launcher under Wine
+bool g_windows = false;    // the program is the .exe, run through a launcher under Wine
 bool g_sanitized = false;  // the program is built with AddressSanitizer
 
 std::string disk_name(const std::string& name) {
@@ -505,10 +505,9 @@ run_result run_program(const e2e_case& c, const fs::path& work) {
       // AddressSanitizer reserves terabytes of address space for its shadow memory and cannot
       // start under the limit; its allocator's own limit makes a larger malloc fail instead.
       const char* options = std::getenv("ASAN_OPTIONS");
-      const std::string limited =
-          std::string(options != nullptr ? options : "") +
-          ":allocator_may_return_null=1:max_allocation_size_mb=" +
-          std::to_string(c.address_space_limit >> 20);
+      const std::string limited = std::string(options != nullptr ? options : "") +
+                                  ":allocator_may_return_null=1:max_allocation_size_mb=" +
+                                  std::to_string(c.address_space_limit >> 20);
       setenv("ASAN_OPTIONS", limited.c_str(), 1);
       as = {RLIM_INFINITY, RLIM_INFINITY};
     }
@@ -563,6 +562,15 @@ run_result run_program(const e2e_case& c, const fs::path& work) {
     if (fd.fd >= 0) close(fd.fd);
   }
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  if (g_sanitized && c.address_space_limit != RLIM_INFINITY) {
+    // The sanitizer says so on standard error, in a line of its own, when it lets malloc fail;
+    // the program's own message follows.
+    const std::size_t line_end = result.err.find('\n');
+    if (result.err.rfind("==", 0) == 0 && line_end != std::string::npos &&
+        result.err.find("==WARNING: AddressSanitizer failed to allocate ") < line_end) {
+      result.err.erase(0, line_end + 1);
+    }
+  }
   return result;
 }
 

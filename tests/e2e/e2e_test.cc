@@ -8,7 +8,8 @@
 // UTF-8 on disk.
 //
 // Arguments: --program=PATH, the program to run (absolute); --launcher=PATH, optional, a command
-// that runs it (the Wine wrapper for the .exe).
+// that runs it (the Wine wrapper for the .exe); --sanitized when the program is built with
+// AddressSanitizer.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -443,7 +444,8 @@ std::vector<e2e_case> make_cases() {
 
 std::string g_program;
 std::string g_launcher;
-bool g_windows = false;  // the program is the .exe, run through a launcher under Wine
+bool g_windows = false;    // the program is the .exe, run through a launcher under Wine
+bool g_sanitized = false;  // the program is built with AddressSanitizer
 
 std::string disk_name(const std::string& name) {
   return g_windows ? convert(name, "UTF-8", "CP932") : name;
@@ -500,7 +502,17 @@ run_result run_program(const e2e_case& c, const fs::path& work) {
     // not die of the signal.
     signal(SIGXFSZ, SIG_IGN);
     const rlimit fsize{c.file_size_limit, c.file_size_limit};
-    const rlimit as{c.address_space_limit, c.address_space_limit};
+    rlimit as{c.address_space_limit, c.address_space_limit};
+    if (g_sanitized && c.address_space_limit != RLIM_INFINITY) {
+      // AddressSanitizer reserves terabytes of address space for its shadow memory and cannot
+      // start under the limit; its allocator's own limit makes a larger malloc fail instead.
+      const char* options = std::getenv("ASAN_OPTIONS");
+      const std::string limited = std::string(options != nullptr ? options : "") +
+                                  ":allocator_may_return_null=1:max_allocation_size_mb=" +
+                                  std::to_string(c.address_space_limit >> 20);
+      setenv("ASAN_OPTIONS", limited.c_str(), 1);
+      as = {RLIM_INFINITY, RLIM_INFINITY};
+    }
     if (setrlimit(RLIMIT_FSIZE, &fsize) != 0 || setrlimit(RLIMIT_AS, &as) != 0) {
       child_fail("setrlimit");
     }
@@ -552,6 +564,15 @@ run_result run_program(const e2e_case& c, const fs::path& work) {
     if (fd.fd >= 0) close(fd.fd);
   }
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  if (g_sanitized && c.address_space_limit != RLIM_INFINITY) {
+    // The sanitizer says so on standard error, in a line of its own, when it lets malloc fail;
+    // the program's own message follows.
+    const std::size_t line_end = result.err.find('\n');
+    if (result.err.rfind("==", 0) == 0 && line_end != std::string::npos &&
+        result.err.find("==WARNING: AddressSanitizer failed to allocate ") < line_end) {
+      result.err.erase(0, line_end + 1);
+    }
+  }
   return result;
 }
 
@@ -716,6 +737,7 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg.rfind("--program=", 0) == 0) g_program = arg.substr(10);
     if (arg.rfind("--launcher=", 0) == 0) g_launcher = arg.substr(11);
+    if (arg == "--sanitized") g_sanitized = true;
   }
   g_windows = !g_launcher.empty();
   return RUN_ALL_TESTS();

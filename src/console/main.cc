@@ -18,7 +18,7 @@ namespace {
 // pending and is what the closing wait then reads.
 constexpr int k_answer_line_size = 12;
 
-void print(std::string_view text) { write_text(stdout, text); }
+void print(std::string_view text) { write_console(stdout, to_crlf(text)); }
 
 // Creates the run's log under a free name and writes its header line.
 std::string create_log() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Called first thing in main. On POSIX it opens /dev/null on any of descriptors 0, 1 and 2 that
@@ -15,10 +16,17 @@
 // reader of standard output that goes away early cannot end the run.
 void init_process();
 
-// Stops the C runtime from translating newlines on standard output and standard error (the tool
-// writes its own CR LF, so that every platform writes the same bytes), and tells whether standard
-// output is a console.
+// Prepares standard output and standard error: stops the C runtime from translating newlines (the
+// tool writes its own CR LF, so that every platform writes the same bytes), and learns for each of
+// the two whether it is a console that shows text in another encoding than Shift-JIS, for
+// write_console. Tells whether standard output is a console.
 bool init_console();
+
+// Writes a console text, Shift-JIS with its CR LF already in place, to standard output or standard
+// error (`stream`). A console that shows another encoding gets the text converted to it; a
+// Shift-JIS console and every redirected stream get the bytes as they are. False when the stream
+// reports an error.
+bool write_console(std::FILE* stream, std::string_view text);
 
 // The entries of the current directory that match "*.htm", taken as one snapshot when called, in
 // the order the platform's search yields them.

@@ -320,10 +320,22 @@ INSTANTIATE_TEST_SUITE_P(cases, e2e, testing::ValuesIn(make_cases()),
 
 // On a terminal the program's output is unbuffered: the explanation and the prompt, which has no
 // line end, must be on the screen before the program waits for the answer. The terminal is put in
-// raw mode so that it passes the program's bytes unchanged and echoes nothing.
-TEST(terminal, prompt_is_shown_before_the_answer_is_read) {
+// raw mode so that it passes the program's bytes unchanged and echoes nothing. What the terminal
+// shows depends on the locale's codeset, so each case sets the locale itself: a UTF-8 terminal
+// gets UTF-8, one whose codeset cannot show Japanese gets the Shift-JIS bytes unchanged.
+struct terminal_case {
+  const char* locale;  // LC_ALL in the program's environment
+  std::string shown;   // the explanation and the prompt as the terminal receives them
+};
+
+class terminal : public testing::TestWithParam<terminal_case> {};
+
+void PrintTo(const terminal_case& c, std::ostream* out) { *out << c.locale; }
+
+TEST_P(terminal, prompt_is_shown_before_the_answer_is_read) {
   ASSERT_FALSE(g_program.empty()) << "usage: morivane_e2e_tests --program=PATH [--launcher=PATH]";
-  if (g_windows) GTEST_SKIP() << "Wine does not treat a POSIX terminal as a Windows console";
+  if (g_windows) GTEST_SKIP() << "the Windows console under Wine is tested in tests/terminal";
+  const terminal_case& c = GetParam();
 
   char pattern[] = "/tmp/morivane-e2e-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -336,6 +348,7 @@ TEST(terminal, prompt_is_shown_before_the_answer_is_read) {
     cfmakeraw(&mode);
     tcsetattr(0, TCSANOW, &mode);
     if (chdir(pattern) != 0) child_fail("chdir");
+    if (setenv("LC_ALL", c.locale, 1) != 0) child_fail("setenv");
     execl(g_program.c_str(), g_program.c_str(), static_cast<char*>(nullptr));
     child_fail("execl");
   }
@@ -356,17 +369,25 @@ TEST(terminal, prompt_is_shown_before_the_answer_is_read) {
     }
   };
 
-  read_until(k_intro + k_prompt);
-  EXPECT_EQ(visible(shown), visible(k_intro + k_prompt)) << "before any input was given";
+  read_until(c.shown);
+  EXPECT_EQ(visible(shown), visible(c.shown)) << "before any input was given";
   ASSERT_EQ(write(terminal, "n\n", 2), 2);
   read_until("");
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
   close(terminal);
-  EXPECT_EQ(visible(shown), visible(k_intro + k_prompt));
+  EXPECT_EQ(visible(shown), visible(c.shown));
   EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
   fs::remove_all(pattern);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    locales, terminal,
+    testing::Values(terminal_case{"C.UTF-8", crlf(k_intro_utf8 + k_prompt_utf8)},
+                    terminal_case{"C", k_intro + k_prompt},
+                    // setlocale fails, and the program stays in the C locale
+                    terminal_case{"xx_XX.UTF-8", k_intro + k_prompt}),
+    [](const testing::TestParamInfo<terminal_case>& info) { return case_name(info.param.locale); });
 
 }  // namespace
 

@@ -9,7 +9,8 @@
 // UTF-8 on disk.
 //
 // Arguments of every binary: --program=PATH, the program to run (absolute); --launcher=PATH,
-// optional, a command that runs it (the Wine wrapper for the .exe).
+// optional, a command that runs it (the Wine wrapper for the .exe); --sanitized when the program
+// is built with AddressSanitizer.
 #ifndef MORIVANE_TESTS_E2E_HARNESS_H_
 #define MORIVANE_TESTS_E2E_HARNESS_H_
 
@@ -76,15 +77,17 @@ inline std::string text(const std::string& utf8) { return crlf(sjis(utf8)); }
 
 inline const std::string k_frame =
     "　　////////////////////////////////////////////////////////////////\n";
-inline const std::string k_intro =
-    text("\n" + k_frame + "　　/// Morivane β1.01 ///\n" + k_frame +
-         "\n"
-         "　スレhtmからカタログの素を作成\n\n"
-         "　この実行ファイルと同じフォルダにある全てのhtmファイルを処理し、\n"
-         "　入力htmファイル名.txtとして出力します。\n"
-         "　ファイル名が重複した場合、連番を付加して保存します。\n\n"
-         "　説明は以上です。\n");
-inline const std::string k_prompt = text("　処理を実行しますか？(Y/N):");
+inline const std::string k_intro_utf8 =
+    "\n" + k_frame + "　　/// Morivane β1.01 ///\n" + k_frame +
+    "\n"
+    "　スレhtmからカタログの素を作成\n\n"
+    "　この実行ファイルと同じフォルダにある全てのhtmファイルを処理し、\n"
+    "　入力htmファイル名.txtとして出力します。\n"
+    "　ファイル名が重複した場合、連番を付加して保存します。\n\n"
+    "　説明は以上です。\n";
+inline const std::string k_prompt_utf8 = "　処理を実行しますか？(Y/N):";
+inline const std::string k_intro = text(k_intro_utf8);
+inline const std::string k_prompt = text(k_prompt_utf8);
 inline const std::string k_closing = text("\n　Enterキーで終了します。");
 inline const std::string k_no_pages = text("　htmファイルが見つかりません。\n");
 inline const std::string k_page_not_found = text("入力ファイルが見つかりません\n");
@@ -179,7 +182,8 @@ inline std::vector<entry> plus(std::vector<entry> a, const std::vector<entry>& b
 
 inline std::string g_program;
 inline std::string g_launcher;
-inline bool g_windows = false;  // the program is the .exe, run through a launcher under Wine
+inline bool g_windows = false;    // the program is the .exe, run through a launcher under Wine
+inline bool g_sanitized = false;  // the program is built with AddressSanitizer
 
 // Reads --program and --launcher; call after testing::InitGoogleTest.
 inline void parse_arguments(int argc, char** argv) {
@@ -187,6 +191,7 @@ inline void parse_arguments(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg.rfind("--program=", 0) == 0) g_program = arg.substr(10);
     if (arg.rfind("--launcher=", 0) == 0) g_launcher = arg.substr(11);
+    if (arg == "--sanitized") g_sanitized = true;
   }
   g_windows = !g_launcher.empty();
 }
@@ -270,7 +275,17 @@ inline run_result run_program(const e2e_case& c, const fs::path& work) {
     // not die of the signal.
     signal(SIGXFSZ, SIG_IGN);
     const rlimit fsize{c.file_size_limit, c.file_size_limit};
-    const rlimit as{c.address_space_limit, c.address_space_limit};
+    rlimit as{c.address_space_limit, c.address_space_limit};
+    if (g_sanitized && c.address_space_limit != RLIM_INFINITY) {
+      // AddressSanitizer reserves terabytes of address space for its shadow memory and cannot
+      // start under the limit; its allocator's own limit makes a larger malloc fail instead.
+      const char* options = std::getenv("ASAN_OPTIONS");
+      const std::string limited = std::string(options != nullptr ? options : "") +
+                                  ":allocator_may_return_null=1:max_allocation_size_mb=" +
+                                  std::to_string(c.address_space_limit >> 20);
+      setenv("ASAN_OPTIONS", limited.c_str(), 1);
+      as = {RLIM_INFINITY, RLIM_INFINITY};
+    }
     if (setrlimit(RLIMIT_FSIZE, &fsize) != 0 || setrlimit(RLIMIT_AS, &as) != 0) {
       child_fail("setrlimit");
     }
@@ -329,6 +344,15 @@ inline run_result run_program(const e2e_case& c, const fs::path& work) {
   }
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
   result.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+  if (g_sanitized && c.address_space_limit != RLIM_INFINITY) {
+    // The sanitizer says so on standard error, in a line of its own, when it lets malloc fail;
+    // the program's own message follows.
+    const std::size_t line_end = result.err.find('\n');
+    if (result.err.rfind("==", 0) == 0 && line_end != std::string::npos &&
+        result.err.find("==WARNING: AddressSanitizer failed to allocate ") < line_end) {
+      result.err.erase(0, line_end + 1);
+    }
+  }
   return result;
 }
 

@@ -18,20 +18,23 @@ namespace {
 // pending and is what the closing wait then reads.
 constexpr int k_answer_line_size = 12;
 
-void print(std::string_view text) { write_text(stdout, text); }
+void print(std::string_view text) { write_console(stdout, to_crlf(text)); }
 
 // Creates the run's log under a free name and writes its header line.
 std::string create_log() {
   std::string log_name = "log.csv";
   std::FILE* log = create_unique_file(log_name, k_log_open_failed);
-  const bool written = write_text(log, k_log_header);
-  if (std::fclose(log) != 0 || !written) fatal_stop(k_log_open_failed);
+  std::setvbuf(log, nullptr, _IONBF, 0);
+  std::uint64_t log_end = 0;
+  append_to_log(log, to_crlf(k_log_header), log_end);
+  if (std::fclose(log) != 0) fatal_stop(k_log_open_failed);
   return log_name;
 }
 
 }  // namespace
 
 int main() {
+  init_process();
   // On a console every text, a prompt without a line end included, must show before the tool
   // waits for input; piped output is buffered. Standard error is never buffered.
   if (init_console()) {

@@ -1,6 +1,7 @@
 // The conversion of one page. The log is opened and closed again for every page, and the page's
 // name goes into it before the page is read: a stop inside the conversion leaves the name without
-// flags as the log's last text, which tells which page the run stopped at.
+// flags as the log's last text, which tells which page the run stopped at. So the name must be in
+// the file before the page is read, and is written unbuffered.
 #include "conversion/convert_page.h"
 
 #include <cstdlib>
@@ -13,6 +14,15 @@
 #include "platform/platform.h"
 #include "scanner/page_scanner.h"
 
+void append_to_log(std::FILE* log, std::string_view bytes, std::uint64_t& log_end) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), log) != bytes.size() || std::fflush(log) != 0) {
+    // A partly written piece may be on disk: the log goes back to its last whole name or record.
+    (void)cut_file(log, log_end);
+    fatal_stop(k_log_open_failed);
+  }
+  log_end += bytes.size();
+}
+
 void convert_page(const std::string& page_name, const std::string& log_name) {
   // Ten kilobytes of results: static keeps them off the stack, and the run is single-threaded.
   static scan_result result;
@@ -21,9 +31,13 @@ void convert_page(const std::string& page_name, const std::string& log_name) {
   std::FILE* page = open_page(page_name, &size);
   if (page == nullptr) fatal_stop(k_page_not_found);
 
-  std::FILE* log = open_for_append(log_name);
+  std::uint64_t log_end = 0;
+  std::FILE* log = open_for_append(log_name, &log_end);
   if (log == nullptr) fatal_stop(k_log_open_failed);
-  write_text(log, csv_field(page_name));  // a failed write shows again when the log is closed
+  std::setvbuf(log, nullptr, _IONBF, 0);
+  // The name goes out as its own bytes: a line feed in it is part of the quoted name, not a line
+  // end, and must not become CR LF.
+  append_to_log(log, csv_field(page_name), log_end);
 
   char* bytes = alloc_or_stop(size + 1);
   // A page that shrank since its size was taken is scanned as far as it was read.
@@ -36,11 +50,13 @@ void convert_page(const std::string& page_name, const std::string& log_name) {
 
   std::string row_name = split_file_name(page_name).base + ".txt";
   std::FILE* row = create_unique_file(row_name, k_row_open_failed);
-  const bool row_written = write_text(row, format_row(page_name, result));
+  // Flushed before it is closed: a C runtime may report a failed last write from fflush but not
+  // from fclose (Wine's msvcrt does), and a row lost to a full disk must not count as written.
+  const bool row_written = write_text(row, format_row(page_name, result)) && std::fflush(row) == 0;
   if (std::fclose(row) != 0 || !row_written) fatal_stop(k_row_open_failed);
 
-  const bool flags_written = write_text(log, format_flags(result));
-  if (std::fclose(log) != 0 || !flags_written) fatal_stop(k_log_open_failed);
+  append_to_log(log, to_crlf(format_flags(result)), log_end);
+  if (std::fclose(log) != 0) fatal_stop(k_log_open_failed);
 
   std::free(bytes);
 }

@@ -11,7 +11,7 @@
 namespace {
 
 [[noreturn]] void stop(std::FILE* stream, const char* message, int status) {
-  write_text(stream, message);
+  write_console(stream, to_crlf(message));
   sleep_ms(k_stop_pause_ms);
   std::exit(status);
 }

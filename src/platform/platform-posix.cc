@@ -2,13 +2,19 @@
 // way the tool's home platform does, so both the page search and the existence test work from one
 // listing of the current directory, read once. The existence test then costs one hash look-up, and
 // a run stays linear in the number of pages; files this process creates are added to the listing.
+// A terminal shows text in its locale's codeset, so console texts are converted to that codeset
+// with iconv when it is not Shift-JIS.
 #include <dirent.h>
 #include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
+#include <csignal>
 #include <ctime>
 #include <unordered_set>
 
@@ -52,9 +58,111 @@ bool ends_with_htm(const std::string& name) {
   return name.size() >= 4 && fold_case(name.substr(name.size() - 4)) == ".htm";
 }
 
+// --- Console ---
+
+// From Shift-JIS to the terminal's codeset; open (not null) only when a standard stream is a
+// terminal whose codeset is another one. Which of the two streams use it is decided once, at the
+// start.
+iconv_t g_to_terminal = nullptr;
+bool g_convert_output = false;
+bool g_convert_error = false;
+
+// Systems spell the codeset's name differently (SHIFT_JIS, Shift-JIS, SJIS, CP932, WINDOWS-31J,
+// MS_KANJI; IBM-943 on AIX): compare only the letters, in upper case, and the digits.
+bool is_shift_jis(const char* codeset) {
+  std::string folded;
+  for (const char* c = codeset; *c != '\0'; ++c) {
+    if (*c >= 'a' && *c <= 'z') {
+      folded.push_back(static_cast<char>(*c - 'a' + 'A'));
+    } else if ((*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9')) {
+      folded.push_back(*c);
+    }
+  }
+  constexpr std::string_view k_names[] = {"SHIFTJIS",   "SJIS",    "CP932",
+                                          "WINDOWS31J", "MSKANJI", "IBM943"};
+  return std::ranges::any_of(k_names, [&](std::string_view name) { return folded == name; });
+}
+
+// The codeset of the locale the environment names; false when that locale does not exist. The
+// locale is taken only for this question and put back to "C" at once, so that nothing else the
+// tool does can depend on it.
+bool terminal_codeset(std::string* codeset) {
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
+  *codeset = nl_langinfo(CODESET);
+  std::setlocale(LC_CTYPE, "C");
+  return true;
+}
+
+// The whole text converted, or false. A text the codeset cannot show in full (the C locale's
+// ASCII cannot show Japanese) is not converted at all: its Shift-JIS bytes, which some terminal
+// or a later iconv can still read, are better than a text cut short or with characters lost.
+bool convert_for_terminal(std::string_view text, std::string* out) {
+  iconv(g_to_terminal, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+  char* in = const_cast<char*>(text.data());
+  std::size_t in_left = text.size();
+  out->assign(text.size() * 3 + 16, '\0');  // UTF-8 needs at most 3 bytes per Shift-JIS byte
+  std::size_t done = 0;
+  bool flushed = false;
+  while (!flushed) {
+    char* to = out->data() + done;
+    std::size_t to_left = out->size() - done;
+    // Once the input is used up, a last call ends a stateful codeset's shift sequence.
+    const bool flushing = in_left == 0;
+    const std::size_t result = flushing ? iconv(g_to_terminal, nullptr, nullptr, &to, &to_left)
+                                        : iconv(g_to_terminal, &in, &in_left, &to, &to_left);
+    done = out->size() - to_left;
+    if (result != static_cast<std::size_t>(-1)) {
+      flushed = flushing;
+    } else if (errno == E2BIG) {
+      out->resize(out->size() * 2);
+    } else {
+      return false;
+    }
+  }
+  out->resize(done);
+  return true;
+}
+
+bool write_bytes(std::FILE* stream, std::string_view bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() &&
+         std::ferror(stream) == 0;
+}
+
 }  // namespace
 
-bool init_console() { return isatty(STDOUT_FILENO) != 0; }
+void init_process() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open() takes the lowest free number, and the lower standard ones are open by now.
+    const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) close(null);
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool init_console() {
+  const bool output_is_terminal = isatty(STDOUT_FILENO) != 0;
+  const bool error_is_terminal = isatty(STDERR_FILENO) != 0;
+  // Redirected streams never look at the locale: they get Shift-JIS whatever it says.
+  std::string codeset;
+  if ((output_is_terminal || error_is_terminal) && terminal_codeset(&codeset) &&
+      !is_shift_jis(codeset.c_str())) {
+    // A codeset iconv cannot convert to leaves the texts as they are.
+    iconv_t converter = iconv_open(codeset.c_str(), "CP932");
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's documented failure value
+    if (converter != reinterpret_cast<iconv_t>(-1)) g_to_terminal = converter;
+  }
+  g_convert_output = output_is_terminal && g_to_terminal != nullptr;
+  g_convert_error = error_is_terminal && g_to_terminal != nullptr;
+  return output_is_terminal;
+}
+
+bool write_console(std::FILE* stream, std::string_view text) {
+  const bool convert = stream == stdout ? g_convert_output : stream == stderr && g_convert_error;
+  std::string converted;
+  if (convert && convert_for_terminal(text, &converted)) return write_bytes(stream, converted);
+  return write_bytes(stream, text);
+}
 
 std::vector<std::string> find_pages() {
   std::vector<std::string> pages;
@@ -100,7 +208,21 @@ std::FILE* open_page(const std::string& name, std::uint64_t* size) {
   return file;
 }
 
-std::FILE* open_for_append(const std::string& name) { return std::fopen(name.c_str(), "ab"); }
+std::FILE* open_for_append(const std::string& name, std::uint64_t* size) {
+  std::FILE* file = std::fopen(name.c_str(), "ab");
+  if (file == nullptr) return nullptr;
+  struct stat info {};
+  if (fstat(fileno(file), &info) != 0) {
+    std::fclose(file);
+    return nullptr;
+  }
+  *size = static_cast<std::uint64_t>(info.st_size);
+  return file;
+}
+
+bool cut_file(std::FILE* file, std::uint64_t size) {
+  return ftruncate(fileno(file), static_cast<off_t>(size)) == 0;
+}
 
 void sleep_ms(unsigned milliseconds) {
   timespec rest{static_cast<time_t>(milliseconds / 1000),

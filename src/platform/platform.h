@@ -7,12 +7,26 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// Stops the C runtime from translating newlines on standard output and standard error (the tool
-// writes its own CR LF, so that every platform writes the same bytes), and tells whether standard
-// output is a console.
+// Called first thing in main. On POSIX it opens /dev/null on any of descriptors 0, 1 and 2 that
+// is closed (a launcher or cron may start the tool so), because the next file the tool opened would
+// take that number and a console message would land in it; and it ignores SIGPIPE, so that a
+// reader of standard output that goes away early cannot end the run.
+void init_process();
+
+// Prepares standard output and standard error: stops the C runtime from translating newlines (the
+// tool writes its own CR LF, so that every platform writes the same bytes), and learns for each of
+// the two whether it is a console that shows text in another encoding than Shift-JIS, for
+// write_console. Tells whether standard output is a console.
 bool init_console();
+
+// Writes a console text, Shift-JIS with its CR LF already in place, to standard output or standard
+// error (`stream`). A console that shows another encoding gets the text converted to it; a
+// Shift-JIS console and every redirected stream get the bytes as they are. False when the stream
+// reports an error.
+bool write_console(std::FILE* stream, std::string_view text);
 
 // The entries of the current directory that match "*.htm", taken as one snapshot when called, in
 // the order the platform's search yields them.
@@ -31,8 +45,11 @@ create_outcome create_new_file(const std::string& name, std::FILE** file);
 // file, such as a directory whose name matches the page pattern.
 std::FILE* open_page(const std::string& name, std::uint64_t* size);
 
-// Opens an existing or new file for appending in binary mode.
-std::FILE* open_for_append(const std::string& name);
+// Opens an existing or new file for appending in binary mode and learns its size.
+std::FILE* open_for_append(const std::string& name, std::uint64_t* size);
+
+// Cuts the file back to its first `size` bytes; false on failure.
+bool cut_file(std::FILE* file, std::uint64_t size);
 
 void sleep_ms(unsigned milliseconds);
 

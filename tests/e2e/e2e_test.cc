@@ -1,150 +1,16 @@
 // End-to-end tests: each case runs the built program in a fresh temporary folder, feeds its
 // standard input through a pipe and compares every byte it printed on standard output and standard
-// error, its exit status, and every entry of the folder afterwards.
-//
-// The expected texts are written here in UTF-8 and converted with glibc's iconv, independently of
-// the program's own compiled texts. Names in the cases are the names the program sees (Shift-JIS
-// bytes); for the Windows build under Wine, whose file system holds UTF-8, they are converted to
-// UTF-8 on disk.
-//
-// Arguments: --program=PATH, the program to run (absolute); --launcher=PATH, optional, a command
-// that runs it (the Wine wrapper for the .exe).
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <iconv.h>
-#include <poll.h>
+// error, its exit status, and every entry of the folder afterwards (the harness is harness.h).
 #include <pty.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <termios.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <sstream>
-#include <string>
-#include <vector>
 
 #include "case_name.h"
+#include "harness.h"
 
-namespace fs = std::filesystem;
+using namespace harness;  // NOLINT(google-build-using-namespace): the harness is this file's
+                          // vocabulary
 
 namespace {
-
-// --- Expected bytes ----------------------------------------------------------------------------
-
-std::string convert(const std::string& text, const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) std::abort();  // NOLINT(performance-no-int-to-ptr)
-  std::string out(text.size() * 3 + 8, '\0');
-  char* in = const_cast<char*>(text.data());
-  std::size_t in_left = text.size();
-  char* dst = out.data();
-  std::size_t out_left = out.size();
-  const bool ok = iconv(cd, &in, &in_left, &dst, &out_left) != static_cast<std::size_t>(-1);
-  iconv_close(cd);
-  if (!ok) ADD_FAILURE() << "cannot convert " << text;
-  out.resize(out.size() - out_left);
-  return out;
-}
-
-std::string sjis(const std::string& utf8) { return convert(utf8, "CP932", "UTF-8"); }
-
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
-// Console and file text: UTF-8 source to Shift-JIS with CR LF line ends.
-std::string text(const std::string& utf8) { return crlf(sjis(utf8)); }
-
-const std::string k_frame =
-    "　　////////////////////////////////////////////////////////////////\n";
-const std::string k_intro =
-    text("\n" + k_frame + "　　/// Morivane β1.01 ///\n" + k_frame +
-         "\n"
-         "　スレhtmからカタログの素を作成\n\n"
-         "　この実行ファイルと同じフォルダにある全てのhtmファイルを処理し、\n"
-         "　入力htmファイル名.txtとして出力します。\n"
-         "　ファイル名が重複した場合、連番を付加して保存します。\n\n"
-         "　説明は以上です。\n");
-const std::string k_prompt = text("　処理を実行しますか？(Y/N):");
-const std::string k_closing = text("\n　Enterキーで終了します。");
-const std::string k_no_pages = text("　htmファイルが見つかりません。\n");
-const std::string k_page_not_found = text("入力ファイルが見つかりません\n");
-const std::string k_log_failed = text("出力ログファイルを開けません\n");
-const std::string k_row_failed = text("出力ファイルを開けません\n");
-const std::string k_log_header = text("htmファイル,スレ画像名認識,BLOCKQUOTE認識\n");
-
-std::string summary(int pages, const std::string& log_name) {
-  return text("　" + std::to_string(pages) +
-              "個のhtmファイルを処理しました。\n　処理内容のログを " + log_name +
-              " として出力しました。\n");
-}
-
-// What a run that says yes prints up to the summary.
-const std::string k_started = k_intro + k_prompt + text("\n");
-
-std::string full_run(int pages, const std::string& log_name = "log.csv") {
-  return k_started + summary(pages, log_name) + k_closing;
-}
-
-// A row file's bytes; `href` is the page name as it stands in the links.
-std::string row(const std::string& href, const std::string& image, const std::string& line) {
-  return crlf(sjis("<tr valign=\"middle\"><td align=\"center\" height=\"64\"><a href=\"./htm/") +
-              href + "\"><img src=\"./cat/" + image + "c.jpg\" border=0></a></td><td>" +
-              sjis("　") + "<a href=\"./htm/" + href + "\">" + line + "</a></td></tr>\n");
-}
-
-// A log's bytes: the header and records given with LF line ends.
-std::string log_file(const std::string& records) { return k_log_header + crlf(records); }
-
-const std::string k_image = "1234567890123";
-const std::string k_page = "<html><body><a href=\"src/" + k_image + ".jpg\"><img src=\"thumb/" +
-                           k_image +
-                           "s.jpg\"></a>\r\n<blockquote>first<br>second</blockquote></body></html>";
-const std::string k_page_row_line = "first";
-
-// --- Cases -------------------------------------------------------------------------------------
-
-constexpr const char* k_dir = "\x01<dir>";  // content marker for a directory entry
-
-struct entry {
-  std::string name;     // as the program sees it (Shift-JIS bytes)
-  std::string content;  // k_dir for a directory
-};
-
-enum class runs_on { both, posix, windows };
-
-struct e2e_case {
-  const char* what;
-  std::vector<entry> before;
-  std::string input;
-  std::string out;
-  std::string err;
-  int status;
-  std::vector<entry> after;  // every entry of the folder after the run; before's included
-  bool close_input = false;  // end of input after `input`; otherwise the pipe stays open
-  // Cases that rely on a name or a limit only one of the platforms has run only there.
-  runs_on platforms = runs_on::both;
-  rlim_t file_size_limit = RLIM_INFINITY;
-  rlim_t address_space_limit = RLIM_INFINITY;
-  std::uint64_t sparse_page_size = 0;  // creates "big.htm" of this size without writing it
-};
-
-std::vector<entry> plus(std::vector<entry> a, const std::vector<entry>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 const std::vector<entry> k_one_page = {{"a.htm", k_page}};
 
@@ -394,11 +260,17 @@ std::vector<e2e_case> make_cases() {
        false,
        runs_on::posix,
        200},
-      {"a log that cannot be written stops the run", empty_pages(13), "y\n\n",
+      // The log reaches 200 bytes inside the 13th name, which is cut back off before the page is
+      // read; at 207 bytes the 13th name fits and its flags do not.
+      {"a log that cannot take a name stops the run", empty_pages(13), "y\n\n",
+       k_started + k_log_failed, "", 1,
+       plus(plus(empty_pages(13), empty_rows(12)), {{"log.csv", log_file(empty_records(12))}}),
+       false, runs_on::posix, 200},
+      {"a log that cannot take the flags keeps the whole name", empty_pages(13), "y\n\n",
        k_started + k_log_failed, "", 1,
        plus(plus(empty_pages(13), empty_rows(13)),
-            {{"log.csv", log_file(empty_records(13)).substr(0, 200)}}),
-       false, runs_on::posix, 200},
+            {{"log.csv", log_file(empty_records(12)) + "p13.htm"}}),
+       false, runs_on::posix, 207},
       {"a page too large to allocate",
        {{"a.htm", k_page}},
        "y\n\n",
@@ -437,198 +309,9 @@ std::vector<e2e_case> make_cases() {
   return cases;
 }
 
-// --- Running the program -----------------------------------------------------------------------
-
-std::string g_program;
-std::string g_launcher;
-bool g_windows = false;  // the program is the .exe, run through a launcher under Wine
-
-std::string disk_name(const std::string& name) {
-  return g_windows ? convert(name, "UTF-8", "CP932") : name;
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-struct run_result {
-  std::string out;
-  std::string err;
-  int status = -1;
-  bool timed_out = false;
-};
-
-// A pipe whose ends are closed in the program once it has its standard streams.
-bool make_pipe(int ends[2]) {
-  return pipe(ends) == 0 && fcntl(ends[0], F_SETFD, FD_CLOEXEC) == 0 &&
-         fcntl(ends[1], F_SETFD, FD_CLOEXEC) == 0;
-}
-
-[[noreturn]] void child_fail(const char* what) {
-  std::perror(what);
-  _exit(127);
-}
-
-run_result run_program(const e2e_case& c, const fs::path& work) {
-  std::vector<const char*> argv;
-  if (g_windows) argv.push_back(g_launcher.c_str());
-  argv.push_back(g_program.c_str());
-  argv.push_back(nullptr);
-
-  int in_pipe[2];
-  int out_pipe[2];
-  int err_pipe[2];
-  if (!make_pipe(in_pipe) || !make_pipe(out_pipe) || !make_pipe(err_pipe)) {
-    ADD_FAILURE() << "pipe";
-    return {};
-  }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(work.c_str()) != 0) child_fail("chdir");
-    dup2(in_pipe[0], 0);
-    dup2(out_pipe[1], 1);
-    dup2(err_pipe[1], 2);
-    // A file-size limit makes writes fail as on a full disk; the program must see the error,
-    // not die of the signal.
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit fsize{c.file_size_limit, c.file_size_limit};
-    const rlimit as{c.address_space_limit, c.address_space_limit};
-    if (setrlimit(RLIMIT_FSIZE, &fsize) != 0 || setrlimit(RLIMIT_AS, &as) != 0) {
-      child_fail("setrlimit");
-    }
-    execv(argv[0], const_cast<char* const*>(argv.data()));
-    child_fail("execv");
-  }
-  close(in_pipe[0]);
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-
-  // The input is short and fits the pipe; the pipe stays open unless the case ends the input, so
-  // a program that waits for more than it was given hangs and times out instead of passing.
-  if (!c.input.empty() &&
-      write(in_pipe[1], c.input.data(), c.input.size()) != static_cast<ssize_t>(c.input.size())) {
-    ADD_FAILURE() << "write to the program's input";
-  }
-  if (c.close_input) close(in_pipe[1]);
-
-  run_result result;
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(g_windows ? 120 : 60);
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&result.out, &result.err};
-  int open_streams = 2;
-  while (open_streams > 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      result.timed_out = true;
-      kill(pid, SIGKILL);
-      break;
-    }
-    if (poll(fds, 2, 200) < 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(n));
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_streams;
-      }
-    }
-  }
-  int wait_status = 0;
-  waitpid(pid, &wait_status, 0);
-  if (!c.close_input) close(in_pipe[1]);
-  for (const pollfd& fd : fds) {
-    if (fd.fd >= 0) close(fd.fd);
-  }
-  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  return result;
-}
-
-// Shows bytes readably in a failure message: printable ASCII as is, the rest as \xNN.
-std::string visible(const std::string& bytes) {
-  std::ostringstream out;
-  for (const unsigned char c : bytes) {
-    if (c >= 0x20 && c < 0x7f && c != '\\') {
-      out << c;
-    } else {
-      static const char hex[] = "0123456789abcdef";
-      out << "\\x" << hex[c >> 4] << hex[c & 15];
-    }
-  }
-  return out.str();
-}
-
-std::map<std::string, std::string> folder_contents(const fs::path& work) {
-  std::map<std::string, std::string> found;
-  for (const fs::directory_entry& e : fs::directory_iterator(work)) {
-    const std::string name = e.path().filename().string();
-    found[name] = e.is_directory() ? std::string(k_dir) : read_file(e.path());
-  }
-  return found;
-}
-
 class e2e : public testing::TestWithParam<e2e_case> {};
 
-void PrintTo(const e2e_case& c, std::ostream* out) { *out << c.what; }
-
-TEST_P(e2e, run) {
-  const e2e_case& c = GetParam();
-  ASSERT_FALSE(g_program.empty()) << "usage: morivane_e2e_tests --program=PATH [--launcher=PATH]";
-  if (c.platforms == (g_windows ? runs_on::posix : runs_on::windows)) {
-    GTEST_SKIP() << "relies on a name or limit the other platform has";
-  }
-
-  char pattern[] = "/tmp/morivane-e2e-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path work = fs::path(pattern) / "work";
-  fs::create_directory(work);
-  for (const entry& e : c.before) {
-    if (e.content == k_dir) {
-      fs::create_directory(work / disk_name(e.name));
-    } else {
-      write_file(work / disk_name(e.name), e.content);
-    }
-  }
-  if (c.sparse_page_size != 0) {
-    write_file(work / "big.htm", "");
-    fs::resize_file(work / "big.htm", c.sparse_page_size);
-  }
-
-  const run_result result = run_program(c, work);
-  EXPECT_FALSE(result.timed_out);
-  EXPECT_EQ(visible(result.out), visible(c.out));
-  EXPECT_EQ(visible(result.err), visible(c.err));
-  EXPECT_EQ(result.status, c.status);
-
-  std::map<std::string, std::string> expected;
-  for (const entry& e : c.after) expected[disk_name(e.name)] = e.content;
-  if (c.sparse_page_size != 0) {  // left alone, and too big to compare byte by byte
-    EXPECT_EQ(fs::file_size(work / "big.htm"), c.sparse_page_size);
-    fs::remove(work / "big.htm");
-  }
-  const std::map<std::string, std::string> found = folder_contents(work);
-  for (const auto& [name, content] : expected) {
-    const auto it = found.find(name);
-    if (it == found.end()) {
-      ADD_FAILURE() << "missing: " << visible(name);
-      continue;
-    }
-    EXPECT_EQ(visible(it->second), visible(content)) << "in " << visible(name);
-  }
-  for (const auto& [name, content] : found) {
-    if (!expected.contains(name)) ADD_FAILURE() << "unexpected: " << visible(name);
-  }
-  fs::remove_all(pattern);
-}
+TEST_P(e2e, run) { run_case(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(cases, e2e, testing::ValuesIn(make_cases()),
                          [](const testing::TestParamInfo<e2e_case>& info) {
@@ -637,10 +320,22 @@ INSTANTIATE_TEST_SUITE_P(cases, e2e, testing::ValuesIn(make_cases()),
 
 // On a terminal the program's output is unbuffered: the explanation and the prompt, which has no
 // line end, must be on the screen before the program waits for the answer. The terminal is put in
-// raw mode so that it passes the program's bytes unchanged and echoes nothing.
-TEST(terminal, prompt_is_shown_before_the_answer_is_read) {
+// raw mode so that it passes the program's bytes unchanged and echoes nothing. What the terminal
+// shows depends on the locale's codeset, so each case sets the locale itself: a UTF-8 terminal
+// gets UTF-8, one whose codeset cannot show Japanese gets the Shift-JIS bytes unchanged.
+struct terminal_case {
+  const char* locale;  // LC_ALL in the program's environment
+  std::string shown;   // the explanation and the prompt as the terminal receives them
+};
+
+class terminal : public testing::TestWithParam<terminal_case> {};
+
+void PrintTo(const terminal_case& c, std::ostream* out) { *out << c.locale; }
+
+TEST_P(terminal, prompt_is_shown_before_the_answer_is_read) {
   ASSERT_FALSE(g_program.empty()) << "usage: morivane_e2e_tests --program=PATH [--launcher=PATH]";
-  if (g_windows) GTEST_SKIP() << "Wine does not treat a POSIX terminal as a Windows console";
+  if (g_windows) GTEST_SKIP() << "the Windows console under Wine is tested in tests/terminal";
+  const terminal_case& c = GetParam();
 
   char pattern[] = "/tmp/morivane-e2e-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -653,6 +348,7 @@ TEST(terminal, prompt_is_shown_before_the_answer_is_read) {
     cfmakeraw(&mode);
     tcsetattr(0, TCSANOW, &mode);
     if (chdir(pattern) != 0) child_fail("chdir");
+    if (setenv("LC_ALL", c.locale, 1) != 0) child_fail("setenv");
     execl(g_program.c_str(), g_program.c_str(), static_cast<char*>(nullptr));
     child_fail("execl");
   }
@@ -673,27 +369,30 @@ TEST(terminal, prompt_is_shown_before_the_answer_is_read) {
     }
   };
 
-  read_until(k_intro + k_prompt);
-  EXPECT_EQ(visible(shown), visible(k_intro + k_prompt)) << "before any input was given";
+  read_until(c.shown);
+  EXPECT_EQ(visible(shown), visible(c.shown)) << "before any input was given";
   ASSERT_EQ(write(terminal, "n\n", 2), 2);
   read_until("");
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
   close(terminal);
-  EXPECT_EQ(visible(shown), visible(k_intro + k_prompt));
+  EXPECT_EQ(visible(shown), visible(c.shown));
   EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
   fs::remove_all(pattern);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    locales, terminal,
+    testing::Values(terminal_case{"C.UTF-8", crlf(k_intro_utf8 + k_prompt_utf8)},
+                    terminal_case{"C", k_intro + k_prompt},
+                    // setlocale fails, and the program stays in the C locale
+                    terminal_case{"xx_XX.UTF-8", k_intro + k_prompt}),
+    [](const testing::TestParamInfo<terminal_case>& info) { return case_name(info.param.locale); });
 
 }  // namespace
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.rfind("--program=", 0) == 0) g_program = arg.substr(10);
-    if (arg.rfind("--launcher=", 0) == 0) g_launcher = arg.substr(11);
-  }
-  g_windows = !g_launcher.empty();
+  parse_arguments(argc, argv);
   return RUN_ALL_TESTS();
 }

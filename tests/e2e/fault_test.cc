@@ -1,0 +1,457 @@
+// Fault tests: the built program against what can go wrong around it. A full disk (a small tmpfs,
+// no mock), pages that cannot be read, a log that cannot be created, symbolic links, closed
+// standard streams, an early-closing pipe, line breaks in names, and interruption. Each case
+// checks the message, the stream it went to, the exit status, every entry of the folder (so every
+// earlier page's row file and record are whole and nothing that was there before has changed),
+// and the files beside the folder.
+//
+// Several faults need root (mounting the tmpfs, dropping to user nobody with setpriv); CI runs as
+// root, and elsewhere those cases say why they skip.
+#include <sys/stat.h>
+
+#include <set>
+
+#include "case_name.h"
+#include "harness.h"
+
+using namespace harness;  // NOLINT(google-build-using-namespace): the harness is this file's
+                          // vocabulary
+
+namespace {
+
+const char* const k_needs_setpriv =
+    "runs the program as another user, and Wine keeps one prefix per user";
+const char* const k_no_posix_names = "the name holds bytes a Windows name cannot";
+
+const std::vector<entry> k_one_page = {{"a.htm", k_page}};
+const std::vector<entry> k_one_page_done =
+    plus(k_one_page,
+         {{"a.txt", row("a.htm", k_image, k_page_row_line)}, {"log.csv", log_file("a.htm,1,1\n")}});
+
+// --- A full disk -------------------------------------------------------------------------------
+//
+// The folder is a tmpfs of a few 4 KiB blocks, and the pages are empty, so they take none. The
+// log takes one block from its header on, every row file one more; the cases are laid out so that
+// the disk is full exactly when a row file, a page's name or a record's flags need the next block.
+
+// Empty pages p01.htm, p02.htm, ... and their rows and records.
+std::vector<entry> empty_pages(int count) {
+  std::vector<entry> pages;
+  for (int i = 1; i <= count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "p%02d.htm", i);
+    pages.push_back({name, ""});
+  }
+  return pages;
+}
+
+std::vector<entry> empty_rows(int count) {
+  std::vector<entry> rows;
+  for (const entry& page : empty_pages(count)) {
+    rows.push_back({page.name.substr(0, 3) + ".txt", row(page.name, "", "")});
+  }
+  return rows;
+}
+
+std::string empty_records(int count) {
+  std::string records;
+  for (const entry& page : empty_pages(count)) records += page.name + ",0,0\n";
+  return records;
+}
+
+// A page name of `length` bytes that starts with its two-digit number, so names sort by number.
+std::string long_name(int number, std::size_t length) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%02d", number);
+  return digits + std::string(length - 6, 'n') + ".htm";
+}
+
+std::string base_of(const std::string& page) { return page.substr(0, page.size() - 4); }
+
+// Empty pages with long names (250 bytes unless `lengths` says otherwise), and for the first
+// `converted` of them their rows and records; `named` adds the next page's name alone.
+struct long_pages {
+  std::vector<entry> pages;
+  std::vector<entry> rows;
+  std::string log;
+};
+
+long_pages make_long_pages(const std::vector<std::size_t>& lengths, int converted, bool named) {
+  long_pages made{{}, {}, k_log_header};
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    const std::string name = long_name(static_cast<int>(i + 1), lengths[i]);
+    made.pages.push_back({name, ""});
+    if (static_cast<int>(i) < converted) {
+      made.rows.push_back({base_of(name) + ".txt", row(name, "", "")});
+      made.log += name + ",0,0\r\n";
+    } else if (static_cast<int>(i) == converted && named) {
+      made.log += name;
+    }
+  }
+  return made;
+}
+
+std::vector<e2e_case> disk_full_cases() {
+  std::vector<e2e_case> cases;
+  {
+    // Blocks: the log 1, the rows of p01 to p03 3; p04's row finds the disk full.
+    const std::vector<entry> pages = empty_pages(5);
+    cases.push_back({.what = "disk full while a row file is written",
+                     .before = pages,
+                     .input = "y\n\n",
+                     .out = k_started + k_row_failed,
+                     .err = "",
+                     .status = 1,
+                     .after = plus(plus(pages, empty_rows(3)),
+                                   {{"p04.txt", ""},  // created, then nothing fitted
+                                    {"log.csv", log_file(empty_records(3)) + "p04.htm"}}),
+                     .disk_blocks = 4,
+                     .free_blocks = 4});
+  }
+  {
+    // Records of 256 bytes: after the header and 15 records the log's first block has 4096 -
+    // 43 - 15 * 256 = 213 bytes left, less than the 16th name, and the 15 rows have taken the
+    // rest of the disk. Part of the name is written before the disk is found full, and must go.
+    const long_pages made = make_long_pages(std::vector<std::size_t>(17, 250), 15, false);
+    cases.push_back({.what = "disk full while a name is appended to the log",
+                     .before = made.pages,
+                     .input = "y\n\n",
+                     .out = k_started + k_log_failed,
+                     .err = "",
+                     .status = 1,
+                     .after = plus(plus(made.pages, made.rows), {{"log.csv", made.log}}),
+                     .disk_blocks = 16,
+                     .free_blocks = 16});
+  }
+  {
+    // The same, but the 16th name is short enough to leave 3 bytes of the first block: its row
+    // takes the last block, and its flags do not fit. The log keeps the whole name.
+    std::vector<std::size_t> lengths(17, 250);
+    lengths[15] = 4096 - 3 - k_log_header.size() - std::size_t{15} * 256;
+    const long_pages made = make_long_pages(lengths, 15, true);
+    const std::string last = made.pages[15].name;
+    cases.push_back(
+        {.what = "disk full while the flags are appended to the log",
+         .before = made.pages,
+         .input = "y\n\n",
+         .out = k_started + k_log_failed,
+         .err = "",
+         .status = 1,
+         .after = plus(plus(made.pages, made.rows),
+                       {{base_of(last) + ".txt", row(last, "", "")}, {"log.csv", made.log}}),
+         .disk_blocks = 17,
+         .free_blocks = 17});
+  }
+  cases.push_back({.what = "disk full before the log's header",
+                   .before = {{"a.htm", ""}, {"filler.dat", std::string(4096, 'f')}},
+                   .input = "y\n\n",
+                   .out = k_started + k_log_failed,
+                   .err = "",
+                   .status = 1,
+                   .after = {{"a.htm", ""},
+                             {"filler.dat", std::string(4096, 'f')},
+                             {"log.csv", ""}},  // created, and cut back to nothing
+                   .disk_blocks = 1,
+                   .free_blocks = 0});
+  return cases;
+}
+
+// --- Pages that cannot be read, a log that cannot be created, links, streams, names -------------
+
+// Removes x.htm while the program reads big.htm, the page before it: once the log ends in
+// big.htm's name, the program is stopped, checked to be still there, and let go on.
+void remove_x_while_big_is_read(pid_t pid, const fs::path& work) {
+  const fs::path x = work / "x.htm";
+  if (!fs::exists(x) || !fs::exists(work / "log.csv")) return;
+  const std::string log = read_file(work / "log.csv");
+  if (!log.ends_with("big.htm")) return;
+  kill(pid, SIGSTOP);
+  if (read_file(work / "log.csv").ends_with("big.htm")) fs::remove(x);
+  kill(pid, SIGCONT);
+}
+
+// A page named like a page after a.htm that cannot be read: a stop before anything of it reaches
+// the log, with a.htm converted.
+e2e_case unreadable_page(const char* what, const std::string& content) {
+  const std::vector<entry> before = plus(k_one_page, {{"x.htm", content}});
+  return {.what = what,
+          .before = before,
+          .input = "y\n\n",
+          .out = k_started + k_page_not_found,
+          .err = "",
+          .status = 1,
+          .after = plus(before, {{"a.txt", row("a.htm", k_image, "first")},
+                                 {"log.csv", log_file("a.htm,1,1\n")}})};
+}
+
+std::vector<e2e_case> other_cases() {
+  std::vector<e2e_case> cases;
+
+  e2e_case no_permission = unreadable_page("a page without read permission", k_page);
+  no_permission.platforms = runs_on::posix;
+  no_permission.posix_only_because = k_needs_setpriv;
+  no_permission.unreadable = {"x.htm"};
+  no_permission.as_nobody = true;
+  cases.push_back(no_permission);
+  e2e_case dangling = unreadable_page("a page that is a dangling link", link_to("gone.dat"));
+  dangling.platforms = runs_on::posix;
+  dangling.posix_only_because = "Wine's directory search leaves a dangling link out";
+  cases.push_back(dangling);
+  cases.push_back(unreadable_page("a page that is a FIFO", k_fifo));
+  cases.push_back({.what = "a page removed after the run started",
+                   .before = {{"x.htm", k_page}},
+                   .input = "y\n\n",
+                   .out = k_started + k_page_not_found,
+                   .err = "",
+                   .status = 1,
+                   .after = {{"big.txt", row("big.htm", k_image, "first")},
+                             {"log.csv", log_file("big.htm,1,1\n")}},
+                   .sparse_page_size = std::uint64_t{512} << 20,
+                   .sparse_page_head = k_page,
+                   .while_running = remove_x_while_big_is_read});
+
+  cases.push_back({.what = "a log that cannot be created in a read-only folder",
+                   .before = k_one_page,
+                   .input = "y\n\n",
+                   .out = k_started + k_log_failed,
+                   .err = "",
+                   .status = 1,
+                   .after = k_one_page,
+                   .platforms = runs_on::posix,
+                   .posix_only_because = k_needs_setpriv,
+                   .as_nobody = true,
+                   .read_only_folder = true});
+
+  // Nothing is ever written through a link: a link named like a row file or the log is a taken
+  // name, wherever it points, and a page that is a link is read wherever it points.
+  cases.push_back({.what = "a dangling link foo.txt is a taken name",
+                   .before = {{"foo.htm", k_page}, {"foo.txt", link_to("gone.txt")}},
+                   .input = "y\n\n",
+                   .out = full_run(1),
+                   .err = "",
+                   .status = 0,
+                   .after = {{"foo.htm", k_page},
+                             {"foo.txt", link_to("gone.txt")},
+                             {"foo_0001.txt", row("foo.htm", k_image, "first")},
+                             {"log.csv", log_file("foo.htm,1,1\n")}}});
+  cases.push_back({.what = "a link foo.txt to a file outside is a taken name",
+                   .before = {{"foo.htm", k_page}, {"foo.txt", link_to("../outside.txt")}},
+                   .input = "y\n\n",
+                   .out = full_run(1),
+                   .err = "",
+                   .status = 0,
+                   .after = {{"foo.htm", k_page},
+                             {"foo.txt", link_to("../outside.txt")},
+                             {"foo_0001.txt", row("foo.htm", k_image, "first")},
+                             {"log.csv", log_file("foo.htm,1,1\n")}},
+                   .outside = {{"outside.txt", "mine"}}});
+  cases.push_back({.what = "a dangling link log.csv is a taken name",
+                   .before = plus(k_one_page, {{"log.csv", link_to("gone.csv")}}),
+                   .input = "y\n\n",
+                   .out = full_run(1, "log_0001.csv"),
+                   .err = "",
+                   .status = 0,
+                   .after = plus(k_one_page, {{"log.csv", link_to("gone.csv")},
+                                              {"a.txt", row("a.htm", k_image, "first")},
+                                              {"log_0001.csv", log_file("a.htm,1,1\n")}})});
+  cases.push_back({.what = "a page that links to a file outside is read",
+                   .before = {{"link.htm", link_to("../outside.htm")}},
+                   .input = "y\n\n",
+                   .out = full_run(1),
+                   .err = "",
+                   .status = 0,
+                   .after = {{"link.htm", link_to("../outside.htm")},
+                             {"link.txt", row("link.htm", k_image, "first")},
+                             {"log.csv", log_file("link.htm,1,1\n")}},
+                   .outside = {{"outside.htm", k_page}}});
+
+  // Started with standard output and standard error closed, the tool must not let the log or a
+  // row file take their numbers, or a message would land in that file.
+  cases.push_back(
+      {.what = "closed standard output and error",
+       .before = k_one_page,
+       .input = "y\n\n",
+       .out = "",
+       .err = "",
+       .status = 0,
+       .after = k_one_page_done,
+       .platforms = runs_on::posix,
+       .posix_only_because = "Windows keeps descriptors 0 to 2 for the standard streams",
+       .close_output = true});
+  cases.push_back({.what = "closed standard output and error and an allocation failure",
+                   .before = k_one_page,
+                   .input = "y\n\n",
+                   .out = "",
+                   .err = "",
+                   .status = 253,
+                   .after = plus(k_one_page, {{"a.txt", row("a.htm", k_image, "first")},
+                                              {"log.csv", log_file("a.htm,1,1\n") + "big.htm"}}),
+                   .platforms = runs_on::posix,
+                   .address_space_limit = std::uint64_t{1} << 30,
+                   .sparse_page_size = std::uint64_t{2} << 30,
+                   .posix_only_because = "needs an address-space limit, which Wine does not honour",
+                   .close_output = true});
+
+  // A reader of standard output that has gone changes nothing: the run converts every page and
+  // ends with its own status, 0 or 1.
+  cases.push_back({.what = "standard output to a reader that has gone",
+                   .before = plus(k_one_page, {{"b.htm", k_page}}),
+                   .input = "y\n\n",
+                   .out = "",
+                   .err = "",
+                   .status = 0,
+                   .after = plus(k_one_page, {{"b.htm", k_page},
+                                              {"a.txt", row("a.htm", k_image, "first")},
+                                              {"b.txt", row("b.htm", k_image, "first")},
+                                              {"log.csv", log_file("a.htm,1,1\nb.htm,1,1\n")}}),
+                   .output_reader_gone = true});
+  cases.push_back({.what = "standard output to a reader that has gone and a stop",
+                   .before = plus(k_one_page, {{"x.htm", k_dir}}),
+                   .input = "y\n\n",
+                   .out = "",
+                   .err = "",
+                   .status = 1,
+                   .after = plus(k_one_page, {{"x.htm", k_dir},
+                                              {"a.txt", row("a.htm", k_image, "first")},
+                                              {"log.csv", log_file("a.htm,1,1\n")}}),
+                   .output_reader_gone = true});
+
+  // A line break in a name: percent-encoded in the links; in the log's quoted field the name's
+  // own bytes, so its LF stays LF while the record still ends in CR LF.
+  cases.push_back(
+      {.what = "line breaks in page names",
+       .before = {{"a\nb.htm", k_page}, {"c\rd.htm", k_page}},
+       .input = "y\n\n",
+       .out = full_run(2),
+       .err = "",
+       .status = 0,
+       .after = {{"a\nb.htm", k_page},
+                 {"c\rd.htm", k_page},
+                 {"a\nb.txt", row("a%0Ab.htm", k_image, "first")},
+                 {"c\rd.txt", row("c%0Dd.htm", k_image, "first")},
+                 {"log.csv", k_log_header + "\"a\nb.htm\",1,1\r\n\"c\rd.htm\",1,1\r\n"}},
+       .platforms = runs_on::posix,
+       .posix_only_because = k_no_posix_names});
+  return cases;
+}
+
+class faults : public testing::TestWithParam<e2e_case> {};
+
+TEST_P(faults, run) { run_case(GetParam()); }
+
+const auto k_case_name = [](const testing::TestParamInfo<e2e_case>& info) {
+  return case_name(info.param.what);
+};
+
+INSTANTIATE_TEST_SUITE_P(disk_full, faults, testing::ValuesIn(disk_full_cases()), k_case_name);
+INSTANTIATE_TEST_SUITE_P(others, faults, testing::ValuesIn(other_cases()), k_case_name);
+
+// --- Interruption ------------------------------------------------------------------------------
+//
+// A run over many pages ended by a signal in its middle, with no chance to write out anything
+// pending: the log's complete records and their row files agree, at most the last record is
+// unfinished (a whole name without flags), and nothing that was there before has changed.
+
+constexpr int k_many_pages = 5000;
+constexpr std::size_t k_records_before_signal = 500;
+
+std::string numbered_page(int number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "p%05d.htm", number);
+  return name;
+}
+
+class interruption : public testing::TestWithParam<int> {};
+
+TEST_P(interruption, in_the_middle_of_a_run) {
+  ASSERT_FALSE(g_program.empty()) << "usage: --program=PATH [--launcher=PATH]";
+  if (g_windows) GTEST_SKIP() << "a POSIX signal reaches Wine's loader, not a Windows console";
+  const int signal_number = GetParam();
+
+  e2e_case c{.what = "interruption",
+             .before = {},
+             .input = "y\n\n",
+             .out = "",
+             .err = "",
+             .status = 0,
+             .after = {}};
+  for (int i = 1; i <= k_many_pages; ++i) c.before.push_back({numbered_page(i), k_page});
+  bool signalled = false;
+  c.while_running = [&](pid_t pid, const fs::path& work) {
+    if (signalled || !fs::exists(work / "log.csv")) return;
+    const std::string log = read_file(work / "log.csv");
+    std::size_t line_ends = 0;
+    for (std::size_t at = log.find("\r\n"); at != std::string::npos;
+         at = log.find("\r\n", at + 2)) {
+      ++line_ends;
+    }
+    if (line_ends > k_records_before_signal) {
+      kill(pid, signal_number);
+      signalled = true;
+    }
+  };
+
+  scratch folder;
+  for (const entry& e : c.before) write_file(folder.work / e.name, e.content);
+  const run_result result = run_program(c, folder.work);
+  ASSERT_TRUE(signalled) << "the run ended before the signal";
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.signal, signal_number);
+  EXPECT_EQ(result.err, "");
+
+  std::map<std::string, std::string> found = folder_contents(folder.work);
+  const std::string log = found["log.csv"];
+  found.erase("log.csv");
+  ASSERT_TRUE(log.starts_with(k_log_header)) << visible(log.substr(0, 100));
+
+  // Walk the records: each complete one names the next page and its row file is whole.
+  std::size_t at = k_log_header.size();
+  int page = 1;
+  for (std::size_t end = log.find("\r\n", at); end != std::string::npos;
+       end = log.find("\r\n", at)) {
+    const std::string name = numbered_page(page);
+    ASSERT_EQ(log.substr(at, end - at), name + ",1,1") << "record " << page;
+    const std::string row_name = name.substr(0, 6) + ".txt";
+    EXPECT_EQ(visible(found[row_name]), visible(row(name, k_image, "first"))) << row_name;
+    found.erase(row_name);
+    at = end + 2;
+    ++page;
+  }
+  EXPECT_GE(page - 1, static_cast<int>(k_records_before_signal));
+  EXPECT_LT(page - 1, k_many_pages) << "the signal came after the last page";
+
+  // What follows the last line end is nothing or the next page's whole name; that page's row
+  // file, if it was begun, holds the start of its row.
+  const std::string rest = log.substr(at);
+  if (!rest.empty()) {
+    const std::string name = numbered_page(page);
+    EXPECT_EQ(rest, name);
+    const std::string row_name = name.substr(0, 6) + ".txt";
+    if (found.contains(row_name)) {
+      EXPECT_TRUE(row(name, k_image, "first").starts_with(found[row_name])) << row_name;
+      found.erase(row_name);
+    }
+  }
+
+  // Left: the pages, untouched, and nothing else.
+  for (int i = 1; i <= k_many_pages; ++i) {
+    const auto it = found.find(numbered_page(i));
+    ASSERT_NE(it, found.end()) << numbered_page(i);
+    EXPECT_EQ(it->second, k_page) << numbered_page(i);
+    found.erase(it);
+  }
+  for (const auto& [name, content] : found) ADD_FAILURE() << "unexpected: " << visible(name);
+}
+
+INSTANTIATE_TEST_SUITE_P(signals, interruption, testing::Values(SIGINT, SIGKILL),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGINT ? "SIGINT" : "SIGKILL");
+                         });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  parse_arguments(argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,505 @@
+// The end-to-end harness shared by the test binaries in this folder: the expected texts, the
+// description of a case, and the runner that puts a case's files into a fresh temporary folder,
+// runs the built program there as a separate process, and compares every byte it printed on
+// standard output and standard error, its exit status, and every entry of the folder afterwards.
+//
+// The expected texts are written here in UTF-8 and converted with glibc's iconv, independently of
+// the program's own compiled texts. Names in the cases are the names the program sees (Shift-JIS
+// bytes); for the Windows build under Wine, whose file system holds UTF-8, they are converted to
+// UTF-8 on disk.
+//
+// Arguments of every binary: --program=PATH, the program to run (absolute); --launcher=PATH,
+// optional, a command that runs it (the Wine wrapper for the .exe); --sanitized when the program
+// is built with AddressSanitizer.
+#ifndef MORIVANE_TESTS_E2E_HARNESS_H_
+#define MORIVANE_TESTS_E2E_HARNESS_H_
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <poll.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace harness {
+
+// --- Expected bytes ----------------------------------------------------------------------------
+
+inline std::string convert(const std::string& text, const char* to, const char* from) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) std::abort();  // NOLINT(performance-no-int-to-ptr)
+  std::string out(text.size() * 3 + 8, '\0');
+  char* in = const_cast<char*>(text.data());
+  std::size_t in_left = text.size();
+  char* dst = out.data();
+  std::size_t out_left = out.size();
+  const bool ok = iconv(cd, &in, &in_left, &dst, &out_left) != static_cast<std::size_t>(-1);
+  iconv_close(cd);
+  if (!ok) ADD_FAILURE() << "cannot convert " << text;
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+inline std::string sjis(const std::string& utf8) { return convert(utf8, "CP932", "UTF-8"); }
+
+inline std::string crlf(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// Console and file text: UTF-8 source to Shift-JIS with CR LF line ends.
+inline std::string text(const std::string& utf8) { return crlf(sjis(utf8)); }
+
+inline const std::string k_frame =
+    "　　////////////////////////////////////////////////////////////////\n";
+inline const std::string k_intro_utf8 =
+    "\n" + k_frame + "　　/// Morivane β1.01 ///\n" + k_frame +
+    "\n"
+    "　スレhtmからカタログの素を作成\n\n"
+    "　この実行ファイルと同じフォルダにある全てのhtmファイルを処理し、\n"
+    "　入力htmファイル名.txtとして出力します。\n"
+    "　ファイル名が重複した場合、連番を付加して保存します。\n\n"
+    "　説明は以上です。\n";
+inline const std::string k_prompt_utf8 = "　処理を実行しますか？(Y/N):";
+inline const std::string k_intro = text(k_intro_utf8);
+inline const std::string k_prompt = text(k_prompt_utf8);
+inline const std::string k_closing = text("\n　Enterキーで終了します。");
+inline const std::string k_no_pages = text("　htmファイルが見つかりません。\n");
+inline const std::string k_page_not_found = text("入力ファイルが見つかりません\n");
+inline const std::string k_log_failed = text("出力ログファイルを開けません\n");
+inline const std::string k_row_failed = text("出力ファイルを開けません\n");
+inline const std::string k_log_header = text("htmファイル,スレ画像名認識,BLOCKQUOTE認識\n");
+
+inline std::string summary(int pages, const std::string& log_name) {
+  return text("　" + std::to_string(pages) +
+              "個のhtmファイルを処理しました。\n　処理内容のログを " + log_name +
+              " として出力しました。\n");
+}
+
+// What a run that says yes prints up to the summary.
+inline const std::string k_started = k_intro + k_prompt + text("\n");
+
+inline std::string full_run(int pages, const std::string& log_name = "log.csv") {
+  return k_started + summary(pages, log_name) + k_closing;
+}
+
+// A row file's bytes; `href` is the page name as it stands in the links.
+inline std::string row(const std::string& href, const std::string& image, const std::string& line) {
+  return crlf(sjis("<tr valign=\"middle\"><td align=\"center\" height=\"64\"><a href=\"./htm/") +
+              href + "\"><img src=\"./cat/" + image + "c.jpg\" border=0></a></td><td>" +
+              sjis("　") + "<a href=\"./htm/" + href + "\">" + line + "</a></td></tr>\n");
+}
+
+// A log's bytes: the header and records given with LF line ends.
+inline std::string log_file(const std::string& records) { return k_log_header + crlf(records); }
+
+inline const std::string k_image = "1234567890123";
+inline const std::string k_page =
+    "<html><body><a href=\"src/" + k_image + ".jpg\"><img src=\"thumb/" + k_image +
+    "s.jpg\"></a>\r\n<blockquote>first<br>second</blockquote></body></html>";
+inline const std::string k_page_row_line = "first";
+
+// --- Cases -------------------------------------------------------------------------------------
+
+// Content markers for entries that are not plain files.
+inline constexpr const char* k_dir = "\x01<dir>";
+inline constexpr const char* k_fifo = "\x01<fifo>";
+inline const std::string k_link = "\x01<link>";  // followed by the link's target
+
+inline std::string link_to(const std::string& target) { return k_link + target; }
+
+struct entry {
+  std::string name;     // as the program sees it (Shift-JIS bytes)
+  std::string content;  // or one of the markers above
+};
+
+enum class runs_on { both, posix, windows };
+
+struct e2e_case {
+  const char* what;
+  std::vector<entry> before;
+  std::string input;
+  std::string out;
+  std::string err;
+  int status;
+  std::vector<entry> after;  // every entry of the folder after the run; before's included
+  bool close_input = false;  // end of input after `input`; otherwise the pipe stays open
+  // Cases that rely on a name or a limit only one of the platforms has run only there.
+  runs_on platforms = runs_on::both;
+  rlim_t file_size_limit = RLIM_INFINITY;
+  rlim_t address_space_limit = RLIM_INFINITY;
+  std::uint64_t sparse_page_size = 0;  // creates "big.htm" of this size without writing it
+  std::string sparse_page_head{};      // the bytes at the start of "big.htm"
+
+  // Faults. Why the case runs on POSIX only, for the skip message.
+  const char* posix_only_because = nullptr;
+  std::vector<entry> outside{};           // files beside the folder; they must stay as they were
+  std::vector<std::string> unreadable{};  // `before` entries given mode 0
+  bool as_nobody = false;           // not as root: as user nobody (setpriv), the folder nobody's
+  bool read_only_folder = false;    // with as_nobody: a folder the program cannot write to
+  std::uint64_t disk_blocks = 0;    // the folder is a tmpfs of this many 4 KiB blocks
+  std::uint64_t free_blocks = 0;    // and has this many free once `before` is written
+  bool close_output = false;        // descriptors 1 and 2 closed, as `>&- 2>&-` does
+  bool output_reader_gone = false;  // standard output is a pipe nobody reads any more
+  // Called every few milliseconds while the program runs, with its process and its folder.
+  std::function<void(pid_t, const fs::path&)> while_running{};
+};
+
+// GoogleTest names a case by its description.
+inline void PrintTo(const e2e_case& c, std::ostream* out) { *out << c.what; }
+
+inline std::vector<entry> plus(std::vector<entry> a, const std::vector<entry>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// --- Running the program -----------------------------------------------------------------------
+
+inline std::string g_program;
+inline std::string g_launcher;
+inline bool g_windows = false;    // the program is the .exe, run through a launcher under Wine
+inline bool g_sanitized = false;  // the program is built with AddressSanitizer
+
+// Reads --program and --launcher; call after testing::InitGoogleTest.
+inline void parse_arguments(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--program=", 0) == 0) g_program = arg.substr(10);
+    if (arg.rfind("--launcher=", 0) == 0) g_launcher = arg.substr(11);
+    if (arg == "--sanitized") g_sanitized = true;
+  }
+  g_windows = !g_launcher.empty();
+}
+
+inline std::string disk_name(const std::string& name) {
+  return g_windows ? convert(name, "UTF-8", "CP932") : name;
+}
+
+inline std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// Creates an entry of a case: a file, a directory, a FIFO or a symbolic link.
+inline void make_entry(const fs::path& path, const std::string& content) {
+  if (content == k_dir) {
+    fs::create_directory(path);
+  } else if (content == k_fifo) {
+    if (mkfifo(path.c_str(), 0644) != 0) ADD_FAILURE() << "mkfifo " << path;
+  } else if (content.rfind(k_link, 0) == 0) {
+    fs::create_symlink(content.substr(k_link.size()), path);
+  } else {
+    write_file(path, content);
+  }
+}
+
+struct run_result {
+  std::string out;
+  std::string err;
+  int status = -1;  // the exit status, or -1 when the program did not exit
+  int signal = 0;   // the signal that ended it, if one did
+  bool timed_out = false;
+};
+
+// A pipe whose ends are closed in the program once it has its standard streams.
+inline bool make_pipe(int ends[2]) {
+  return pipe(ends) == 0 && fcntl(ends[0], F_SETFD, FD_CLOEXEC) == 0 &&
+         fcntl(ends[1], F_SETFD, FD_CLOEXEC) == 0;
+}
+
+[[noreturn]] inline void child_fail(const char* what) {
+  std::perror(what);
+  _exit(127);
+}
+
+inline run_result run_program(const e2e_case& c, const fs::path& work) {
+  std::vector<const char*> argv;
+  if (c.as_nobody && geteuid() == 0) {
+    for (const char* arg : {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}) {
+      argv.push_back(arg);
+    }
+  }
+  if (g_windows) argv.push_back(g_launcher.c_str());
+  argv.push_back(g_program.c_str());
+  argv.push_back(nullptr);
+
+  int in_pipe[2];
+  int out_pipe[2];
+  int err_pipe[2];
+  if (!make_pipe(in_pipe) || !make_pipe(out_pipe) || !make_pipe(err_pipe)) {
+    ADD_FAILURE() << "pipe";
+    return {};
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(work.c_str()) != 0) child_fail("chdir");
+    dup2(in_pipe[0], 0);
+    if (c.close_output) {
+      close(1);
+      close(2);
+    } else {
+      dup2(out_pipe[1], 1);
+      dup2(err_pipe[1], 2);
+    }
+    // A file-size limit makes writes fail as on a full disk; the program must see the error,
+    // not die of the signal.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit fsize{c.file_size_limit, c.file_size_limit};
+    rlimit as{c.address_space_limit, c.address_space_limit};
+    if (g_sanitized && c.address_space_limit != RLIM_INFINITY) {
+      // AddressSanitizer reserves terabytes of address space for its shadow memory and cannot
+      // start under the limit; its allocator's own limit makes a larger malloc fail instead.
+      const char* options = std::getenv("ASAN_OPTIONS");
+      const std::string limited = std::string(options != nullptr ? options : "") +
+                                  ":allocator_may_return_null=1:max_allocation_size_mb=" +
+                                  std::to_string(c.address_space_limit >> 20);
+      setenv("ASAN_OPTIONS", limited.c_str(), 1);
+      as = {RLIM_INFINITY, RLIM_INFINITY};
+    }
+    if (setrlimit(RLIMIT_FSIZE, &fsize) != 0 || setrlimit(RLIMIT_AS, &as) != 0) {
+      child_fail("setrlimit");
+    }
+    execvp(argv[0], const_cast<char* const*>(argv.data()));
+    child_fail("execvp");
+  }
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  // A reader that has gone: every write to the pipe fails with EPIPE (and SIGPIPE).
+  if (c.output_reader_gone) close(out_pipe[0]);
+
+  // The input is short and fits the pipe; the pipe stays open unless the case ends the input, so
+  // a program that waits for more than it was given hangs and times out instead of passing.
+  if (!c.input.empty() &&
+      write(in_pipe[1], c.input.data(), c.input.size()) != static_cast<ssize_t>(c.input.size())) {
+    ADD_FAILURE() << "write to the program's input";
+  }
+  if (c.close_input) close(in_pipe[1]);
+
+  run_result result;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(g_windows ? 240 : 120);
+  pollfd fds[2] = {{c.output_reader_gone ? -1 : out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int wait_status = 0;
+  bool exited = false;
+  // Reads both streams until they close and the program has ended.
+  while (!exited || fds[0].fd >= 0 || fds[1].fd >= 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      result.timed_out = true;
+      kill(pid, SIGKILL);
+      waitpid(pid, &wait_status, 0);
+      exited = true;
+      break;
+    }
+    if (c.while_running && !exited) c.while_running(pid, work);
+    if (poll(fds, 2, c.while_running ? 2 : 50) > 0) {
+      for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+        char buffer[4096];
+        const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+        if (n > 0) {
+          sinks[i]->append(buffer, static_cast<std::size_t>(n));
+        } else {
+          close(fds[i].fd);
+          fds[i].fd = -1;
+        }
+      }
+    }
+    if (!exited && waitpid(pid, &wait_status, WNOHANG) == pid) exited = true;
+  }
+  if (!c.close_input) close(in_pipe[1]);
+  for (const pollfd& fd : fds) {
+    if (fd.fd >= 0) close(fd.fd);
+  }
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  result.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+  if (g_sanitized && c.address_space_limit != RLIM_INFINITY) {
+    // The sanitizer says so on standard error, in a line of its own, when it lets malloc fail;
+    // the program's own message follows.
+    const std::size_t line_end = result.err.find('\n');
+    if (result.err.rfind("==", 0) == 0 && line_end != std::string::npos &&
+        result.err.find("==WARNING: AddressSanitizer failed to allocate ") < line_end) {
+      result.err.erase(0, line_end + 1);
+    }
+  }
+  return result;
+}
+
+// Shows bytes readably in a failure message: printable ASCII as is, the rest as \xNN.
+inline std::string visible(const std::string& bytes) {
+  std::ostringstream out;
+  for (const unsigned char c : bytes) {
+    if (c >= 0x20 && c < 0x7f && c != '\\') {
+      out << c;
+    } else {
+      static const char hex[] = "0123456789abcdef";
+      out << "\\x" << hex[c >> 4] << hex[c & 15];
+    }
+  }
+  return out.str();
+}
+
+// Every entry of a folder but `except` with its content, or the marker of what it is.
+inline std::map<std::string, std::string> folder_contents(const fs::path& work,
+                                                          const std::string& except = "") {
+  std::map<std::string, std::string> found;
+  for (const fs::directory_entry& e : fs::directory_iterator(work)) {
+    const std::string name = e.path().filename().string();
+    if (name == except) continue;
+    const fs::file_status status = e.symlink_status();
+    if (fs::is_symlink(status)) {
+      found[name] = link_to(fs::read_symlink(e.path()).string());
+    } else if (fs::is_directory(status)) {
+      found[name] = k_dir;
+    } else if (fs::is_fifo(status)) {
+      found[name] = k_fifo;
+    } else {
+      found[name] = read_file(e.path());
+    }
+  }
+  return found;
+}
+
+// Compares the folder with `expected` (names as the program sees them): every entry, nothing more.
+inline void expect_folder(const fs::path& work, const std::vector<entry>& after,
+                          const std::string& except = "") {
+  std::map<std::string, std::string> expected;
+  for (const entry& e : after) expected[disk_name(e.name)] = e.content;
+  const std::map<std::string, std::string> found = folder_contents(work, except);
+  for (const auto& [name, content] : expected) {
+    const auto it = found.find(name);
+    if (it == found.end()) {
+      ADD_FAILURE() << "missing: " << visible(name);
+      continue;
+    }
+    EXPECT_EQ(visible(it->second), visible(content)) << "in " << visible(name);
+  }
+  for (const auto& [name, content] : found) {
+    if (!expected.contains(name)) ADD_FAILURE() << "unexpected: " << visible(name);
+  }
+}
+
+// A fresh temporary folder that holds the case's folder `work` and anything beside it; removed
+// again, with any file system mounted on `work`, when it goes out of scope.
+struct scratch {
+  fs::path root;
+  fs::path work;
+  bool mounted = false;
+
+  scratch() {
+    char pattern[] = "/tmp/morivane-e2e-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+      ADD_FAILURE() << "mkdtemp";
+      return;
+    }
+    root = pattern;
+    work = root / "work";
+    fs::create_directory(work);
+  }
+  scratch(const scratch&) = delete;
+  scratch& operator=(const scratch&) = delete;
+  ~scratch() {
+    if (mounted) umount2(work.c_str(), MNT_DETACH);
+    std::error_code ignored;
+    fs::permissions(work, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(root, ignored);
+  }
+};
+
+// Runs one case from start to end and checks everything it names.
+inline void run_case(const e2e_case& c) {
+  ASSERT_FALSE(g_program.empty()) << "usage: --program=PATH [--launcher=PATH]";
+  if (c.platforms == (g_windows ? runs_on::posix : runs_on::windows)) {
+    GTEST_SKIP() << (c.posix_only_because != nullptr
+                         ? c.posix_only_because
+                         : "relies on a name or limit the other platform has");
+  }
+  if (c.disk_blocks != 0 && geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
+
+  scratch folder;
+  const fs::path& work = folder.work;
+  if (c.disk_blocks != 0) {
+    if (sysconf(_SC_PAGESIZE) != 4096) GTEST_SKIP() << "the block counts assume 4 KiB pages";
+    const std::string options = "size=" + std::to_string(c.disk_blocks * 4096) + ",mode=0755";
+    if (mount("morivane-e2e", work.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    }
+    folder.mounted = true;
+  }
+  for (const entry& e : c.outside) make_entry(folder.root / disk_name(e.name), e.content);
+  for (const entry& e : c.before) make_entry(work / disk_name(e.name), e.content);
+  if (c.sparse_page_size != 0) {
+    write_file(work / "big.htm", c.sparse_page_head);
+    fs::resize_file(work / "big.htm", c.sparse_page_size);
+  }
+  for (const std::string& name : c.unreadable) {
+    fs::permissions(work / disk_name(name), fs::perms::none);
+  }
+  if (c.as_nobody && geteuid() == 0) {
+    fs::permissions(folder.root,
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    if (!c.read_only_folder && chown(work.c_str(), 65534, 65534) != 0) {
+      FAIL() << "chown " << work;
+    }
+  } else if (c.as_nobody && c.read_only_folder) {  // not root already: a read-only folder will do
+    fs::permissions(work, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  if (c.disk_blocks != 0) {
+    struct statvfs disk {};
+    ASSERT_EQ(statvfs(work.c_str(), &disk), 0);
+    ASSERT_EQ(disk.f_bfree, c.free_blocks) << "the case's block arithmetic does not hold here";
+  }
+
+  const run_result result = run_program(c, work);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(visible(result.out), visible(c.out));
+  EXPECT_EQ(visible(result.err), visible(c.err));
+  EXPECT_EQ(result.status, c.status);
+
+  for (const std::string& name : c.unreadable) {  // readable again, to be compared
+    fs::permissions(work / disk_name(name), fs::perms::owner_read);
+  }
+  if (c.sparse_page_size != 0) {  // left alone, and too big to compare byte by byte
+    EXPECT_EQ(fs::file_size(work / "big.htm"), c.sparse_page_size);
+  }
+  expect_folder(work, c.after, c.sparse_page_size != 0 ? "big.htm" : "");
+  std::vector<entry> outside_now;
+  for (const entry& e : c.outside) outside_now.push_back(e);
+  outside_now.push_back({"work", k_dir});
+  expect_folder(folder.root, outside_now);
+}
+
+}  // namespace harness
+
+#endif  // MORIVANE_TESTS_E2E_HARNESS_H_

@@ -88,10 +88,12 @@ const implementation k_implementations[] = {
 
 std::string where(const scan_result& a, const scan_result& b) {
   for (std::size_t i = 0; i < sizeof a.image_name; ++i) {
-    if (a.image_name[i] != b.image_name[i]) return "image_name[" + std::to_string(i) + "]";
+    if (a.image_name[i] != b.image_name[i])
+      return std::string("image_name[") + std::to_string(i) + "]";
   }
   for (std::size_t i = 0; i < sizeof a.first_line; ++i) {
-    if (a.first_line[i] != b.first_line[i]) return "first_line[" + std::to_string(i) + "]";
+    if (a.first_line[i] != b.first_line[i])
+      return std::string("first_line[") + std::to_string(i) + "]";
   }
   if (a.image_found != b.image_found) return "image_found";
   if (a.line_found != b.line_found) return "line_found";
@@ -174,8 +176,8 @@ std::vector<std::string> hard_cases() {
       "\xc2lockquote>x<br>",
       "blockquot\xc5>x<br>",
       "\r\n\r\n\r\n<blockquote>\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nx\r\n<br>",
-      "blockquote>" + std::string(100, '\n') + "y" + std::string(100, '\r'),
-      "<blockquote>" + std::string(33, '\r') + "\n\r\n" + std::string(17, '\n') + "y\r<BR>",
+      joined({"blockquote>", std::string(100, '\n'), "y", std::string(100, '\r')}),
+      joined({"<blockquote>", std::string(33, '\r'), "\n\r\n", std::string(17, '\n'), "y\r<BR>"}),
       "<blockquote>\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n<br>",
       "bbbbbbbbbeeeeeeeeeblockquote>z<br>",
       "blockquotblockquote>z<br>",
@@ -185,11 +187,11 @@ std::vector<std::string> hard_cases() {
       digits(13),
       digits(12) + ".",
       digits(12) + "." + digits(12) + ".<blockquote>x<br>",
-      "1.2.3.4.5.6.7.8.9." + digits(13) + ".",
+      joined({"1.2.3.4.5.6.7.8.9.", digits(13), "."}),
       digits(13) + "blockquote>" + digits(13) + ".",
-      "blockquote>" + digits(13) + ".x<br>",
+      joined({"blockquote>", digits(13), ".x<br>"}),
       digits(13) + "." + digits(13, '5') + ".blockquote>x<br>",
-      "x" + digits(13) + ".blockquote>first<br>",
+      joined({"x", digits(13), ".blockquote>first<br>"}),
       digits(40) + ".blockquote>first<br>",
       digits(29) + "." + std::string(30, 'b') + "blockquote>f<br>",
   };
@@ -197,7 +199,7 @@ std::vector<std::string> hard_cases() {
     cases.push_back(digits(n) + ".");
     cases.push_back(digits(n) + ".<blockquote>x<br>");
     cases.push_back(digits(n) + "x.<blockquote>x<br>");
-    cases.push_back("<blockquote>" + digits(n) + ".<br>");
+    cases.push_back(joined({"<blockquote>", digits(n), ".<br>"}));
   }
   return cases;
 }

@@ -16,6 +16,8 @@
 #include <clocale>
 #include <csignal>
 #include <ctime>
+#include <functional>
+#include <string_view>
 #include <unordered_set>
 
 #include "platform/platform.h"
@@ -31,11 +33,45 @@ std::string fold_case(std::string name) {
   return name;
 }
 
+// The folded names of every entry the run knows of, kept end to end in one block, each followed by
+// a zero, and found through a hash set of their offsets. A name then costs its own bytes and one
+// small set node instead of a string object and a heap block of its own, which is what the
+// listing's memory comes down to at tens of thousands of pages (and as many row files).
+std::string g_folded_bytes;
+
+std::string_view folded_view(std::string_view name) { return name; }
+std::string_view folded_view(std::size_t offset) { return g_folded_bytes.c_str() + offset; }
+
+struct folded_hash {
+  using is_transparent = void;
+  template <typename name_or_offset>
+  std::size_t operator()(const name_or_offset& name) const {
+    return std::hash<std::string_view>{}(folded_view(name));
+  }
+};
+
+struct folded_equal {
+  using is_transparent = void;
+  template <typename a_type, typename b_type>
+  bool operator()(const a_type& a, const b_type& b) const {
+    return folded_view(a) == folded_view(b);
+  }
+};
+
 struct directory_listing {
   bool loaded = false;
-  std::vector<std::string> names;
-  std::unordered_set<std::string> folded;
+  std::vector<std::string> names;  // handed over to find_pages
+  std::unordered_set<std::size_t, folded_hash, folded_equal> folded;
 };
+
+void add_folded(directory_listing& listing, const std::string& name) {
+  const std::string folded = fold_case(name);
+  if (listing.folded.contains(std::string_view(folded))) return;
+  const std::size_t offset = g_folded_bytes.size();
+  g_folded_bytes += folded;
+  g_folded_bytes += '\0';
+  listing.folded.insert(offset);
+}
 
 directory_listing& listing() {
   static directory_listing cached;
@@ -45,7 +81,7 @@ directory_listing& listing() {
       while (const dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
-        cached.folded.insert(fold_case(name));
+        add_folded(cached, name);
         cached.names.push_back(std::move(name));
       }
       closedir(dir);
@@ -165,23 +201,25 @@ bool write_console(std::FILE* stream, std::string_view text) {
 }
 
 std::vector<std::string> find_pages() {
-  std::vector<std::string> pages;
-  for (const std::string& name : listing().names) {
-    if (ends_with_htm(name)) pages.push_back(name);
-  }
+  // The listing's names are needed only here: they are handed over, not copied.
+  std::vector<std::string> pages = std::move(listing().names);
+  listing().names.clear();
+  std::erase_if(pages, [](const std::string& name) { return !ends_with_htm(name); });
   // Directory order on POSIX depends on the file system; byte order makes runs repeatable.
   std::sort(pages.begin(), pages.end());
   return pages;
 }
 
-bool name_exists(const std::string& name) { return listing().folded.contains(fold_case(name)); }
+bool name_exists(const std::string& name) {
+  return listing().folded.contains(std::string_view(fold_case(name)));
+}
 
 create_outcome create_new_file(const std::string& name, std::FILE** file) {
   *file = nullptr;
   const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (errno != EEXIST) return create_outcome::failed;
-    listing().folded.insert(fold_case(name));
+    add_folded(listing(), name);
     return create_outcome::name_taken;
   }
   *file = fdopen(fd, "wb");
@@ -189,7 +227,7 @@ create_outcome create_new_file(const std::string& name, std::FILE** file) {
     close(fd);
     return create_outcome::failed;
   }
-  listing().folded.insert(fold_case(name));
+  add_folded(listing(), name);
   return create_outcome::created;
 }
 

@@ -29,7 +29,7 @@ bool init_console();
 bool write_console(std::FILE* stream, std::string_view text);
 
 // The entries of the current directory that match "*.htm", taken as one snapshot when called, in
-// the order the platform's search yields them.
+// the order the platform's search yields them. A run calls it once.
 std::vector<std::string> find_pages();
 
 // True when a directory entry (file or directory) of this name exists, as the platform's search

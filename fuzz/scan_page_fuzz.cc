@@ -5,7 +5,8 @@
 //
 // The page is scanned in a heap block of exactly size + 1 bytes, so AddressSanitizer catches a read
 // past the terminating zero, and once more with tempting bytes behind that zero, which must not
-// change the result.
+// change the result. scan_page takes the SSE2 path on x86-64; the portable path, which other
+// machines take, is scanned the same way and must agree with it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <string_view>
 
 #include "scanner/page_scanner.h"
+#include "scanner/page_scanner_paths.h"
 
 namespace {
 
@@ -137,6 +139,7 @@ void check_invariants(std::string_view page, const scan_result& result) {
 // Ten kilobytes each: kept off the stack.
 scan_result g_result;
 scan_result g_with_tail;
+scan_result g_portable;
 scan_result g_reference;
 
 }  // namespace
@@ -153,6 +156,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   scan_page(tempting, size, g_with_tail);
   std::free(tempting);
   check(same(g_result, g_with_tail), "bytes behind the terminating zero changed the result");
+
+  char* portable = page_block(page, "");
+  scan_page_portable(portable, size, g_portable);
+  std::free(portable);
+  check(same(g_result, g_portable), "the portable path differs from scan_page");
 
   reference_scan(page, g_reference);
   check(same(g_result, g_reference), "result differs from the reference model");

@@ -3,6 +3,8 @@
 #include "conversion/output_formats.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "conversion/conversion_texts.h"
 #include "conversion/text_output.h"
@@ -51,9 +53,26 @@ std::string href_escape(const std::string& page_name) {
 
 std::string format_row(const std::string& page_name, const scan_result& result) {
   const std::string href = href_escape(page_name);
-  // The first line is written up to its first zero byte: a zero inside the page cuts it short.
-  return format_text(k_row_format, href.c_str(), result.image_name, href.c_str(),
-                     result.first_line);
+  // The first line is written up to its first zero byte, as %s would write it: a zero inside the
+  // page cuts it short. The row is joined piece by piece around the template's four %s rather
+  // than through printf, which costs more than the scan of a whole thread page.
+  const std::string_view values[] = {
+      href,
+      std::string_view(result.image_name, strnlen(result.image_name, sizeof result.image_name)),
+      href,
+      std::string_view(result.first_line, strnlen(result.first_line, sizeof result.first_line))};
+  const std::string_view format = k_row_format;
+  std::string row;
+  row.reserve(format.size() + 2 * href.size() + values[1].size() + values[3].size());
+  std::size_t from = 0;
+  for (const std::string_view value : values) {
+    const std::size_t at = format.find("%s", from);
+    row.append(format.substr(from, at - from));
+    row.append(value);
+    from = at + 2;
+  }
+  row.append(format.substr(from));
+  return row;
 }
 
 std::string csv_field(const std::string& page_name) {

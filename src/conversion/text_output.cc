@@ -19,10 +19,14 @@ std::string format_text(const char* format, ...) {
 std::string to_crlf(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16 + 2);
-  for (const char c : text) {
-    if (c == '\n') out.push_back('\r');
-    out.push_back(c);
+  // Line feeds are few (one per row): copy the runs between them whole.
+  std::size_t from = 0;
+  for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', from)) {
+    out.append(text.substr(from, lf - from));
+    out.append("\r\n");
+    from = lf + 1;
   }
+  out.append(text.substr(from));
   return out;
 }
 

@@ -12,38 +12,6 @@ using namespace harness;  // NOLINT(google-build-using-namespace): the harness i
 
 namespace {
 
-const std::vector<entry> k_one_page = {{"a.htm", k_page}};
-
-// The folder after a normal run over k_one_page.
-const std::vector<entry> k_one_page_done =
-    plus(k_one_page,
-         {{"a.txt", row("a.htm", k_image, k_page_row_line)}, {"log.csv", log_file("a.htm,1,1\n")}});
-
-// Empty pages p01.htm, p02.htm, ...: their rows stay below 200 bytes while the log outgrows them.
-std::vector<entry> empty_pages(int count) {
-  std::vector<entry> pages;
-  for (int i = 1; i <= count; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "p%02d.htm", i);
-    pages.push_back({name, ""});
-  }
-  return pages;
-}
-
-std::vector<entry> empty_rows(int count) {
-  std::vector<entry> rows;
-  for (const entry& page : empty_pages(count)) {
-    rows.push_back({page.name.substr(0, 3) + ".txt", row(page.name, "", "")});
-  }
-  return rows;
-}
-
-std::string empty_records(int count) {
-  std::string records;
-  for (const entry& page : empty_pages(count)) records += page.name + ",0,0\n";
-  return records;
-}
-
 const std::string k_long_base(251, 'n');  // with ".htm" or ".txt" a name of 255 bytes, the limit
 
 std::vector<e2e_case> make_cases() {

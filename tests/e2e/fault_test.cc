@@ -23,41 +23,11 @@ const char* const k_needs_setpriv =
     "runs the program as another user, and Wine keeps one prefix per user";
 const char* const k_no_posix_names = "the name holds bytes a Windows name cannot";
 
-const std::vector<entry> k_one_page = {{"a.htm", k_page}};
-const std::vector<entry> k_one_page_done =
-    plus(k_one_page,
-         {{"a.txt", row("a.htm", k_image, k_page_row_line)}, {"log.csv", log_file("a.htm,1,1\n")}});
-
 // --- A full disk -------------------------------------------------------------------------------
 //
 // The folder is a tmpfs of a few 4 KiB blocks, and the pages are empty, so they take none. The
 // log takes one block from its header on, every row file one more; the cases are laid out so that
 // the disk is full exactly when a row file, a page's name or a record's flags need the next block.
-
-// Empty pages p01.htm, p02.htm, ... and their rows and records.
-std::vector<entry> empty_pages(int count) {
-  std::vector<entry> pages;
-  for (int i = 1; i <= count; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "p%02d.htm", i);
-    pages.push_back({name, ""});
-  }
-  return pages;
-}
-
-std::vector<entry> empty_rows(int count) {
-  std::vector<entry> rows;
-  for (const entry& page : empty_pages(count)) {
-    rows.push_back({page.name.substr(0, 3) + ".txt", row(page.name, "", "")});
-  }
-  return rows;
-}
-
-std::string empty_records(int count) {
-  std::string records;
-  for (const entry& page : empty_pages(count)) records += page.name + ",0,0\n";
-  return records;
-}
 
 // A page name of `length` bytes that starts with its two-digit number, so names sort by number.
 std::string long_name(int number, std::size_t length) {

@@ -29,6 +29,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -176,6 +177,39 @@ inline void PrintTo(const e2e_case& c, std::ostream* out) { *out << c.what; }
 inline std::vector<entry> plus(std::vector<entry> a, const std::vector<entry>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
+}
+
+inline const std::vector<entry> k_one_page = {{"a.htm", k_page}};
+
+// The folder after a normal run over k_one_page.
+inline const std::vector<entry> k_one_page_done =
+    plus(k_one_page,
+         {{"a.txt", row("a.htm", k_image, k_page_row_line)}, {"log.csv", log_file("a.htm,1,1\n")}});
+
+// Empty pages p01.htm, p02.htm, ... and their rows and records: the rows stay below 200 bytes,
+// and the pages take no disk block, while the log outgrows any row.
+inline std::vector<entry> empty_pages(int count) {
+  std::vector<entry> pages;
+  for (int i = 1; i <= count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "p%02d.htm", i);
+    pages.push_back({name, ""});
+  }
+  return pages;
+}
+
+inline std::vector<entry> empty_rows(int count) {
+  std::vector<entry> rows;
+  for (const entry& page : empty_pages(count)) {
+    rows.push_back({page.name.substr(0, 3) + ".txt", row(page.name, "", "")});
+  }
+  return rows;
+}
+
+inline std::string empty_records(int count) {
+  std::string records;
+  for (const entry& page : empty_pages(count)) records += page.name + ",0,0\n";
+  return records;
 }
 
 // --- Running the program -----------------------------------------------------------------------

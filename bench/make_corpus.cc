@@ -1,7 +1,7 @@
 // Writes a benchmark corpus: `count` saved pages of one kind into a folder, the same bytes for the
-// same seed on every run. Page i depends only on the seed, the kind and i, so a smaller corpus is
+// same key on every run. Page i depends only on the key, the kind and i, so a smaller corpus is
 // the first pages of a larger one.
-//   make_corpus FOLDER threads|plain COUNT [SEED]
+//   make_corpus FOLDER threads|plain COUNT [KEY]
 // threads: thread pages of 20 KB to 300 KB (nine in ten below 60 KB), named 1700000000000.htm on;
 // plain: anchor-free pages of 40 KB to 60 KB, named page000000.htm on.
 #include <cerrno>
@@ -26,29 +26,29 @@ bool write_file(const std::string& path, const std::string& bytes) {
 int main(int argc, char** argv) {
   if (argc < 4 || argc > 5 ||
       (std::strcmp(argv[2], "threads") != 0 && std::strcmp(argv[2], "plain") != 0)) {
-    std::fprintf(stderr, "usage: make_corpus FOLDER threads|plain COUNT [SEED]\n");
+    std::fprintf(stderr, "usage: make_corpus FOLDER threads|plain COUNT [KEY]\n");
     return 2;
   }
   const std::string folder = argv[1];
   const bool threads = std::strcmp(argv[2], "threads") == 0;
   const std::size_t count = std::strtoull(argv[3], nullptr, 10);
-  const std::uint64_t seed = argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 7;
+  const std::uint64_t key = argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 7;
 
   for (std::size_t i = 0; i < count; ++i) {
-    std::uint64_t state = seed * 0x100000001b3ULL + i * 2 + (threads ? 1 : 0);
-    const std::uint64_t page_seed = next_random(state);
+    std::uint64_t state = key * 0x100000001b3ULL + i * 2 + (threads ? 1 : 0);
+    const std::uint64_t page_key = next_random(state);
     std::string name;
     std::string page;
     if (threads) {
       const std::size_t size = random_below(state, 10) != 0 ? 20000 + random_below(state, 40000)
                                                             : 60000 + random_below(state, 240000);
       name = std::to_string(1700000000000ULL + i) + ".htm";
-      page = make_thread_page(page_seed, size);
+      page = make_thread_page(page_key, size);
     } else {
       char plain_name[32];
       std::snprintf(plain_name, sizeof plain_name, "page%06zu.htm", i);
       name = plain_name;
-      page = make_plain_page(page_seed, 40000 + random_below(state, 20000));
+      page = make_plain_page(page_key, 40000 + random_below(state, 20000));
       // The whole point of these pages is that the scanner reads them to the end.
       if (has_anchor(page)) {
         std::fprintf(stderr, "make_corpus: %s has an anchor\n", name.c_str());

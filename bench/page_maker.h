@@ -1,6 +1,6 @@
-// Seeded page generator shared by the corpus generator and the scanner benchmark: saved thread
+// Repeatable page generator shared by the corpus generator and the scanner benchmark: saved thread
 // pages (an image name near the top, the opening comment in a blockquote, then replies) and
-// anchor-free pages (no 13-digit image name, no BLOCKQUOTE), both in Shift-JIS. The same seed gives
+// anchor-free pages (no 13-digit image name, no BLOCKQUOTE), both in Shift-JIS. The same key gives
 // the same bytes on every machine: the generator is splitmix64 reduced with %, never a standard
 // distribution, whose results differ between standard libraries.
 #ifndef MORIVANE_BENCH_PAGE_MAKER_H_
@@ -82,8 +82,8 @@ inline std::string post_date(std::uint64_t& state) {
 }
 
 // A saved thread page of about `size` bytes (a little more: the last reply is finished).
-inline std::string make_thread_page(std::uint64_t seed, std::size_t size) {
-  std::uint64_t state = seed;
+inline std::string make_thread_page(std::uint64_t key, std::size_t size) {
+  std::uint64_t state = key;
   const char* const eol = random_below(state, 2) == 0 ? "\n" : "\r\n";
   const std::string image = random_digits(state, 13);
   std::size_t number = 100000 + random_below(state, 900000);
@@ -149,8 +149,8 @@ inline std::string make_thread_page(std::uint64_t seed, std::size_t size) {
 
 // A saved page that is not a thread, of about `size` bytes: paragraphs, lists and links, numbers
 // of at most 8 digits, and neither a 13-digit name nor the word BLOCKQUOTE.
-inline std::string make_plain_page(std::uint64_t seed, std::size_t size) {
-  std::uint64_t state = seed;
+inline std::string make_plain_page(std::uint64_t key, std::size_t size) {
+  std::uint64_t state = key;
   const char* const eol = random_below(state, 2) == 0 ? "\n" : "\r\n";
   std::string page;
   page.reserve(size + 4096);

@@ -1,6 +1,6 @@
 // Runs a fuzz target once over each file named on the command line (a directory: each file in it,
-// in name order), without libFuzzer. The seed corpora, and any input a fuzzing run saved and that
-// was added to them, so run as plain tests in every build, the sanitized one included.
+// in name order), without libFuzzer. The starting inputs, and any input a fuzzing run saved and
+// that was added to them, so run as plain tests in every build, the sanitized one included.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The fast scanner against a plain one kept here: the position-by-position walk, each position
 // tested in full, as the scanner's rules read. Every implementation (the portable one, the SSE2
 // one where it is built, and scan_page itself) must leave the very same bytes in the whole result,
-// on a table of hard cases and on seeded random pages built near every boundary: digit runs of 12
-// to 16, the line limit, words and terminators cut by the page's end, letters in every case, zero
-// bytes, CR and LF runs, candidates at the edges of 8- and 16-byte blocks.
+// on a table of hard cases and on repeatable random pages built near every boundary: digit runs of
+// 12 to 16, the line limit, words and terminators cut by the page's end, letters in every case,
+// zero bytes, CR and LF runs, candidates at the edges of 8- and 16-byte blocks.
 #include <gtest/gtest.h>
 
 #include <cstdint>

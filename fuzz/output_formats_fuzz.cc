@@ -1,8 +1,11 @@
-// Fuzz target for the row and log formats, with arbitrary page names and scan results. The row must
-// be the template with the four values in place; both links must decode back to the page name and
-// hold no raw markup, URL delimiter or control byte; the log record's first field must read back as
-// the page name with a plain CSV reader, followed by the two flags. Any broken check aborts, which
-// libFuzzer reports as a crash.
+// Fuzz target for the row and log formats, with arbitrary page names and scan results. The name's
+// link form is the one made of bytes in no known encoding (every byte from 0x80 up
+// percent-encoded). The row must be the template with the four values in place; both links must
+// decode back to the page name's bytes and hold no raw markup, URL delimiter, backslash or control
+// byte; the log record's first field must read back as the page name with a plain CSV reader,
+// followed by the two flags. The link form of a name taken as text, where no character has a
+// Shift-JIS form, must be that same link. Any broken check aborts, which libFuzzer reports as a
+// crash.
 //
 // Input layout: one byte of flags (bit 0 image_found, bit 1 line_found), then the page name, the
 // image name and the first line, separated by zero bytes (none of the three can hold one). Missing
@@ -17,6 +20,7 @@
 
 #include "conversion/output_formats.h"
 #include "scanner/page_scanner.h"
+#include "text/shift_jis_forms.h"
 
 namespace {
 
@@ -60,7 +64,7 @@ bool decode_href(std::string_view href, std::string& name) {
   while (!href.empty()) {
     const auto byte = static_cast<unsigned char>(href.front());
     if (byte < 0x20 || byte == 0x7f) return false;
-    if (std::string_view("<>\"#?").find(href.front()) != std::string_view::npos) return false;
+    if (std::string_view("<>\"#?\\").find(href.front()) != std::string_view::npos) return false;
     if (byte == '&') {
       bool known = false;
       for (const auto& e : k_entities) {
@@ -116,7 +120,8 @@ std::string_view take_href(std::string_view& row) {
 }
 
 void check_row(const std::string& name, const scan_result& result) {
-  const std::string row = format_row(name, result);
+  const std::string link = byte_name_forms(name).link;
+  const std::string row = format_row(link, result.image_name, result.first_line);
   std::string_view rest = row;
   std::string decoded;
 
@@ -145,6 +150,13 @@ void check_log_record(const std::string& name, const scan_result& result) {
   check(rest == flags, "log record does not end in the two flags and a line end");
 }
 
+bool never_converts(std::string_view, std::string&) { return false; }
+
+void check_text_link(const std::string& name) {
+  check(text_name_forms(name, never_converts).link == byte_name_forms(name).link,
+        "a text name without Shift-JIS forms links otherwise than its bytes");
+}
+
 scan_result g_result;  // ten kilobytes: kept off the stack
 
 }  // namespace
@@ -169,5 +181,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   check_row(name, g_result);
   check_log_record(name, g_result);
+  check_text_link(name);
   return 0;
 }

@@ -1,4 +1,6 @@
-// The run driver: the console dialogue and the run over every page of the current directory.
+// The run driver: the console dialogue and the run over every page of the folder (the current one,
+// or the one given as the argument).
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -20,6 +22,16 @@ constexpr int k_answer_line_size = 12;
 
 void print(std::string_view text) { write_console(stdout, to_crlf(text)); }
 
+// A Yes: "Y" or "y", or the full-width "Ｙ" or "ｙ" that the Japanese input method types, in
+// Shift-JIS (a console in code page 932) or in UTF-8 (a UTF-8 terminal, a chcp 65001 console).
+bool is_yes(std::string_view answer) {
+  constexpr std::string_view k_full_width_yes[] = {"\x82\x78", "\x82\x99", "\xEF\xBC\xB9",
+                                                   "\xEF\xBD\x99"};
+  if (answer.starts_with('Y') || answer.starts_with('y')) return true;
+  return std::ranges::any_of(k_full_width_yes,
+                             [&](std::string_view yes) { return answer.starts_with(yes); });
+}
+
 // Creates the run's log under a free name and writes its header line.
 std::string create_log() {
   std::string log_name = "log.csv";
@@ -33,8 +45,9 @@ std::string create_log() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   init_process();
+  use_folder_argument(argc, argv);
   // On a console every text, a prompt without a line end included, must show before the tool
   // waits for input; piped output is buffered. Standard error is never buffered.
   if (init_console()) {
@@ -55,16 +68,16 @@ int main() {
     // End of input can never bring an answer: take it as a No rather than ask forever.
     if (std::fgets(answer_line, k_answer_line_size, stdin) == nullptr) return 0;
   } while (answer_line[0] == '\0');
-  if (answer_line[0] != 'Y' && answer_line[0] != 'y') return 0;
+  if (!is_yes(answer_line)) return 0;
   print("\n");
 
-  const std::vector<std::string> pages = find_pages();
+  const std::vector<page_name> pages = find_pages();
   if (pages.empty()) {
     print(k_no_pages);
   } else {
     const std::string log_name = create_log();
     int page_count = 0;
-    for (const std::string& page : pages) {
+    for (const page_name& page : pages) {
       convert_page(page, log_name);
       ++page_count;
     }

@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 
-// Converts the page `page_name` and appends its record to the log `log_name`. Every failure is a
-// fatal stop.
-void convert_page(const std::string& page_name, const std::string& log_name);
+#include "platform/platform.h"
+
+// Converts the page `page` and appends its record to the log `log_name`. Every failure is a fatal
+// stop.
+void convert_page(const page_name& page, const std::string& log_name);
 
 // Appends `bytes` to the log, whose file ends at `log_end` before the write, and moves `log_end`
 // behind them. The log must be unbuffered, so the bytes are in the file when this returns. A write

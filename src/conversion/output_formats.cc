@@ -1,5 +1,6 @@
 // The two output formats. Every character escaped here is ASCII below 0x40, so byte-wise
-// replacement never touches the trail byte of a Shift-JIS character.
+// replacement never touches the trail byte of a Shift-JIS character. The name comes in the forms
+// the platform layer made of it; the link form's percent-encoding is done by then.
 #include "conversion/output_formats.h"
 
 #include <cstdio>
@@ -9,10 +10,10 @@
 #include "conversion/conversion_texts.h"
 #include "conversion/text_output.h"
 
-std::string href_escape(const std::string& page_name) {
+std::string href_escape(std::string_view link) {
   std::string out;
-  out.reserve(page_name.size());
-  for (const char c : page_name) {
+  out.reserve(link.size());
+  for (const char c : link) {
     switch (c) {
       case '&':
         out += "&amp;";
@@ -26,41 +27,32 @@ std::string href_escape(const std::string& page_name) {
       case '>':
         out += "&gt;";
         break;
-      case '%':
-        out += "%25";
-        break;
-      case '#':
-        out += "%23";
-        break;
-      case '?':
-        out += "%3F";
-        break;
-      default: {
-        // A control byte (a line break in a POSIX name, say) would split the link or the row.
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-          char escape[4];
-          std::snprintf(escape, sizeof escape, "%%%02X", byte);
-          out += escape;
-        } else {
-          out += c;
-        }
-      }
+      default:
+        out += c;
     }
   }
   return out;
 }
 
-std::string format_row(const std::string& page_name, const scan_result& result) {
-  const std::string href = href_escape(page_name);
+// The template's four %s, which format_row fills piece by piece.
+constexpr bool has_four_values(std::string_view format) {
+  int count = 0;
+  for (std::size_t at = format.find("%s"); at != std::string_view::npos;
+       at = format.find("%s", at + 2)) {
+    ++count;
+  }
+  return count == 4 && format.find('%') == format.find("%s");
+}
+static_assert(has_four_values(k_row_format), "the row template must hold exactly four %s");
+
+std::string format_row(std::string_view link, std::string_view image_name,
+                       std::string_view first_line) {
+  const std::string href = href_escape(link);
   // The first line is written up to its first zero byte, as %s would write it: a zero inside the
   // page cuts it short. The row is joined piece by piece around the template's four %s rather
   // than through printf, which costs more than the scan of a whole thread page.
-  const std::string_view values[] = {
-      href,
-      std::string_view(result.image_name, strnlen(result.image_name, sizeof result.image_name)),
-      href,
-      std::string_view(result.first_line, strnlen(result.first_line, sizeof result.first_line))};
+  const std::string_view values[] = {href, image_name, href,
+                                     first_line.substr(0, first_line.find('\0'))};
   const std::string_view format = k_row_format;
   std::string row;
   row.reserve(format.size() + 2 * href.size() + values[1].size() + values[3].size());

@@ -3,19 +3,21 @@
 #define MORIVANE_CONVERSION_OUTPUT_FORMATS_H_
 
 #include <string>
+#include <string_view>
 
 #include "scanner/page_scanner.h"
 
-// The page name as it may stand inside a double-quoted href: markup characters become entities, and
-// the URL delimiters % # ? and every control byte (0x00 to 0x1F, 0x7F) are percent-encoded; every
-// other byte stays.
-std::string href_escape(const std::string& page_name);
+// A link's path (the page name's link form, percent-encoded already) as it may stand inside a
+// double-quoted href: the markup characters & " < > become entities; every other byte stays.
+std::string href_escape(std::string_view link);
 
-// The row file's one line, LF-terminated.
-std::string format_row(const std::string& page_name, const scan_result& result);
+// The row file's one line, LF-terminated, from the page name's link form, the image name and the
+// first line (written up to its first zero byte).
+std::string format_row(std::string_view link, std::string_view image_name,
+                       std::string_view first_line);
 
-// The page name as the log record's first field: quoted when it holds a comma, a double quote, CR
-// or LF (inner quotes doubled), as is otherwise.
+// The page name (its log form) as the log record's first field: quoted when it holds a comma, a
+// double quote, CR or LF (inner quotes doubled), as is otherwise.
 std::string csv_field(const std::string& page_name);
 
 // The end of the log record: ",image_found,line_found" and LF.

@@ -17,40 +17,36 @@ scan_result make_result(const char* image, const char* line, int image_found, in
 }
 
 TEST(format_row, fills_the_template) {
-  const scan_result result = make_result("1234567890123", "first <b>line</b>", 1, 1);
-  EXPECT_EQ(format_row("foo.htm", result),
+  EXPECT_EQ(format_row("foo.htm", "1234567890123", "first <b>line</b>"),
             "<tr valign=\"middle\"><td align=\"center\" height=\"64\"><a href=\"./htm/foo.htm\">"
             "<img src=\"./cat/1234567890123c.jpg\" border=0></a></td><td>\x81\x40"
             "<a href=\"./htm/foo.htm\">first <b>line</b></a></td></tr>\n");
 }
 
 TEST(format_row, empty_results_give_a_bare_thumbnail_path) {
-  const std::string row = format_row(".htm", make_result("", "", 0, 0));
+  const std::string row = format_row(".htm", "", "");
   EXPECT_NE(row.find("<img src=\"./cat/c.jpg\""), std::string::npos);
   EXPECT_NE(row.find("<a href=\"./htm/.htm\"></a>"), std::string::npos);
 }
 
-TEST(href_escape, escapes_markup_url_delimiters_and_control_bytes_only) {
+// The link form comes percent-encoded from the platform layer; what is left is the markup.
+TEST(href_escape, escapes_markup_only) {
   struct {
-    const char* name;
+    const char* link;
     const char* escaped;
   } const cases[] = {
       {"plain name.htm", "plain name.htm"},
       {"a\"><script>.htm", "a&quot;&gt;&lt;script&gt;.htm"},
       {"Q&A.htm", "Q&amp;A.htm"},
-      {"100%.htm", "100%25.htm"},
-      {"#1?.htm", "%231%3F.htm"},
+      {"100%25 %E2%99%A5.htm", "100%25 %E2%99%A5.htm"},
       {"\x83\x5c\x95\x5c.htm", "\x83\x5c\x95\x5c.htm"},  // Shift-JIS with 0x5C trail bytes
       {"it's.htm", "it's.htm"},
-      {"line\nbreak\r.htm", "line%0Abreak%0D.htm"},
-      {"\x01tab\there\x1f\x7f.htm", "%01tab%09here%1F%7F.htm"},
   };
-  for (const auto& c : cases) EXPECT_EQ(href_escape(c.name), c.escaped) << c.name;
-  EXPECT_EQ(href_escape(std::string("nul\0.htm", 8)), "nul%00.htm");
+  for (const auto& c : cases) EXPECT_EQ(href_escape(c.link), c.escaped) << c.link;
 }
 
 TEST(format_row, escapes_the_name_in_both_links_but_not_the_first_line) {
-  const std::string row = format_row("x\"y.htm", make_result("", "<i>raw\"</i>", 0, 1));
+  const std::string row = format_row("x\"y.htm", "", "<i>raw\"</i>");
   EXPECT_EQ(row.find("x\"y"), std::string::npos);
   EXPECT_NE(row.find("href=\"./htm/x&quot;y.htm\"><img"), std::string::npos);
   EXPECT_NE(row.find("href=\"./htm/x&quot;y.htm\"><i>raw\"</i></a>"), std::string::npos);

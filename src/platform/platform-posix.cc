@@ -4,6 +4,10 @@
 // a run stays linear in the number of pages; files this process creates are added to the listing.
 // A terminal shows text in its locale's codeset, so console texts are converted to that codeset
 // with iconv when it is not Shift-JIS.
+//
+// Names are bytes. One that is valid UTF-8 is text, whatever the locale says (the convention of
+// Linux and macOS file systems), and is written in its Shift-JIS form; any other is written as its
+// own bytes in the log and percent-encoded in the links.
 #include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
@@ -21,6 +25,7 @@
 #include <unordered_set>
 
 #include "platform/platform.h"
+#include "text/shift_jis_forms.h"
 
 namespace {
 
@@ -73,11 +78,15 @@ void add_folded(directory_listing& listing, const std::string& name) {
   listing.folded.insert(offset);
 }
 
+// Set when the folder given as the argument cannot be entered: the run then sees an empty folder.
+bool g_folder_unusable = false;
+
 directory_listing& listing() {
   static directory_listing cached;
   if (!cached.loaded) {
     cached.loaded = true;
-    if (DIR* dir = opendir(".")) {
+    DIR* dir = g_folder_unusable ? nullptr : opendir(".");
+    if (dir != nullptr) {
       while (const dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
@@ -90,8 +99,68 @@ directory_listing& listing() {
   return cached;
 }
 
-bool ends_with_htm(const std::string& name) {
-  return name.size() >= 4 && fold_case(name.substr(name.size() - 4)) == ".htm";
+bool is_page_name(const std::string& name) {
+  const auto ends_with = [&](std::string_view suffix) {
+    return name.size() >= suffix.size() &&
+           fold_case(name.substr(name.size() - suffix.size())) == suffix;
+  };
+  return ends_with(".htm") || ends_with(".html");
+}
+
+// The order NTFS lists names in: a to z compared as A to Z, so "_" comes after "Z" and before "a"
+// only in byte order; names equal so are ordered by their bytes.
+bool ntfs_before(const std::string& a, const std::string& b) {
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(upper(a[i]));
+    const auto y = static_cast<unsigned char>(upper(b[i]));
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+// --- Names in Shift-JIS ---
+
+iconv_t open_converter(const char* to, const char* from) {
+  iconv_t converter = iconv_open(to, from);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's documented failure value
+  return converter == reinterpret_cast<iconv_t>(-1) ? nullptr : converter;
+}
+
+// All of `in` through `converter`, appended to `out`; false on any character it cannot convert.
+bool convert_all(iconv_t converter, std::string_view in, std::string& out) {
+  if (converter == nullptr) return false;
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  const std::size_t start = out.size();
+  out.resize(start + in.size() * 2 + 8);  // Shift-JIS needs at most 2 bytes per UTF-8 byte
+  char* from = const_cast<char*>(in.data());
+  std::size_t from_left = in.size();
+  char* to = out.data() + start;
+  std::size_t to_left = out.size() - start;
+  const bool ok =
+      iconv(converter, &from, &from_left, &to, &to_left) != static_cast<std::size_t>(-1);
+  out.resize(ok ? out.size() - to_left : start);
+  return ok;
+}
+
+#ifdef __APPLE__
+// macOS hands names over decomposed ("か" followed by a combining mark for "が"); Shift-JIS knows
+// only the composed form. Untested here: there is no macOS in the test setup.
+std::string composed(const std::string& name) {
+  static iconv_t converter = open_converter("UTF-8", "UTF-8-MAC");
+  std::string out;
+  return convert_all(converter, name, out) ? out : name;
+}
+#else
+const std::string& composed(const std::string& name) { return name; }
+#endif
+
+page_name make_page_name(std::string name) {
+  written_name forms =
+      is_utf8(name) ? text_name_forms(composed(name), shift_jis_form) : byte_name_forms(name);
+  return {std::move(name), std::move(forms.log), std::move(forms.link)};
 }
 
 // --- Console ---
@@ -200,14 +269,39 @@ bool write_console(std::FILE* stream, std::string_view text) {
   return write_bytes(stream, text);
 }
 
-std::vector<std::string> find_pages() {
+void use_folder_argument(int argc, char** argv) {
+  struct stat info {};
+  if (argc != 2 || stat(argv[1], &info) != 0 || !S_ISDIR(info.st_mode)) return;
+  if (chdir(argv[1]) != 0) g_folder_unusable = true;
+}
+
+std::vector<page_name> find_pages() {
   // The listing's names are needed only here: they are handed over, not copied.
-  std::vector<std::string> pages = std::move(listing().names);
+  std::vector<std::string> names = std::move(listing().names);
   listing().names.clear();
-  std::erase_if(pages, [](const std::string& name) { return !ends_with_htm(name); });
-  // Directory order on POSIX depends on the file system; byte order makes runs repeatable.
-  std::sort(pages.begin(), pages.end());
+  std::erase_if(names, [](const std::string& name) { return !is_page_name(name); });
+  // Directory order on POSIX depends on the file system; the order of NTFS makes runs repeatable
+  // and the same as on Windows.
+  std::sort(names.begin(), names.end(), ntfs_before);
+  std::vector<page_name> pages;
+  pages.reserve(names.size());
+  for (std::string& name : names) pages.push_back(make_page_name(std::move(name)));
   return pages;
+}
+
+bool shift_jis_form(std::string_view utf8, std::string& out) {
+  static iconv_t to_shift_jis = open_converter("CP932", "UTF-8");
+  static iconv_t from_shift_jis = open_converter("UTF-8", "CP932");
+  // glibc's CP932 maps some characters one way only (U+301C WAVE DASH and U+00A5 YEN SIGN among
+  // them, to 0x8160 and 0x5C): such a best fit is no form of the character's own.
+  const std::size_t start = out.size();
+  std::string back;
+  if (convert_all(to_shift_jis, utf8, out) &&
+      convert_all(from_shift_jis, std::string_view(out).substr(start), back) && back == utf8) {
+    return true;
+  }
+  out.resize(start);
+  return false;
 }
 
 bool name_exists(const std::string& name) {

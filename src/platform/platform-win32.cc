@@ -1,8 +1,17 @@
-// The platform layer on Windows. Directory search and the existence test are the system's own
-// FindFirstFileA, so names match as Explorer and the command prompt match them: without regard to
-// letter case, and against short 8.3 names too. Names pass through the ANSI code page (932 on a
-// Japanese desktop) unconverted. A console whose output code page is not 932 (chcp 65001, as in
-// many Windows Terminal setups) gets the console texts as UTF-16 through WriteConsoleW.
+// The platform layer on Windows. Every name is UTF-16, as the system holds it: the folder is listed
+// with FindFirstFileW, and every file is opened, tested and created by its wide name, so a name
+// that code page 932 cannot show works like any other. The ANSI functions would hand over "?" for
+// such characters, or worse a "best fit" (the yen sign as a backslash, which made a name reach
+// outside the folder). Above this layer a name is UTF-8 (WTF-8 for the lone surrogates NTFS
+// allows), and the forms the tool writes are Shift-JIS.
+//
+// Every path is the folder's full path with the \\?\ prefix and the name behind it, so a folder
+// whose path is past 260 characters works, and a name is never taken for a device (CON, NUL).
+// The existence test is the system's own search, so names match as Explorer matches them: without
+// regard to letter case, and against short 8.3 names too.
+//
+// A console whose output code page is not 932 (chcp 65001, as in many Windows Terminal setups)
+// gets the console texts as UTF-16 through WriteConsoleW.
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -12,6 +21,15 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "text/shift_jis_forms.h"
+
+// The C runtime's own parse of the wide command line, from msvcrt.dll (which the program imports
+// anyway; CommandLineToArgvW would add shell32.dll).
+struct morivane_startup_info {
+  int new_mode;
+};
+extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int expand_wildcards,
+                              morivane_startup_info* info);
 
 namespace {
 
@@ -56,6 +74,114 @@ bool write_wide(HANDLE console, const std::wstring& wide) {
   return true;
 }
 
+// --- Names ---
+
+// UTF-16 as UTF-8; a lone surrogate gets the three bytes UTF-8 would give its code point (WTF-8),
+// so that every name the system holds comes back to itself.
+std::string to_utf8(const wchar_t* wide, std::size_t size) {
+  std::string out;
+  out.reserve(size * 3);
+  for (std::size_t i = 0; i < size; ++i) {
+    auto c = static_cast<char32_t>(wide[i]);
+    if (c >= 0xd800 && c <= 0xdbff && i + 1 < size && wide[i + 1] >= 0xdc00 &&
+        wide[i + 1] <= 0xdfff) {
+      c = 0x10000 + ((c - 0xd800) << 10) + (static_cast<char32_t>(wide[++i]) - 0xdc00);
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xc0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xe0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+      out += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+      out += static_cast<char>(0xf0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+      out += static_cast<char>(0x80 | (c & 0x3f));
+    }
+  }
+  return out;
+}
+
+// The way back from to_utf8. Names above this layer come from it or are made of its pieces and
+// ASCII, so every sequence is whole.
+std::wstring to_wide_name(const std::string& name) {
+  std::wstring out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size();) {
+    const auto lead = static_cast<unsigned char>(name[i]);
+    std::size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+    if (i + length > name.size()) length = name.size() - i;
+    char32_t c = length == 1 ? lead : lead & (0x7f >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      c = (c << 6) | (static_cast<unsigned char>(name[i + k]) & 0x3f);
+    }
+    if (c >= 0x10000) {
+      out += static_cast<wchar_t>(0xd800 + ((c - 0x10000) >> 10));
+      out += static_cast<wchar_t>(0xdc00 + ((c - 0x10000) & 0x3ff));
+    } else {
+      out += static_cast<wchar_t>(c);
+    }
+    i += length;
+  }
+  return out;
+}
+
+// A full path in its \\?\ form, ending in a backslash: the system then takes every name behind
+// it as it stands, past MAX_PATH too.
+std::wstring extended_folder(std::wstring full) {
+  if (full.rfind(L"\\\\?\\", 0) != 0) {
+    full = full.rfind(L"\\\\", 0) == 0 ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
+  }
+  if (full.back() != L'\\') full += L'\\';
+  return full;
+}
+
+std::wstring full_path(const wchar_t* path) {
+  const DWORD size = GetFullPathNameW(path, 0, nullptr, nullptr);
+  if (size == 0) return {};
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(path, size, full.data(), nullptr);
+  if (length == 0 || length >= size) return {};
+  full.resize(length);
+  return full;
+}
+
+// The folder the run works in, in its extended form; the current one unless an argument named
+// another.
+std::wstring g_folder;
+
+const std::wstring& folder() {
+  if (g_folder.empty()) {
+    const DWORD size = GetCurrentDirectoryW(0, nullptr);
+    std::wstring current(size, L'\0');
+    const DWORD length = GetCurrentDirectoryW(size, current.data());
+    current.resize(length < size ? length : 0);
+    g_folder = extended_folder(current.empty() ? L"." : current);
+  }
+  return g_folder;
+}
+
+std::wstring path_of(const std::string& name) { return folder() + to_wide_name(name); }
+
+bool is_page_name(const wchar_t* name) {
+  const std::size_t length = wcslen(name);
+  const auto ends_with = [&](const wchar_t* suffix) {
+    const std::size_t n = wcslen(suffix);
+    if (length < n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+      wchar_t c = name[length - n + i];
+      if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+      if (c != suffix[i]) return false;
+    }
+    return true;
+  };
+  return ends_with(L".htm") || ends_with(L".html");
+}
+
 }  // namespace
 
 // The C runtime keeps descriptors 0 to 2 reserved even when the process has no standard handles,
@@ -84,31 +210,75 @@ bool write_console(std::FILE* stream, std::string_view text) {
   return write_bytes(stream, text);
 }
 
-std::vector<std::string> find_pages() {
-  std::vector<std::string> pages;
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA("*.htm", &found);
+void use_folder_argument(int, char**) {
+  int argc = 0;
+  wchar_t** argv = nullptr;
+  wchar_t** env = nullptr;
+  morivane_startup_info info{0};
+  if (__wgetmainargs(&argc, &argv, &env, 0, &info) != 0 || argc != 2) return;
+  const std::wstring full = full_path(argv[1]);
+  if (full.empty()) return;
+  const std::wstring extended = extended_folder(full);
+  const DWORD attributes = GetFileAttributesW(extended.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return;
+  g_folder = extended;
+}
+
+std::vector<page_name> find_pages() {
+  std::vector<page_name> pages;
+  // Every entry, filtered here: the pattern "*.htm" would match short names too, and so yield
+  // "x.htmx" or miss "x.html" depending on the volume.
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((folder() + L"*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return pages;
   do {
-    pages.emplace_back(found.cFileName);
-  } while (FindNextFileA(search, &found) != 0);
+    if (!is_page_name(found.cFileName)) continue;
+    std::string name = to_utf8(found.cFileName, wcslen(found.cFileName));
+    written_name forms = text_name_forms(name, shift_jis_form);
+    pages.push_back({std::move(name), std::move(forms.log), std::move(forms.link)});
+  } while (FindNextFileW(search, &found) != 0);
   FindClose(search);
   return pages;
 }
 
 bool name_exists(const std::string& name) {
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA(name.c_str(), &found);
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(path_of(name).c_str(), &found);
   const bool exists = search != INVALID_HANDLE_VALUE;
   if (exists) FindClose(search);
   return exists;
 }
 
+bool shift_jis_form(std::string_view utf8, std::string& out) {
+  const int size = static_cast<int>(utf8.size());
+  if (size == 0) return true;
+  const int wide_length =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+  if (wide_length <= 0) return false;
+  std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), wide_length);
+  // Without WC_NO_BEST_FIT_CHARS the system would map characters 932 lacks to look-alikes.
+  BOOL used_default = FALSE;
+  const int length = WideCharToMultiByte(k_shift_jis_code_page, WC_NO_BEST_FIT_CHARS, wide.data(),
+                                         wide_length, nullptr, 0, nullptr, &used_default);
+  if (length <= 0 || used_default) return false;
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(k_shift_jis_code_page, WC_NO_BEST_FIT_CHARS, wide.data(), wide_length,
+                      bytes.data(), length, nullptr, &used_default);
+  if (used_default) return false;
+  // And only a form that reads back as the same characters is the character's own.
+  std::wstring back;
+  if (!to_wide(bytes, &back) || back != wide) return false;
+  out += bytes;
+  return true;
+}
+
 create_outcome create_new_file(const std::string& name, std::FILE** file) {
   *file = nullptr;
   // mingw-w64's C runtime has no fopen mode "x"; _O_EXCL gives the same exclusive create.
-  const int fd = _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                       _S_IREAD | _S_IWRITE);
+  const int fd =
+      _wopen(path_of(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+             _S_IREAD | _S_IWRITE);
   if (fd < 0) return errno == EEXIST ? create_outcome::name_taken : create_outcome::failed;
   *file = _fdopen(fd, "wb");
   if (*file == nullptr) {
@@ -119,7 +289,7 @@ create_outcome create_new_file(const std::string& name, std::FILE** file) {
 }
 
 std::FILE* open_page(const std::string& name, std::uint64_t* size) {
-  std::FILE* file = std::fopen(name.c_str(), "rb");
+  std::FILE* file = _wfopen(path_of(name).c_str(), L"rb");
   if (file == nullptr) return nullptr;
   struct _stati64 info {};
   if (_fstati64(_fileno(file), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
@@ -131,7 +301,7 @@ std::FILE* open_page(const std::string& name, std::uint64_t* size) {
 }
 
 std::FILE* open_for_append(const std::string& name, std::uint64_t* size) {
-  std::FILE* file = std::fopen(name.c_str(), "ab");
+  std::FILE* file = _wfopen(path_of(name).c_str(), L"ab");
   if (file == nullptr) return nullptr;
   struct _stati64 info {};
   if (_fstati64(_fileno(file), &info) != 0) {

@@ -1,6 +1,10 @@
 // The platform layer: everything that differs between POSIX and Windows. One implementation file
 // per platform (platform-posix.cc, platform-win32.cc); the rest of the tool calls only this.
-// Names are byte strings in the system's code page and are never converted.
+//
+// A file name exists here in two kinds. The name the system holds opens, tests and creates files:
+// on POSIX the name's own bytes, on Windows its UTF-16 name carried as UTF-8. The forms the tool
+// writes of a page's name, in the log and in the links of its row, are Shift-JIS; this layer makes
+// them, and nothing above it converts a name or knows which platform it runs on.
 #ifndef MORIVANE_PLATFORM_PLATFORM_H_
 #define MORIVANE_PLATFORM_PLATFORM_H_
 
@@ -28,12 +32,29 @@ bool init_console();
 // reports an error.
 bool write_console(std::FILE* stream, std::string_view text);
 
-// The entries of the current directory that match "*.htm", taken as one snapshot when called, in
-// the order the platform's search yields them. A run calls it once.
-std::vector<std::string> find_pages();
+// Given exactly one argument that names a folder (what Explorer passes when a folder is dropped on
+// the program), the run works in that folder instead of the current one. A folder that cannot be
+// entered yields no pages; the run never falls back to another folder. Any other argument list
+// changes nothing. On Windows the folder's name is taken from the wide command line, not from
+// `argv`, whose ANSI form may have lost characters.
+void use_folder_argument(int argc, char** argv);
 
-// True when a directory entry (file or directory) of this name exists, as the platform's search
-// matches a plain name.
+struct page_name {
+  std::string system;     // opens the page; its row file's name is made from it
+  std::string log_form;   // the log's form: Shift-JIS, percent-encoded where a character has none
+  std::string link_form;  // the links' URL path, percent-encoded likewise; markup not yet escaped
+};
+
+// The pages of the folder: its entries whose names end in ".htm" or ".html" in any letter case,
+// taken as one snapshot when called. On Windows in the order the system lists them; on POSIX in the
+// order NTFS lists them, letters a to z compared as A to Z, ties broken by bytes. A run calls it
+// once.
+std::vector<page_name> find_pages();
+
+// True when a directory entry (file or directory) of this name exists, ASCII letters compared
+// without regard to case. On Windows the system is asked each time (its search, which also matches
+// short 8.3 names); on POSIX the answer comes from the one listing of the folder taken at the
+// start, plus the files this run created.
 bool name_exists(const std::string& name);
 
 enum class create_outcome { created, name_taken, failed };
@@ -50,6 +71,11 @@ std::FILE* open_for_append(const std::string& name, std::uint64_t* size);
 
 // Cuts the file back to its first `size` bytes; false on failure.
 bool cut_file(std::FILE* file, std::uint64_t size);
+
+// Appends the Shift-JIS (code page 932) form of valid UTF-8 to `out`; false, leaving `out` as it
+// was, when any character has none of its own. No best fit: a character counts only when it
+// converts back to itself, so "é" never becomes "e" nor "¥" a backslash.
+bool shift_jis_form(std::string_view utf8, std::string& out);
 
 void sleep_ms(unsigned milliseconds);
 

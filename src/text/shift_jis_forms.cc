@@ -1,0 +1,191 @@
+// The Shift-JIS forms of names and lines. Runs of non-ASCII characters go to the converter whole,
+// which is one call for a typical Japanese name or line; only a run that holds a character without
+// a Shift-JIS form is taken again character by character.
+#include "text/shift_jis_forms.h"
+
+#include <cstdint>
+
+namespace {
+
+unsigned char byte_at(std::string_view text, std::size_t at) {
+  return static_cast<unsigned char>(text[at]);
+}
+
+void append_percent(std::string& out, std::string_view bytes) {
+  static constexpr char k_hex[] = "0123456789ABCDEF";
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    out += '%';
+    out += k_hex[byte >> 4];
+    out += k_hex[byte & 15];
+  }
+}
+
+// ASCII that cannot stand for itself in a link's path: the URL delimiters, the backslash, which
+// browsers take for a slash, and control characters, which would break the row.
+bool escaped_in_link(unsigned char c) {
+  return c < 0x20 || c == 0x7f || c == '%' || c == '#' || c == '?' || c == '\\';
+}
+
+char32_t code_point(std::string_view character) {
+  const auto lead = static_cast<unsigned char>(character[0]);
+  if (character.size() == 1) return lead;
+  char32_t value = lead & (0x7f >> character.size());
+  for (std::size_t i = 1; i < character.size(); ++i) {
+    value = (value << 6) | (byte_at(character, i) & 0x3f);
+  }
+  return value;
+}
+
+// The end of the run of valid non-ASCII characters that starts at `at`.
+std::size_t run_end(std::string_view text, std::size_t at) {
+  while (at < text.size() && byte_at(text, at) >= 0x80) {
+    const int step = utf8_step(text, at);
+    if (step < 0) break;
+    at += static_cast<std::size_t>(step);
+  }
+  return at;
+}
+
+// Walks `text`, handing ASCII bytes, runs of valid non-ASCII characters and invalid subparts to the
+// three callbacks in turn.
+template <typename on_ascii, typename on_run, typename on_invalid>
+void walk_utf8(std::string_view text, on_ascii ascii, on_run run, on_invalid invalid) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const unsigned char c = byte_at(text, at);
+    if (c < 0x80) {
+      ascii(c);
+      ++at;
+      continue;
+    }
+    const std::size_t end = run_end(text, at);
+    if (end == at) {
+      const auto length = static_cast<std::size_t>(-utf8_step(text, at));
+      invalid(text.substr(at, length));
+      at += length;
+      continue;
+    }
+    run(text.substr(at, end - at));
+    at = end;
+  }
+}
+
+// Calls `each` for every character of a run of valid UTF-8.
+template <typename callback>
+void each_character(std::string_view run, callback each) {
+  for (std::size_t at = 0; at < run.size();) {
+    const auto length = static_cast<std::size_t>(utf8_step(run, at));
+    each(run.substr(at, length));
+    at += length;
+  }
+}
+
+}  // namespace
+
+int utf8_step(std::string_view text, std::size_t at) {
+  const unsigned char lead = byte_at(text, at);
+  if (lead < 0x80) return 1;
+  int length = 0;
+  // The second byte's range is narrower after some leads: it excludes overlong forms (E0, F0),
+  // surrogates (ED) and code points above U+10FFFF (F4).
+  unsigned char low = 0x80;
+  unsigned char high = 0xbf;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    if (lead == 0xe0) low = 0xa0;
+    if (lead == 0xed) high = 0x9f;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    if (lead == 0xf0) low = 0x90;
+    if (lead == 0xf4) high = 0x8f;
+  } else {
+    return -1;
+  }
+  for (int i = 1; i < length; ++i) {
+    const std::size_t next = at + static_cast<std::size_t>(i);
+    if (next >= text.size() || byte_at(text, next) < low || byte_at(text, next) > high) return -i;
+    low = 0x80;
+    high = 0xbf;
+  }
+  return length;
+}
+
+bool is_utf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const int step = utf8_step(text, at);
+    if (step < 0) return false;
+    at += static_cast<std::size_t>(step);
+  }
+  return true;
+}
+
+written_name text_name_forms(std::string_view utf8, shift_jis_converter convert) {
+  written_name forms;
+  forms.log.reserve(utf8.size());
+  forms.link.reserve(utf8.size());
+  const auto untranslatable = [&](std::string_view bytes) {
+    append_percent(forms.log, bytes);
+    append_percent(forms.link, bytes);
+  };
+  walk_utf8(
+      utf8,
+      [&](unsigned char c) {
+        forms.log += static_cast<char>(c);
+        if (escaped_in_link(c)) {
+          append_percent(forms.link, std::string_view(&forms.log.back(), 1));
+        } else {
+          forms.link += static_cast<char>(c);
+        }
+      },
+      [&](std::string_view run) {
+        const std::size_t before = forms.log.size();
+        if (convert(run, forms.log)) {
+          forms.link.append(forms.log, before);
+          return;
+        }
+        each_character(run, [&](std::string_view character) {
+          const std::size_t at = forms.log.size();
+          if (convert(character, forms.log)) {
+            forms.link.append(forms.log, at);
+          } else {
+            untranslatable(character);
+          }
+        });
+      },
+      untranslatable);
+  return forms;
+}
+
+written_name byte_name_forms(std::string_view bytes) {
+  written_name forms{std::string(bytes), {}};
+  forms.link.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 || escaped_in_link(byte)) {
+      append_percent(forms.link, std::string_view(&c, 1));
+    } else {
+      forms.link += c;
+    }
+  }
+  return forms;
+}
+
+std::string utf8_line_as_shift_jis(std::string_view line, shift_jis_converter convert) {
+  std::string out;
+  out.reserve(line.size());
+  walk_utf8(
+      line, [&](unsigned char c) { out += static_cast<char>(c); },
+      [&](std::string_view run) {
+        if (convert(run, out)) return;
+        each_character(run, [&](std::string_view character) {
+          if (!convert(character, out)) {
+            out += "&#" + std::to_string(static_cast<std::uint32_t>(code_point(character))) + ";";
+          }
+        });
+      },
+      [&](std::string_view) { out += "&#65533;"; });
+  return out;
+}

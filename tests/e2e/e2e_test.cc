@@ -14,6 +14,159 @@ namespace {
 
 const std::string k_long_base(251, 'n');  // with ".htm" or ".txt" a name of 255 bytes, the limit
 
+const std::string k_utf8_bom_page = "\xEF\xBB\xBF<blockquote>日本語😀é 〜<br>";
+const std::string k_utf8_meta_page = "<meta charset=\"utf-8\"><a href=\"src/" + k_image +
+                                     ".jpg\"></a><blockquote>\r\nねこ♥\xE3\x81"
+                                     "A\xFF</blockquote>";
+
+// Pages as browsers and archivers save them: ".html" names, titles in any script, UTF-8 pages.
+// Names are UTF-8 on disk, which the .exe under Wine sees as the same characters.
+std::vector<e2e_case> names_and_pages() {
+  const std::vector<entry> extensions = {{"a.htm", k_page},
+                                         {"b.html", k_page},
+                                         {"C.HTML", k_page},
+                                         {"x.htmx", k_page},
+                                         {"x.htm~", k_page}};
+  // The title of a thread is anyone's to choose: each name stays itself (never a best fit such as
+  // the yen sign for a backslash) and nothing beside the folder is read or written.
+  const std::vector<entry> look_alikes = {{"..¥evil.htm", k_page},
+                                          {"¥a¥b.htm", k_page},
+                                          {"..∕evil.htm", k_page},
+                                          {"..＼evil.htm", k_page},
+                                          {"..﹨evil.htm", k_page}};
+  const std::vector<entry> scripts = {
+      {"1 うちのねこ.htm", k_page}, {"2 a♥b.htm", k_page},
+      {"3 😀.htm", k_page},          {"4 café.htm", k_page},
+      {"5 한국어.htm", k_page},     {"6 週末の山歩き - 二次元裏＠ふたば.html", k_page}};
+  const std::vector<entry> mixed_case = {{"c.htm", ""}, {"Z.htm", ""}, {"_u.htm", ""},
+                                         {"b.htm", ""}, {"A.htm", ""}, {"2.htm", ""},
+                                         {"[y.htm", ""}};
+  const std::string not_utf8 = sjis("ソース");
+  const std::string long_base(80, 'L');
+  const auto rows_of = [](const std::vector<entry>& pages, const std::vector<std::string>& links) {
+    std::vector<entry> rows;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      const std::string& name = pages[i].name;
+      rows.push_back({name.substr(0, name.rfind('.')) + ".txt", row(links[i], k_image, "first")});
+    }
+    return rows;
+  };
+  const std::vector<std::string> look_alike_links = {"..%C2%A5evil.htm", "%C2%A5a%C2%A5b.htm",
+                                                     "..%E2%88%95evil.htm", sjis("..＼evil.htm"),
+                                                     "..%EF%B9%A8evil.htm"};
+  const std::vector<std::string> script_links = {sjis("1 うちのねこ.htm"),
+                                                 "2 a%E2%99%A5b.htm",
+                                                 "3 %F0%9F%98%80.htm",
+                                                 "4 caf%C3%A9.htm",
+                                                 "5 %ED%95%9C%EA%B5%AD%EC%96%B4.htm",
+                                                 sjis("6 週末の山歩き - 二次元裏＠ふたば.html")};
+  std::string script_records;
+  for (const std::string& link : script_links) script_records += link + ",1,1\n";
+
+  return {
+      {.what = "pages end in .htm or .html in any letter case",
+       .before = extensions,
+       .input = "y\n\n",
+       .out = full_run(3),
+       .status = 0,
+       .after = plus(extensions, {{"a.txt", row("a.htm", k_image, "first")},
+                                  {"b.txt", row("b.html", k_image, "first")},
+                                  {"C.txt", row("C.HTML", k_image, "first")},
+                                  {"log.csv", log_file("a.htm,1,1\nb.html,1,1\nC.HTML,1,1\n")}})},
+      {.what = "names in any script",
+       .before = scripts,
+       .input = "y\n\n",
+       .out = full_run(6),
+       .status = 0,
+       .after = plus(plus(scripts, rows_of(scripts, script_links)),
+                     {{"log.csv", log_file(script_records)}})},
+      // Listed as NTFS lists them: a to z as A to Z, so "[" and "_" come after "Z".
+      {.what = "pages in the order of NTFS",
+       .before = mixed_case,
+       .input = "y\n\n",
+       .out = full_run(7),
+       .status = 0,
+       .after =
+           plus(mixed_case, {{"2.txt", row("2.htm", "", "")},
+                             {"A.txt", row("A.htm", "", "")},
+                             {"b.txt", row("b.htm", "", "")},
+                             {"c.txt", row("c.htm", "", "")},
+                             {"Z.txt", row("Z.htm", "", "")},
+                             {"[y.txt", row("[y.htm", "", "")},
+                             {"_u.txt", row("_u.htm", "", "")},
+                             {"log.csv", log_file("2.htm,0,0\nA.htm,0,0\nb.htm,0,0\nc.htm,0,0\n"
+                                                  "Z.htm,0,0\n[y.htm,0,0\n_u.htm,0,0\n")}})},
+      {.what = "look-alikes of the backslash stay in the folder",
+       .before = look_alikes,
+       .input = "y\n\n",
+       .out = full_run(5),
+       .status = 0,
+       .after =
+           plus(plus(look_alikes, rows_of(look_alikes, look_alike_links)),
+                {{"log.csv", log_file("..%C2%A5evil.htm,1,1\n..%E2%88%95evil.htm,1,1\n"
+                                      "..%EF%B9%A8evil.htm,1,1\n" +
+                                      sjis("..＼evil.htm") + ",1,1\n%C2%A5a%C2%A5b.htm,1,1\n")}}),
+       .outside = {{"evil.htm", "<blockquote>outside<br>"}}},
+      {.what = "a name that is not UTF-8",
+       .before = {{not_utf8 + ".htm", k_page}},
+       .input = "y\n\n",
+       .out = full_run(1),
+       .status = 0,
+       .after = {{not_utf8 + ".htm", k_page},
+                 {not_utf8 + ".txt", row("%83%5C%81[%83X.htm", k_image, "first")},
+                 {"log.csv", log_file(not_utf8 + ".htm,1,1\n")}},
+       .platforms = runs_on::posix,
+       .posix_only_because = "Wine holds names as UTF-8"},
+      {.what = "UTF-8 pages",
+       .before = {{"bom.htm", k_utf8_bom_page}, {"meta.htm", k_utf8_meta_page}},
+       .input = "y\n\n",
+       .out = full_run(2),
+       .status = 0,
+       .after = {{"bom.htm", k_utf8_bom_page},
+                 {"meta.htm", k_utf8_meta_page},
+                 {"bom.txt", row("bom.htm", "", sjis("日本語") + "&#128512;&#233; &#12316;")},
+                 {"meta.txt", row("meta.htm", k_image, sjis("ねこ") + "&#9829;&#65533;A&#65533;")},
+                 {"log.csv", log_file("bom.htm,0,1\nmeta.htm,1,1\n")}}},
+      {.what = "answer full-width Y in Shift-JIS",
+       .before = k_one_page,
+       .input = sjis("Ｙ") + "\n\n",
+       .out = full_run(1),
+       .status = 0,
+       .after = k_one_page_done},
+      {.what = "answer full-width y in UTF-8",
+       .before = k_one_page,
+       .input = "ｙes\n\n",
+       .out = full_run(1),
+       .status = 0,
+       .after = k_one_page_done},
+      {.what = "answer full-width N",
+       .before = k_one_page,
+       .input = sjis("Ｎ") + "\n",
+       .out = k_intro + k_prompt,
+       .status = 0,
+       .after = k_one_page},
+      // Explorer passes the folder dropped on the program as its one argument.
+      {.what = "a folder given as the argument",
+       .before = k_one_page,
+       .input = "y\n\n",
+       .out = full_run(1),
+       .status = 0,
+       .after = k_one_page_done,
+       .outside = {{"outside.htm", k_page}},
+       .folder_as_argument = true},
+      // Past 260 characters with the name; the folder itself stays below, for Wine to start in.
+      {.what = "a long path",
+       .before = {{long_base + ".htm", k_page}},
+       .input = "y\n\n",
+       .out = full_run(1),
+       .status = 0,
+       .after = {{long_base + ".htm", k_page},
+                 {long_base + ".txt", row(long_base + ".htm", k_image, "first")},
+                 {"log.csv", log_file(long_base + ".htm,1,1\n")}},
+       .deep_parent = 210},
+  };
+}
+
 std::vector<e2e_case> make_cases() {
   std::vector<e2e_case> cases = {
       {"normal run over two pages",
@@ -127,14 +280,14 @@ std::vector<e2e_case> make_cases() {
         {"Q&A #1 100%.txt", row("Q&amp;A %231 100%25.htm", k_image, "first")},
         {"log.csv", log_file("Q&A #1 100%.htm,1,1\n")}}},
       // "ソ" is 0x83 0x5C in Shift-JIS: its trail byte is a backslash to a naive reader.
-      {"a Shift-JIS name passes through unchanged",
-       {{sjis("ソース.htm"), k_page}},
+      {"a Japanese name is written in Shift-JIS",
+       {{"ソース.htm", k_page}},
        "y\n\n",
        full_run(1),
        "",
        0,
-       {{sjis("ソース.htm"), k_page},
-        {sjis("ソース.txt"), row(sjis("ソース.htm"), k_image, "first")},
+       {{"ソース.htm", k_page},
+        {"ソース.txt", row(sjis("ソース.htm"), k_image, "first")},
         {"log.csv", log_file(sjis("ソース.htm") + ",1,1\n")}}},
       {"Shift-JIS page text is copied into the row",
        {{"j.htm", sjis("<blockquote>\r\nこんにちは、\r\n表示<br>")}},
@@ -183,27 +336,6 @@ std::vector<e2e_case> make_cases() {
         {"log.csv", log_file("FOO.HTM,1,1\nfoo.htm,0,1\n")}},
        false,
        runs_on::posix},
-      {"a .html page is not a page here",
-       {{"x.html", k_page}},
-       "y\n\n",
-       k_started + k_no_pages + k_closing,
-       "",
-       0,
-       {{"x.html", k_page}},
-       false,
-       runs_on::posix},
-      // Windows matches the pattern against short 8.3 names too, and X~1.HTM stands for x.html.
-      {"a .html page is a page on Windows",
-       {{"x.html", k_page}},
-       "y\n\n",
-       full_run(1),
-       "",
-       0,
-       {{"x.html", k_page},
-        {"x.txt", row("x.html", k_image, "first")},
-        {"log.csv", log_file("x.html,1,1\n")}},
-       false,
-       runs_on::windows},
       {"a name the system rejects stops at its row file",
        {{k_long_base + ".htm", k_page}, {k_long_base + ".txt", "taken"}},
        "y\n\n",
@@ -274,6 +406,7 @@ std::vector<e2e_case> make_cases() {
                      plus(before, {{c.row_name, row("foo.htm", k_image, "first")},
                                    {"log.csv", log_file("foo.htm,1,1\n")}})});
   }
+  for (e2e_case& c : names_and_pages()) cases.push_back(std::move(c));
   return cases;
 }
 

@@ -4,9 +4,9 @@
 // standard output and standard error, its exit status, and every entry of the folder afterwards.
 //
 // The expected texts are written here in UTF-8 and converted with glibc's iconv, independently of
-// the program's own compiled texts. Names in the cases are the names the program sees (Shift-JIS
-// bytes); for the Windows build under Wine, whose file system holds UTF-8, they are converted to
-// UTF-8 on disk.
+// the program's own compiled texts. Names in the cases are the names on disk: UTF-8 for names in
+// any script, which the Windows build under Wine sees as those characters, or other bytes, which
+// only the POSIX build can be given.
 //
 // Arguments of every binary: --program=PATH, the program to run (absolute); --launcher=PATH,
 // optional, a command that runs it (the Wine wrapper for the .exe); --sanitized when the program
@@ -146,7 +146,7 @@ struct e2e_case {
   std::vector<entry> before;
   std::string input;
   std::string out;
-  std::string err;
+  std::string err{};
   int status;
   std::vector<entry> after;  // every entry of the folder after the run; before's included
   bool close_input = false;  // end of input after `input`; otherwise the pipe stays open
@@ -167,6 +167,10 @@ struct e2e_case {
   std::uint64_t free_blocks = 0;    // and has this many free once `before` is written
   bool close_output = false;        // descriptors 1 and 2 closed, as `>&- 2>&-` does
   bool output_reader_gone = false;  // standard output is a pipe nobody reads any more
+  // The folder: given as the program's one argument ("work"), the program started in the folder
+  // that holds it; and how many characters of nested folders to put above it, for long paths.
+  bool folder_as_argument = false;
+  std::size_t deep_parent = 0;
   // Called every few milliseconds while the program runs, with its process and its folder.
   std::function<void(pid_t, const fs::path&)> while_running{};
 };
@@ -230,10 +234,6 @@ inline void parse_arguments(int argc, char** argv) {
   g_windows = !g_launcher.empty();
 }
 
-inline std::string disk_name(const std::string& name) {
-  return g_windows ? convert(name, "UTF-8", "CP932") : name;
-}
-
 inline std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -259,7 +259,7 @@ inline void make_entry(const fs::path& path, const std::string& content) {
 
 struct run_result {
   std::string out;
-  std::string err;
+  std::string err{};
   int status = -1;  // the exit status, or -1 when the program did not exit
   int signal = 0;   // the signal that ended it, if one did
   bool timed_out = false;
@@ -285,7 +285,9 @@ inline run_result run_program(const e2e_case& c, const fs::path& work) {
   }
   if (g_windows) argv.push_back(g_launcher.c_str());
   argv.push_back(g_program.c_str());
+  if (c.folder_as_argument) argv.push_back("work");
   argv.push_back(nullptr);
+  const fs::path start_in = c.folder_as_argument ? work.parent_path() : work;
 
   int in_pipe[2];
   int out_pipe[2];
@@ -296,7 +298,7 @@ inline run_result run_program(const e2e_case& c, const fs::path& work) {
   }
   const pid_t pid = fork();
   if (pid == 0) {
-    if (chdir(work.c_str()) != 0) child_fail("chdir");
+    if (chdir(start_in.c_str()) != 0) child_fail("chdir");
     dup2(in_pipe[0], 0);
     if (c.close_output) {
       close(1);
@@ -429,7 +431,7 @@ inline std::map<std::string, std::string> folder_contents(const fs::path& work,
 inline void expect_folder(const fs::path& work, const std::vector<entry>& after,
                           const std::string& except = "") {
   std::map<std::string, std::string> expected;
-  for (const entry& e : after) expected[disk_name(e.name)] = e.content;
+  for (const entry& e : after) expected[e.name] = e.content;
   const std::map<std::string, std::string> found = folder_contents(work, except);
   for (const auto& [name, content] : expected) {
     const auto it = found.find(name);
@@ -444,22 +446,30 @@ inline void expect_folder(const fs::path& work, const std::vector<entry>& after,
   }
 }
 
-// A fresh temporary folder that holds the case's folder `work` and anything beside it; removed
-// again, with any file system mounted on `work`, when it goes out of scope.
+// A fresh temporary folder that holds the case's folder `work` and anything beside it in `parent`
+// (the root itself, or folders nested `deep` characters below it); removed again, with any file
+// system mounted on `work`, when it goes out of scope.
 struct scratch {
   fs::path root;
+  fs::path parent;
   fs::path work;
   bool mounted = false;
 
-  scratch() {
+  explicit scratch(std::size_t deep = 0) {
     char pattern[] = "/tmp/morivane-e2e-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
       ADD_FAILURE() << "mkdtemp";
       return;
     }
     root = pattern;
-    work = root / "work";
-    fs::create_directory(work);
+    parent = root;
+    for (std::size_t left = deep; left > 0;) {
+      const std::size_t length = std::min<std::size_t>(left, 100);
+      parent /= std::string(length, 'd');
+      left -= length;
+    }
+    work = parent / "work";
+    fs::create_directories(work);
   }
   scratch(const scratch&) = delete;
   scratch& operator=(const scratch&) = delete;
@@ -481,7 +491,7 @@ inline void run_case(const e2e_case& c) {
   }
   if (c.disk_blocks != 0 && geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
 
-  scratch folder;
+  scratch folder(c.deep_parent);
   const fs::path& work = folder.work;
   if (c.disk_blocks != 0) {
     if (sysconf(_SC_PAGESIZE) != 4096) GTEST_SKIP() << "the block counts assume 4 KiB pages";
@@ -491,14 +501,14 @@ inline void run_case(const e2e_case& c) {
     }
     folder.mounted = true;
   }
-  for (const entry& e : c.outside) make_entry(folder.root / disk_name(e.name), e.content);
-  for (const entry& e : c.before) make_entry(work / disk_name(e.name), e.content);
+  for (const entry& e : c.outside) make_entry(folder.parent / e.name, e.content);
+  for (const entry& e : c.before) make_entry(work / e.name, e.content);
   if (c.sparse_page_size != 0) {
     write_file(work / "big.htm", c.sparse_page_head);
     fs::resize_file(work / "big.htm", c.sparse_page_size);
   }
   for (const std::string& name : c.unreadable) {
-    fs::permissions(work / disk_name(name), fs::perms::none);
+    fs::permissions(work / name, fs::perms::none);
   }
   if (c.as_nobody && geteuid() == 0) {
     fs::permissions(folder.root,
@@ -522,7 +532,7 @@ inline void run_case(const e2e_case& c) {
   EXPECT_EQ(result.status, c.status);
 
   for (const std::string& name : c.unreadable) {  // readable again, to be compared
-    fs::permissions(work / disk_name(name), fs::perms::owner_read);
+    fs::permissions(work / name, fs::perms::owner_read);
   }
   if (c.sparse_page_size != 0) {  // left alone, and too big to compare byte by byte
     EXPECT_EQ(fs::file_size(work / "big.htm"), c.sparse_page_size);
@@ -531,7 +541,7 @@ inline void run_case(const e2e_case& c) {
   std::vector<entry> outside_now;
   for (const entry& e : c.outside) outside_now.push_back(e);
   outside_now.push_back({"work", k_dir});
-  expect_folder(folder.root, outside_now);
+  expect_folder(folder.parent, outside_now);
 }
 
 }  // namespace harness

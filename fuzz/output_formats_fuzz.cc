@@ -150,7 +150,7 @@ void check_log_record(const std::string& name, const scan_result& result) {
   check(rest == flags, "log record does not end in the two flags and a line end");
 }
 
-bool never_converts(std::string_view, std::string&) { return false; }
+bool never_converts(std::string_view /*utf8*/, std::string& /*out*/) { return false; }
 
 void check_text_link(const std::string& name) {
   check(text_name_forms(name, never_converts).link == byte_name_forms(name).link,

@@ -210,7 +210,7 @@ bool write_console(std::FILE* stream, std::string_view text) {
   return write_bytes(stream, text);
 }
 
-void use_folder_argument(int, char**) {
+void use_folder_argument(int /*argc*/, char** /*argv*/) {
   int argc = 0;
   wchar_t** argv = nullptr;
   wchar_t** env = nullptr;

@@ -71,13 +71,13 @@ int main(int argc, char** argv) {
   if (!is_yes(answer_line)) return 0;
   print("\n");
 
-  const std::vector<page_name> pages = find_pages();
+  const std::vector<std::string> pages = find_pages();
   if (pages.empty()) {
     print(k_no_pages);
   } else {
     const std::string log_name = create_log();
     int page_count = 0;
-    for (const page_name& page : pages) {
+    for (const std::string& page : pages) {
       convert_page(page, log_name);
       ++page_count;
     }

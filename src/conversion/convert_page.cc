@@ -30,12 +30,12 @@ void append_to_log(std::FILE* log, std::string_view bytes, std::uint64_t& log_en
   log_end += bytes.size();
 }
 
-void convert_page(const page_name& page_name, const std::string& log_name) {
+void convert_page(const std::string& page_name, const std::string& log_name) {
   // Ten kilobytes of results: static keeps them off the stack, and the run is single-threaded.
   static scan_result result;
 
   std::uint64_t size = 0;
-  std::FILE* page = open_page(page_name.system, &size);
+  std::FILE* page = open_page(page_name, &size);
   if (page == nullptr) fatal_stop(k_page_not_found);
 
   std::uint64_t log_end = 0;
@@ -44,7 +44,8 @@ void convert_page(const page_name& page_name, const std::string& log_name) {
   std::setvbuf(log, nullptr, _IONBF, 0);
   // The name goes out as its own bytes: a line feed in it is part of the quoted name, not a line
   // end, and must not become CR LF.
-  append_to_log(log, csv_field(page_name.log_form), log_end);
+  const written_name forms = page_name_forms(page_name);
+  append_to_log(log, csv_field(forms.log), log_end);
 
   char* bytes = alloc_or_stop(size + 1);
   // A page that shrank since its size was taken is scanned as far as it was read.
@@ -64,13 +65,12 @@ void convert_page(const page_name& page_name, const std::string& log_name) {
     first_line = converted_line;
   }
 
-  std::string row_name = split_file_name(page_name.system).base + ".txt";
+  std::string row_name = split_file_name(page_name).base + ".txt";
   std::FILE* row = create_unique_file(row_name, k_row_open_failed);
   // Flushed before it is closed: a C runtime may report a failed last write from fflush but not
   // from fclose (Wine's msvcrt does), and a row lost to a full disk must not count as written.
-  const bool row_written =
-      write_text(row, format_row(page_name.link_form, result.image_name, first_line)) &&
-      std::fflush(row) == 0;
+  const bool row_written = write_text(row, format_row(forms.link, result.image_name, first_line)) &&
+                           std::fflush(row) == 0;
   if (std::fclose(row) != 0 || !row_written) fatal_stop(k_row_open_failed);
 
   append_to_log(log, to_crlf(format_flags(result)), log_end);

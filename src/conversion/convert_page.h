@@ -7,11 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
-
-// Converts the page `page` and appends its record to the log `log_name`. Every failure is a fatal
-// stop.
-void convert_page(const page_name& page, const std::string& log_name);
+// Converts the page `page_name` (the name the system holds) and appends its record to the log
+// `log_name`. Every failure is a fatal stop.
+void convert_page(const std::string& page_name, const std::string& log_name);
 
 // Appends `bytes` to the log, whose file ends at `log_end` before the write, and moves `log_end`
 // behind them. The log must be unbuffered, so the bytes are in the file when this returns. A write

@@ -34,14 +34,15 @@ std::string href_escape(std::string_view link) {
   return out;
 }
 
-// The template's four %s, which format_row fills piece by piece.
-constexpr bool has_four_values(std::string_view format) {
-  int count = 0;
-  for (std::size_t at = format.find("%s"); at != std::string_view::npos;
-       at = format.find("%s", at + 2)) {
-    ++count;
+// The template's four %s, which format_row fills piece by piece: exactly four, and no other %.
+constexpr bool has_four_values(const char* format) {
+  int values = 0;
+  for (const char* c = format; *c != '\0'; ++c) {
+    if (*c != '%') continue;
+    if (c[1] != 's') return false;
+    ++values;
   }
-  return count == 4 && format.find('%') == format.find("%s");
+  return values == 4;
 }
 static_assert(has_four_values(k_row_format), "the row template must hold exactly four %s");
 

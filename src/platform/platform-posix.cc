@@ -157,12 +157,6 @@ std::string composed(const std::string& name) {
 const std::string& composed(const std::string& name) { return name; }
 #endif
 
-page_name make_page_name(std::string name) {
-  written_name forms =
-      is_utf8(name) ? text_name_forms(composed(name), shift_jis_form) : byte_name_forms(name);
-  return {std::move(name), std::move(forms.log), std::move(forms.link)};
-}
-
 // --- Console ---
 
 // From Shift-JIS to the terminal's codeset; open (not null) only when a standard stream is a
@@ -275,18 +269,19 @@ void use_folder_argument(int argc, char** argv) {
   if (chdir(argv[1]) != 0) g_folder_unusable = true;
 }
 
-std::vector<page_name> find_pages() {
+std::vector<std::string> find_pages() {
   // The listing's names are needed only here: they are handed over, not copied.
-  std::vector<std::string> names = std::move(listing().names);
+  std::vector<std::string> pages = std::move(listing().names);
   listing().names.clear();
-  std::erase_if(names, [](const std::string& name) { return !is_page_name(name); });
+  std::erase_if(pages, [](const std::string& name) { return !is_page_name(name); });
   // Directory order on POSIX depends on the file system; the order of NTFS makes runs repeatable
   // and the same as on Windows.
-  std::sort(names.begin(), names.end(), ntfs_before);
-  std::vector<page_name> pages;
-  pages.reserve(names.size());
-  for (std::string& name : names) pages.push_back(make_page_name(std::move(name)));
+  std::sort(pages.begin(), pages.end(), ntfs_before);
   return pages;
+}
+
+written_name page_name_forms(const std::string& page) {
+  return is_utf8(page) ? text_name_forms(composed(page), shift_jis_form) : byte_name_forms(page);
 }
 
 bool shift_jis_form(std::string_view utf8, std::string& out) {

@@ -224,8 +224,8 @@ void use_folder_argument(int /*argc*/, char** /*argv*/) {
   g_folder = extended;
 }
 
-std::vector<page_name> find_pages() {
-  std::vector<page_name> pages;
+std::vector<std::string> find_pages() {
+  std::vector<std::string> pages;
   // Every entry, filtered here: the pattern "*.htm" would match short names too, and so yield
   // "x.htmx" or miss "x.html" depending on the volume.
   WIN32_FIND_DATAW found;
@@ -233,12 +233,14 @@ std::vector<page_name> find_pages() {
   if (search == INVALID_HANDLE_VALUE) return pages;
   do {
     if (!is_page_name(found.cFileName)) continue;
-    std::string name = to_utf8(found.cFileName, wcslen(found.cFileName));
-    written_name forms = text_name_forms(name, shift_jis_form);
-    pages.push_back({std::move(name), std::move(forms.log), std::move(forms.link)});
+    pages.push_back(to_utf8(found.cFileName, wcslen(found.cFileName)));
   } while (FindNextFileW(search, &found) != 0);
   FindClose(search);
   return pages;
+}
+
+written_name page_name_forms(const std::string& page) {
+  return text_name_forms(page, shift_jis_form);
 }
 
 bool name_exists(const std::string& name) {

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/shift_jis_forms.h"
+
 // Called first thing in main. On POSIX it opens /dev/null on any of descriptors 0, 1 and 2 that
 // is closed (a launcher or cron may start the tool so), because the next file the tool opened would
 // take that number and a console message would land in it; and it ignores SIGPIPE, so that a
@@ -39,17 +41,17 @@ bool write_console(std::FILE* stream, std::string_view text);
 // `argv`, whose ANSI form may have lost characters.
 void use_folder_argument(int argc, char** argv);
 
-struct page_name {
-  std::string system;     // opens the page; its row file's name is made from it
-  std::string log_form;   // the log's form: Shift-JIS, percent-encoded where a character has none
-  std::string link_form;  // the links' URL path, percent-encoded likewise; markup not yet escaped
-};
+// The pages of the folder, by the names the system holds: its entries whose names end in ".htm"
+// or ".html" in any letter case, taken as one snapshot when called. On Windows in the order the
+// system lists them; on POSIX in the order NTFS lists them, letters a to z compared as A to Z, ties
+// broken by bytes. A run calls it once.
+std::vector<std::string> find_pages();
 
-// The pages of the folder: its entries whose names end in ".htm" or ".html" in any letter case,
-// taken as one snapshot when called. On Windows in the order the system lists them; on POSIX in the
-// order NTFS lists them, letters a to z compared as A to Z, ties broken by bytes. A run calls it
-// once.
-std::vector<page_name> find_pages();
+// The forms the tool writes of a page's name (see written_name): on Windows, and on POSIX for a
+// name that is valid UTF-8 (composed first on macOS), its characters in Shift-JIS or
+// percent-encoded; on POSIX for any other name, its own bytes. Made page by page, as each is
+// converted, so that a run holds the forms of one page at a time.
+written_name page_name_forms(const std::string& page);
 
 // True when a directory entry (file or directory) of this name exists, ASCII letters compared
 // without regard to case. On Windows the system is asked each time (its search, which also matches

@@ -2,10 +2,10 @@
 // link form is the one made of bytes in no known encoding (every byte from 0x80 up
 // percent-encoded). The row must be the template with the four values in place; both links must
 // decode back to the page name's bytes and hold no raw markup, URL delimiter, backslash or control
-// byte; the log record's first field must read back as the page name with a plain CSV reader,
-// followed by the two flags. The link form of a name taken as text, where no character has a
-// Shift-JIS form, must be that same link. Any broken check aborts, which libFuzzer reports as a
-// crash.
+// byte; the log record's first field must read back as the page name with a plain CSV reader (a
+// single quote before a name that starts like a formula), followed by the two flags. The link form
+// of a name taken as text, where no character has a Shift-JIS form, must be that same link. Any
+// broken check aborts, which libFuzzer reports as a crash.
 //
 // Input layout: one byte of flags (bit 0 image_found, bit 1 line_found), then the page name, the
 // image name and the first line, separated by zero bytes (none of the three can hold one). Missing
@@ -144,7 +144,11 @@ void check_log_record(const std::string& name, const scan_result& result) {
   std::string_view rest = record;
   std::string field;
   check(read_csv_field(rest, field), "log field is not valid CSV");
-  check(field == name, "log field does not read back as the page name");
+  // A name a spreadsheet would take for a formula reads back with a single quote before it.
+  const bool formula_like =
+      !name.empty() && std::string_view("=+-@\t\r").find(name.front()) != std::string_view::npos;
+  check(field == (formula_like ? "'" + name : name),
+        "log field does not read back as the page name");
   const std::string flags = {',', static_cast<char>('0' + result.image_found), ',',
                              static_cast<char>('0' + result.line_found), '\n'};
   check(rest == flags, "log record does not end in the two flags and a line end");

@@ -10,7 +10,7 @@
 #include "conversion/conversion_texts.h"
 #include "conversion/convert_page.h"
 #include "conversion/fatal.h"
-#include "conversion/naming.h"
+#include "conversion/run_log.h"
 #include "conversion/text_output.h"
 #include "platform/platform.h"
 
@@ -32,21 +32,11 @@ bool is_yes(std::string_view answer) {
                              [&](std::string_view yes) { return answer.starts_with(yes); });
 }
 
-// Creates the run's log under a free name and writes its header line.
-std::string create_log() {
-  std::string log_name = "log.csv";
-  std::FILE* log = create_unique_file(log_name, k_log_open_failed);
-  std::setvbuf(log, nullptr, _IONBF, 0);
-  std::uint64_t log_end = 0;
-  append_to_log(log, to_crlf(k_log_header), log_end);
-  if (std::fclose(log) != 0) fatal_stop(k_log_open_failed);
-  return log_name;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   init_process();
+  stop_on_allocation_failure();
   use_folder_argument(argc, argv);
   // On a console every text, a prompt without a line end included, must show before the tool
   // waits for input; piped output is buffered. Standard error is never buffered.
@@ -71,17 +61,20 @@ int main(int argc, char** argv) {
   if (!is_yes(answer_line)) return 0;
   print("\n");
 
-  const std::vector<std::string> pages = find_pages();
+  std::vector<std::string> pages;
+  // A folder that cannot be listed is not an empty one: the run stops as at a page it cannot open.
+  if (!find_pages(&pages)) fatal_stop(k_page_not_found);
   if (pages.empty()) {
     print(k_no_pages);
   } else {
-    const std::string log_name = create_log();
+    run_log log = open_run_log();
     int page_count = 0;
     for (const std::string& page : pages) {
-      convert_page(page, log_name);
+      convert_page(page, log);
       ++page_count;
     }
-    print(format_text(k_summary_format, page_count, log_name.c_str()));
+    close_run_log(log);
+    print(format_text(k_summary_format, page_count, log.name.c_str()));
     sleep_ms(k_stop_pause_ms);
   }
 

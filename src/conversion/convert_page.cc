@@ -1,7 +1,6 @@
-// The conversion of one page. The log is opened and closed again for every page, and the page's
-// name goes into it before the page is read: a stop inside the conversion leaves the name without
-// flags as the log's last text, which tells which page the run stopped at. So the name must be in
-// the file before the page is read, and is written unbuffered.
+// The conversion of one page. The page's name goes into the log before the page is read: a stop
+// inside the conversion leaves the name without flags as the log's last text, which tells which
+// page the run stopped at. The row file appears only whole, before the record's flags.
 //
 // A UTF-8 page's first line is converted to Shift-JIS for the row. Only a line with a non-ASCII
 // byte can need it (ASCII reads the same in both), so only then is the page's charset looked for.
@@ -21,16 +20,7 @@
 #include "scanner/page_scanner.h"
 #include "text/shift_jis_forms.h"
 
-void append_to_log(std::FILE* log, std::string_view bytes, std::uint64_t& log_end) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), log) != bytes.size() || std::fflush(log) != 0) {
-    // A partly written piece may be on disk: the log goes back to its last whole name or record.
-    (void)cut_file(log, log_end);
-    fatal_stop(k_log_open_failed);
-  }
-  log_end += bytes.size();
-}
-
-void convert_page(const std::string& page_name, const std::string& log_name) {
+void convert_page(const std::string& page_name, run_log& log) {
   // Ten kilobytes of results: static keeps them off the stack, and the run is single-threaded.
   static scan_result result;
 
@@ -38,14 +28,10 @@ void convert_page(const std::string& page_name, const std::string& log_name) {
   std::FILE* page = open_page(page_name, &size);
   if (page == nullptr) fatal_stop(k_page_not_found);
 
-  std::uint64_t log_end = 0;
-  std::FILE* log = open_for_append(log_name, &log_end);
-  if (log == nullptr) fatal_stop(k_log_open_failed);
-  std::setvbuf(log, nullptr, _IONBF, 0);
   // The name goes out as its own bytes: a line feed in it is part of the quoted name, not a line
   // end, and must not become CR LF.
   const written_name forms = page_name_forms(page_name);
-  append_to_log(log, csv_field(forms.log), log_end);
+  append_to_log(log, csv_field(forms.log));
 
   char* bytes = alloc_or_stop(size + 1);
   // A page that shrank since its size was taken is scanned as far as it was read.
@@ -66,15 +52,10 @@ void convert_page(const std::string& page_name, const std::string& log_name) {
   }
 
   std::string row_name = split_file_name(page_name).base + ".txt";
-  std::FILE* row = create_unique_file(row_name, k_row_open_failed);
-  // Flushed before it is closed: a C runtime may report a failed last write from fflush but not
-  // from fclose (Wine's msvcrt does), and a row lost to a full disk must not count as written.
-  const bool row_written = write_text(row, format_row(forms.link, result.image_name, first_line)) &&
-                           std::fflush(row) == 0;
-  if (std::fclose(row) != 0 || !row_written) fatal_stop(k_row_open_failed);
+  store_unique_file(row_name, to_crlf(format_row(forms.link, result.image_name, first_line)),
+                    k_row_open_failed);
 
-  append_to_log(log, to_crlf(format_flags(result)), log_end);
-  if (std::fclose(log) != 0) fatal_stop(k_log_open_failed);
+  append_to_log(log, to_crlf(format_flags(result)));
 
   std::free(bytes);
 }

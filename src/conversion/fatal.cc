@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <string_view>
 
 #include "conversion/conversion_texts.h"
 #include "conversion/text_output.h"
@@ -16,6 +18,18 @@ namespace {
   std::exit(status);
 }
 
+// Out of memory, nothing may allocate: the message, plain ASCII on every console, is written as it
+// stands with its CR LF, without conversion.
+[[noreturn]] void stop_out_of_memory() {
+  const std::string_view message = k_alloc_failed;
+  std::fwrite(message.data(), 1, message.size() - 1, stderr);  // all but its LF
+  std::fwrite("\r\n", 1, 2, stderr);
+  sleep_ms(k_stop_pause_ms);
+  // std::exit keeps only the low bits the platform has room for: -3 stays 0xFFFFFFFD on Windows
+  // and becomes 253 on POSIX.
+  std::exit(-3);
+}
+
 }  // namespace
 
 void fatal_stop(const char* message) { stop(stdout, message, 1); }
@@ -23,8 +37,8 @@ void fatal_stop(const char* message) { stop(stdout, message, 1); }
 char* alloc_or_stop(std::uint64_t count) {
   void* block = nullptr;
   if (count <= SIZE_MAX) block = std::malloc(static_cast<std::size_t>(count));
-  // std::exit keeps only the low bits the platform has room for: -3 stays 0xFFFFFFFD on Windows
-  // and becomes 253 on POSIX.
-  if (block == nullptr) stop(stderr, k_alloc_failed, -3);
+  if (block == nullptr) stop_out_of_memory();
   return static_cast<char*>(block);
 }
+
+void stop_on_allocation_failure() { std::set_new_handler(stop_out_of_memory); }

@@ -15,4 +15,8 @@ inline constexpr unsigned k_stop_pause_ms = 3000;
 // and status -3 (253 where exit statuses are 8 bits wide).
 char* alloc_or_stop(std::uint64_t count);
 
+// Makes every other allocation that fails (a string, the listing) end the same way, through the
+// new-handler, instead of in an exception that would abort the process.
+void stop_on_allocation_failure();
+
 #endif  // MORIVANE_CONVERSION_FATAL_H_

@@ -20,15 +20,20 @@ void make_unique_name(std::string& name, const name_parts& parts, int& counter) 
   while (name_exists(name)) name = numbered_name(parts, counter++);
 }
 
-std::FILE* create_unique_file(std::string& name, const char* failure_message) {
+namespace {
+
+// The first free name of `name`'s sequence for which `create` succeeds; a name taken between the
+// existence test and `create` is skipped like any taken name.
+template <typename create_function>
+void create_under_free_name(std::string& name, const char* failure_message,
+                            create_function create) {
   const name_parts parts = split_file_name(name);
   int counter = 1;
   for (;;) {
     make_unique_name(name, parts, counter);
-    std::FILE* file = nullptr;
-    switch (create_new_file(name, &file)) {
+    switch (create(name)) {
       case create_outcome::created:
-        return file;
+        return;
       case create_outcome::failed:
         fatal_stop(failure_message);
       case create_outcome::name_taken:
@@ -36,4 +41,20 @@ std::FILE* create_unique_file(std::string& name, const char* failure_message) {
         break;
     }
   }
+}
+
+}  // namespace
+
+std::FILE* create_unique_file(std::string& name, const char* failure_message) {
+  std::FILE* file = nullptr;
+  create_under_free_name(name, failure_message, [&](const std::string& candidate) {
+    return create_new_file(candidate, &file);
+  });
+  return file;
+}
+
+void store_unique_file(std::string& name, std::string_view bytes, const char* failure_message) {
+  create_under_free_name(name, failure_message, [&](const std::string& candidate) {
+    return create_whole_file(candidate, bytes);
+  });
 }

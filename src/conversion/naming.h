@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 struct name_parts {
   std::string base;       // the bytes before the last dot
@@ -25,5 +26,9 @@ void make_unique_name(std::string& name, const name_parts& parts, int& counter);
 // that appears between the existence test and the creation is skipped like any taken name. Any
 // other failure is a fatal stop with `failure_message`.
 std::FILE* create_unique_file(std::string& name, const char* failure_message);
+
+// Stores `bytes` as a new file under the first free name of `name`'s sequence, which only ever
+// holds them whole (create_whole_file), and sets `name` to it; otherwise as create_unique_file.
+void store_unique_file(std::string& name, std::string_view bytes, const char* failure_message);
 
 #endif  // MORIVANE_CONVERSION_NAMING_H_

@@ -69,9 +69,15 @@ std::string format_row(std::string_view link, std::string_view image_name,
 }
 
 std::string csv_field(const std::string& page_name) {
-  if (page_name.find_first_of(",\"\r\n") == std::string::npos) return page_name;
+  // A spreadsheet runs a field that begins so as a formula, and a page's name is the thread's
+  // title, which anyone chooses: the single quote before it makes it text there.
+  const bool formula_like =
+      !page_name.empty() &&
+      std::string_view("=+-@\t\r").find(page_name.front()) != std::string_view::npos;
+  const std::string field = formula_like ? "'" + page_name : page_name;
+  if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
   std::string out = "\"";
-  for (const char c : page_name) {
+  for (const char c : field) {
     if (c == '"') out += '"';
     out += c;
   }

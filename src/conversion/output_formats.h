@@ -17,7 +17,8 @@ std::string format_row(std::string_view link, std::string_view image_name,
                        std::string_view first_line);
 
 // The page name (its log form) as the log record's first field: quoted when it holds a comma, a
-// double quote, CR or LF (inner quotes doubled), as is otherwise.
+// double quote, CR or LF (inner quotes doubled), as is otherwise; a single quote before a name that
+// begins with = + - @, TAB or CR, which a spreadsheet would take for a formula.
 std::string csv_field(const std::string& page_name);
 
 // The end of the log record: ",image_found,line_found" and LF.

@@ -63,6 +63,14 @@ TEST(csv_field, quotes_only_names_that_need_it) {
       {"line\nbreak.htm", "\"line\nbreak.htm\""},
       {"cr\r.htm", "\"cr\r.htm\""},
       {"it's; fine.htm", "it's; fine.htm"},
+      {"=1+1.htm", "'=1+1.htm"},
+      {"+a.htm", "'+a.htm"},
+      {"-b.htm", "'-b.htm"},
+      {"@c.htm", "'@c.htm"},
+      {"\tt.htm", "'\tt.htm"},
+      {"\rr.htm", "\"'\rr.htm\""},
+      {"=a,b.htm", "\"'=a,b.htm\""},
+      {"a=b-c.htm", "a=b-c.htm"},
   };
   for (const auto& c : cases) EXPECT_EQ(csv_field(c.name), c.field) << c.name;
 }

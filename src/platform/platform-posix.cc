@@ -17,8 +17,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <string_view>
@@ -65,6 +68,7 @@ struct folded_equal {
 
 struct directory_listing {
   bool loaded = false;
+  bool failed = false;             // the folder could not be listed
   std::vector<std::string> names;  // handed over to find_pages
   std::unordered_set<std::size_t, folded_hash, folded_equal> folded;
 };
@@ -86,8 +90,15 @@ directory_listing& listing() {
   if (!cached.loaded) {
     cached.loaded = true;
     DIR* dir = g_folder_unusable ? nullptr : opendir(".");
+    cached.failed = dir == nullptr;
     if (dir != nullptr) {
-      while (const dirent* entry = readdir(dir)) {
+      for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(dir);
+        if (entry == nullptr) {
+          cached.failed = errno != 0;
+          break;
+        }
         std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
         add_folded(cached, name);
@@ -156,6 +167,99 @@ std::string composed(const std::string& name) {
 #else
 const std::string& composed(const std::string& name) { return name; }
 #endif
+
+// --- Row files that exist only whole ---
+
+// The name of the file create_whole_file is writing under its own name, for the interrupt handler
+// to remove; in a fixed buffer, since a handler may call nothing that allocates.
+char g_partial_name[PATH_MAX];
+volatile std::sig_atomic_t g_partial = 0;
+
+extern "C" void remove_partial_and_end(int signal_number) {
+  if (g_partial != 0) unlink(g_partial_name);
+  // The signal's own default then ends the process, as if no handler had been there.
+  std::signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// Set once a file system or a missing /proc has shown that unnamed files cannot be used here.
+bool g_no_unnamed_files = false;
+
+// The Linux way: the bytes go into a file without a name, which the process's end takes away
+// whatever ends it, and only a complete one is linked to its name. False when unnamed files are not
+// to be had here; the caller then creates the file under its name.
+bool create_through_unnamed_file(const std::string& name, std::string_view bytes,
+                                 create_outcome* outcome) {
+#ifdef O_TMPFILE
+  if (g_no_unnamed_files) return false;
+  const int fd = open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // Refused by the file system or the kernel, not by a full disk or a permission.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      *outcome = create_outcome::failed;
+      return true;
+    }
+    g_no_unnamed_files = true;
+    return false;
+  }
+  if (!write_all(fd, bytes)) {
+    close(fd);
+    *outcome = create_outcome::failed;
+    return true;
+  }
+  // linkat with AT_EMPTY_PATH needs a capability; the descriptor's /proc path does not.
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  if (linkat(AT_FDCWD, path, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    const int error = errno;
+    close(fd);
+    if (error == ENOENT && access("/proc/self/fd", F_OK) != 0) {
+      g_no_unnamed_files = true;
+      return false;
+    }
+    *outcome = error == EEXIST ? create_outcome::name_taken : create_outcome::failed;
+    return true;
+  }
+  if (close(fd) != 0) {
+    unlink(name.c_str());
+    *outcome = create_outcome::failed;
+    return true;
+  }
+  *outcome = create_outcome::created;
+  return true;
+#else
+  (void)name;
+  (void)bytes;
+  (void)outcome;
+  return false;
+#endif
+}
+
+// Everywhere else: under its name from the start, removed again if it cannot be finished.
+create_outcome create_under_its_name(const std::string& name, std::string_view bytes) {
+  if (name.size() >= sizeof g_partial_name) return create_outcome::failed;
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST ? create_outcome::name_taken : create_outcome::failed;
+  std::memcpy(g_partial_name, name.c_str(), name.size() + 1);
+  g_partial = 1;
+  const bool written = write_all(fd, bytes);
+  const bool closed = close(fd) == 0;
+  if (!written || !closed) unlink(name.c_str());
+  g_partial = 0;
+  return written && closed ? create_outcome::created : create_outcome::failed;
+}
 
 // --- Console ---
 
@@ -237,6 +341,16 @@ void init_process() {
     if (null >= 0 && null != fd) close(null);
   }
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction action {};
+    // A signal ignored by whoever started the tool (nohup) stays ignored.
+    if (sigaction(signal_number, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
+    action.sa_handler = remove_partial_and_end;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(signal_number, &action, nullptr);
+  }
 }
 
 bool init_console() {
@@ -269,15 +383,16 @@ void use_folder_argument(int argc, char** argv) {
   if (chdir(argv[1]) != 0) g_folder_unusable = true;
 }
 
-std::vector<std::string> find_pages() {
+bool find_pages(std::vector<std::string>* pages) {
+  if (listing().failed) return false;
   // The listing's names are needed only here: they are handed over, not copied.
-  std::vector<std::string> pages = std::move(listing().names);
+  *pages = std::move(listing().names);
   listing().names.clear();
-  std::erase_if(pages, [](const std::string& name) { return !is_page_name(name); });
+  std::erase_if(*pages, [](const std::string& name) { return !is_page_name(name); });
   // Directory order on POSIX depends on the file system; the order of NTFS makes runs repeatable
   // and the same as on Windows.
-  std::sort(pages.begin(), pages.end(), ntfs_before);
-  return pages;
+  std::sort(pages->begin(), pages->end(), ntfs_before);
+  return true;
 }
 
 written_name page_name_forms(const std::string& page) {
@@ -320,6 +435,15 @@ create_outcome create_new_file(const std::string& name, std::FILE** file) {
   return create_outcome::created;
 }
 
+create_outcome create_whole_file(const std::string& name, std::string_view bytes) {
+  create_outcome outcome = create_outcome::failed;
+  if (!create_through_unnamed_file(name, bytes, &outcome)) {
+    outcome = create_under_its_name(name, bytes);
+  }
+  if (outcome != create_outcome::failed) add_folded(listing(), name);
+  return outcome;
+}
+
 std::FILE* open_page(const std::string& name, std::uint64_t* size) {
   // O_NONBLOCK keeps a FIFO named like a page from stalling the run; it is refused below.
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -329,18 +453,6 @@ std::FILE* open_page(const std::string& name, std::uint64_t* size) {
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) file = fdopen(fd, "rb");
   if (file == nullptr) {
     close(fd);
-    return nullptr;
-  }
-  *size = static_cast<std::uint64_t>(info.st_size);
-  return file;
-}
-
-std::FILE* open_for_append(const std::string& name, std::uint64_t* size) {
-  std::FILE* file = std::fopen(name.c_str(), "ab");
-  if (file == nullptr) return nullptr;
-  struct stat info {};
-  if (fstat(fileno(file), &info) != 0) {
-    std::fclose(file);
     return nullptr;
   }
   *size = static_cast<std::uint64_t>(info.st_size);

@@ -182,11 +182,35 @@ bool is_page_name(const wchar_t* name) {
   return ends_with(L".htm") || ends_with(L".html");
 }
 
+// --- Row files that exist only whole ---
+
+// The path of the file create_whole_file is writing, for the console's interrupt handler, which
+// runs on a thread of its own while the write goes on: the file is opened with FILE_SHARE_DELETE,
+// so the handler can remove it under the writer.
+wchar_t g_partial_path[32768];
+volatile LONG g_partial = 0;
+
+BOOL WINAPI remove_partial_and_end(DWORD /*event*/) {
+  if (g_partial != 0) DeleteFileW(g_partial_path);
+  return FALSE;  // and the system's own handling ends the process
+}
+
+bool write_all(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (WriteFile(file, bytes.data(), chunk, &written, nullptr) == 0 || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
 }  // namespace
 
 // The C runtime keeps descriptors 0 to 2 reserved even when the process has no standard handles,
-// so no file can take their numbers, and Windows has no SIGPIPE: nothing to do.
-void init_process() {}
+// so no file can take their numbers, and Windows has neither SIGPIPE nor SIGXFSZ. What is left is
+// the console's interrupts: the row file being written goes first.
+void init_process() { SetConsoleCtrlHandler(remove_partial_and_end, TRUE); }
 
 bool init_console() {
   // The tool writes CR LF itself; binary mode stops the C runtime from adding a second CR.
@@ -224,19 +248,20 @@ void use_folder_argument(int /*argc*/, char** /*argv*/) {
   g_folder = extended;
 }
 
-std::vector<std::string> find_pages() {
-  std::vector<std::string> pages;
+bool find_pages(std::vector<std::string>* pages) {
+  pages->clear();
   // Every entry, filtered here: the pattern "*.htm" would match short names too, and so yield
   // "x.htmx" or miss "x.html" depending on the volume.
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW((folder() + L"*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return pages;
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   do {
     if (!is_page_name(found.cFileName)) continue;
-    pages.push_back(to_utf8(found.cFileName, wcslen(found.cFileName)));
+    pages->push_back(to_utf8(found.cFileName, wcslen(found.cFileName)));
   } while (FindNextFileW(search, &found) != 0);
+  const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
   FindClose(search);
-  return pages;
+  return complete;
 }
 
 written_name page_name_forms(const std::string& page) {
@@ -290,23 +315,31 @@ create_outcome create_new_file(const std::string& name, std::FILE** file) {
   return create_outcome::created;
 }
 
+create_outcome create_whole_file(const std::string& name, std::string_view bytes) {
+  const std::wstring path = path_of(name);
+  if (path.size() >= sizeof g_partial_path / sizeof g_partial_path[0])
+    return create_outcome::failed;
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? create_outcome::name_taken
+                                                                       : create_outcome::failed;
+  }
+  wmemcpy(g_partial_path, path.c_str(), path.size() + 1);
+  InterlockedExchange(&g_partial, 1);
+  const bool written = write_all(file, bytes);
+  const bool closed = CloseHandle(file) != 0;
+  if (!written || !closed) DeleteFileW(path.c_str());
+  InterlockedExchange(&g_partial, 0);
+  return written && closed ? create_outcome::created : create_outcome::failed;
+}
+
 std::FILE* open_page(const std::string& name, std::uint64_t* size) {
   std::FILE* file = _wfopen(path_of(name).c_str(), L"rb");
   if (file == nullptr) return nullptr;
   struct _stati64 info {};
   if (_fstati64(_fileno(file), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
-    std::fclose(file);
-    return nullptr;
-  }
-  *size = static_cast<std::uint64_t>(info.st_size);
-  return file;
-}
-
-std::FILE* open_for_append(const std::string& name, std::uint64_t* size) {
-  std::FILE* file = _wfopen(path_of(name).c_str(), L"ab");
-  if (file == nullptr) return nullptr;
-  struct _stati64 info {};
-  if (_fstati64(_fileno(file), &info) != 0) {
     std::fclose(file);
     return nullptr;
   }

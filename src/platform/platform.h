@@ -18,8 +18,11 @@
 
 // Called first thing in main. On POSIX it opens /dev/null on any of descriptors 0, 1 and 2 that
 // is closed (a launcher or cron may start the tool so), because the next file the tool opened would
-// take that number and a console message would land in it; and it ignores SIGPIPE, so that a
-// reader of standard output that goes away early cannot end the run.
+// take that number and a console message would land in it. It ignores SIGPIPE, so that a reader of
+// standard output that goes away early cannot end the run, and SIGXFSZ, so that a file-size limit
+// is a write that fails, with the tool's own message. And it sees to it that an interrupt (SIGINT,
+// SIGTERM, SIGHUP; on Windows Ctrl+C, Ctrl+Break and closing the console) leaves no row file half
+// written behind: see create_whole_file.
 void init_process();
 
 // Prepares standard output and standard error: stops the C runtime from translating newlines (the
@@ -44,8 +47,10 @@ void use_folder_argument(int argc, char** argv);
 // The pages of the folder, by the names the system holds: its entries whose names end in ".htm"
 // or ".html" in any letter case, taken as one snapshot when called. On Windows in the order the
 // system lists them; on POSIX in the order NTFS lists them, letters a to z compared as A to Z, ties
-// broken by bytes. A run calls it once.
-std::vector<std::string> find_pages();
+// broken by bytes. A run calls it once. False when the folder cannot be listed (no permission to
+// read it, or a folder given as the argument that cannot be entered), which is not the same as a
+// folder without pages.
+bool find_pages(std::vector<std::string>* pages);
 
 // The forms the tool writes of a page's name (see written_name): on Windows, and on POSIX for a
 // name that is valid UTF-8 (composed first on macOS), its characters in Shift-JIS or
@@ -64,12 +69,16 @@ enum class create_outcome { created, name_taken, failed };
 // Creates a new file for writing in binary mode, never replacing an existing one.
 create_outcome create_new_file(const std::string& name, std::FILE** file);
 
+// Creates the file `name` holding `bytes`, never replacing an existing one, so that no one ever
+// finds it in part: a write that fails (a full disk, a file-size limit) leaves nothing behind, and
+// neither does an interrupt. On Linux the bytes go into an unnamed file (O_TMPFILE), which then
+// gets its name with a link that never replaces, so even SIGKILL leaves nothing; elsewhere the file
+// is created under its name and removed again on a failure or an interrupt.
+create_outcome create_whole_file(const std::string& name, std::string_view bytes);
+
 // Opens a page for binary reading and learns its size. Fails for anything that is not a regular
 // file, such as a directory whose name matches the page pattern.
 std::FILE* open_page(const std::string& name, std::uint64_t* size);
-
-// Opens an existing or new file for appending in binary mode and learns its size.
-std::FILE* open_for_append(const std::string& name, std::uint64_t* size);
 
 // Cuts the file back to its first `size` bytes; false on failure.
 bool cut_file(std::FILE* file, std::uint64_t size);

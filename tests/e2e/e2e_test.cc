@@ -355,7 +355,6 @@ std::vector<e2e_case> make_cases() {
        1,
        {{"a.htm", "<blockquote>" + std::string(100, 'w') + "<br>"},
         {"b.htm", k_page},
-        {"a.txt", row("a.htm", "", std::string(100, 'w')).substr(0, 200)},
         {"log.csv", k_log_header + "a.htm"}},
        false,
        runs_on::posix,
@@ -406,6 +405,32 @@ std::vector<e2e_case> make_cases() {
                      plus(before, {{c.row_name, row("foo.htm", k_image, "first")},
                                    {"log.csv", log_file("foo.htm,1,1\n")}})});
   }
+  // The stored name in lower case and the page's in upper case, the other way round from above.
+  cases.push_back({.what = "Z.htm with z.txt there",
+                   .before = {{"Z.htm", k_page}, {"z.txt", "mine"}},
+                   .input = "y\n\n",
+                   .out = full_run(1),
+                   .status = 0,
+                   .after = {{"Z.htm", k_page},
+                             {"z.txt", "mine"},
+                             {"Z_0001.txt", row("Z.htm", k_image, "first")},
+                             {"log.csv", log_file("Z.htm,1,1\n")}}});
+  // A page's name is the thread's title: in the log, which a spreadsheet opens, a name that
+  // begins like a formula gets a single quote before it.
+  const std::vector<entry> formulas = {
+      {"=1+1.htm", k_page}, {"+a.htm", k_page}, {"-b.htm", k_page}, {"@c.htm", k_page}};
+  cases.push_back(
+      {.what = "names that begin like formulas",
+       .before = formulas,
+       .input = "y\n\n",
+       .out = full_run(4),
+       .status = 0,
+       .after = plus(formulas, {{"=1+1.txt", row("=1+1.htm", k_image, "first")},
+                                {"+a.txt", row("+a.htm", k_image, "first")},
+                                {"-b.txt", row("-b.htm", k_image, "first")},
+                                {"@c.txt", row("@c.htm", k_image, "first")},
+                                {"log.csv", log_file("'+a.htm,1,1\n'-b.htm,1,1\n"
+                                                     "'=1+1.htm,1,1\n'@c.htm,1,1\n")}})});
   for (e2e_case& c : names_and_pages()) cases.push_back(std::move(c));
   return cases;
 }

@@ -73,8 +73,7 @@ std::vector<e2e_case> disk_full_cases() {
                      .err = "",
                      .status = 1,
                      .after = plus(plus(pages, empty_rows(3)),
-                                   {{"p04.txt", ""},  // created, then nothing fitted
-                                    {"log.csv", log_file(empty_records(3)) + "p04.htm"}}),
+                                   {{"log.csv", log_file(empty_records(3)) + "p04.htm"}}),
                      .disk_blocks = 4,
                      .free_blocks = 4});
   }
@@ -140,6 +139,22 @@ void remove_x_while_big_is_read(pid_t pid, const fs::path& work) {
   kill(pid, SIGCONT);
 }
 
+// Once the log ends in big.htm's name, the program is stopped, its log renamed to log.old and
+// log.csv made a link to ../outside.csv or a file of someone else's, and the program let go on.
+void swap_log_while_big_is_read(pid_t pid, const fs::path& work, bool link) {
+  const fs::path log = work / "log.csv";
+  if (!fs::exists(log) || fs::exists(work / "log.old")) return;
+  if (!read_file(log).ends_with("big.htm")) return;
+  kill(pid, SIGSTOP);
+  fs::rename(log, work / "log.old");
+  if (link) {
+    fs::create_symlink("../outside.csv", log);
+  } else {
+    write_file(log, "theirs");
+  }
+  kill(pid, SIGCONT);
+}
+
 // A page named like a page after a.htm that cannot be read: a stop before anything of it reaches
 // the log, with a.htm converted.
 e2e_case unreadable_page(const char* what, const std::string& content) {
@@ -191,6 +206,56 @@ std::vector<e2e_case> other_cases() {
                    .posix_only_because = k_needs_setpriv,
                    .as_nobody = true,
                    .read_only_folder = true});
+
+  cases.push_back({.what = "a folder that cannot be listed",
+                   .before = k_one_page,
+                   .input = "y\n\n",
+                   .out = k_started + k_page_not_found,
+                   .err = "",
+                   .status = 1,
+                   .after = k_one_page,
+                   .platforms = runs_on::posix,
+                   .posix_only_because = k_needs_setpriv,
+                   .as_nobody = true,
+                   .unlistable_folder = true});
+  cases.push_back({.what = "a tab or a carriage return at the start of a name",
+                   .before = {{"\tt.htm", k_page}, {"\rr.htm", k_page}},
+                   .input = "y\n\n",
+                   .out = full_run(2),
+                   .err = "",
+                   .status = 0,
+                   .after = {{"\tt.htm", k_page},
+                             {"\rr.htm", k_page},
+                             {"\tt.txt", row("%09t.htm", k_image, "first")},
+                             {"\rr.txt", row("%0Dr.htm", k_image, "first")},
+                             {"log.csv", k_log_header + "'\tt.htm,1,1\r\n\"'\rr.htm\",1,1\r\n"}},
+                   .platforms = runs_on::posix,
+                   .posix_only_because = k_no_posix_names});
+
+  // The log has one handle for the run: swapped for a link to a file outside, or for another
+  // file, in the middle of the run, it still gets every record, and nothing else changes.
+  for (const bool link : {true, false}) {
+    cases.push_back({.what = link ? "the log swapped for a link during the run"
+                                  : "the log swapped for another file during the run",
+                     .before = {{"a.htm", k_page}, {"c.htm", k_page}},
+                     .input = "y\n\n",
+                     .out = full_run(3),
+                     .err = "",
+                     .status = 0,
+                     .after = {{"a.htm", k_page},
+                               {"c.htm", k_page},
+                               {"a.txt", row("a.htm", k_image, "first")},
+                               {"big.txt", row("big.htm", k_image, "first")},
+                               {"c.txt", row("c.htm", k_image, "first")},
+                               {"log.old", log_file("a.htm,1,1\nbig.htm,1,1\nc.htm,1,1\n")},
+                               {"log.csv", link ? link_to("../outside.csv") : "theirs"}},
+                     .sparse_page_size = std::uint64_t{512} << 20,
+                     .sparse_page_head = k_page,
+                     .outside = {{"outside.csv", "mine"}},
+                     .while_running = [link](pid_t pid, const fs::path& work) {
+                       swap_log_while_big_is_read(pid, work, link);
+                     }});
+  }
 
   // Nothing is ever written through a link: a link named like a row file or the log is a taken
   // name, wherever it points, and a page that is a link is read wherever it points.
@@ -261,6 +326,29 @@ std::vector<e2e_case> other_cases() {
                    .sparse_page_size = std::uint64_t{2} << 30,
                    .posix_only_because = "needs an address-space limit, which Wine does not honour",
                    .close_output = true});
+
+  // Memory runs out while the folder is listed, long before any page buffer: the same stop as for
+  // a page too large, never an abort. 80,000 names of 250 bytes need some 40 MiB.
+  {
+    std::vector<entry> pages;
+    for (int i = 1; i <= 80000; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "p%05d", i);
+      pages.push_back({name + std::string(241, '0') + ".htm", ""});
+    }
+    cases.push_back(
+        {.what = "memory runs out while the folder is listed",
+         .before = pages,
+         .input = "y\n\n",
+         .out = k_started,
+         .err = "malloc error (3).\r\n",
+         .status = 253,
+         .after = pages,
+         .platforms = runs_on::posix,
+         .address_space_limit = std::uint64_t{24} << 20,
+         .posix_only_because = "needs an address-space limit, which Wine does not honour",
+         .not_sanitized_because = "AddressSanitizer's operator new reports a failure itself"});
+  }
 
   // A reader of standard output that has gone changes nothing: the run converts every page and
   // ends with its own status, 0 or 1.
@@ -391,14 +479,14 @@ TEST_P(interruption, in_the_middle_of_a_run) {
   EXPECT_LT(page - 1, k_many_pages) << "the signal came after the last page";
 
   // What follows the last line end is nothing or the next page's whole name; that page's row
-  // file, if it was begun, holds the start of its row.
+  // file is not there, or whole: never empty, never begun only.
   const std::string rest = log.substr(at);
   if (!rest.empty()) {
     const std::string name = numbered_page(page);
     EXPECT_EQ(rest, name);
     const std::string row_name = name.substr(0, 6) + ".txt";
     if (found.contains(row_name)) {
-      EXPECT_TRUE(row(name, k_image, "first").starts_with(found[row_name])) << row_name;
+      EXPECT_EQ(visible(found[row_name]), visible(row(name, k_image, "first"))) << row_name;
       found.erase(row_name);
     }
   }
@@ -413,9 +501,9 @@ TEST_P(interruption, in_the_middle_of_a_run) {
   for (const auto& [name, content] : found) ADD_FAILURE() << "unexpected: " << visible(name);
 }
 
-INSTANTIATE_TEST_SUITE_P(signals, interruption, testing::Values(SIGINT, SIGKILL),
+INSTANTIATE_TEST_SUITE_P(signals, interruption, testing::Values(SIGINT, SIGTERM, SIGHUP, SIGKILL),
                          [](const testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == SIGINT ? "SIGINT" : "SIGKILL");
+                           return std::string("SIG") + sigabbrev_np(info.param);
                          });
 
 }  // namespace

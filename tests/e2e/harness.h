@@ -163,6 +163,7 @@ struct e2e_case {
   std::vector<std::string> unreadable{};  // `before` entries given mode 0
   bool as_nobody = false;           // not as root: as user nobody (setpriv), the folder nobody's
   bool read_only_folder = false;    // with as_nobody: a folder the program cannot write to
+  bool unlistable_folder = false;   // with as_nobody: a folder it can enter but not list (0311)
   std::uint64_t disk_blocks = 0;    // the folder is a tmpfs of this many 4 KiB blocks
   std::uint64_t free_blocks = 0;    // and has this many free once `before` is written
   bool close_output = false;        // descriptors 1 and 2 closed, as `>&- 2>&-` does
@@ -171,6 +172,8 @@ struct e2e_case {
   // that holds it; and how many characters of nested folders to put above it, for long paths.
   bool folder_as_argument = false;
   std::size_t deep_parent = 0;
+  // Why the case cannot run against a build with AddressSanitizer, for the skip message.
+  const char* not_sanitized_because = nullptr;
   // Called every few milliseconds while the program runs, with its process and its folder.
   std::function<void(pid_t, const fs::path&)> while_running{};
 };
@@ -307,9 +310,9 @@ inline run_result run_program(const e2e_case& c, const fs::path& work) {
       dup2(out_pipe[1], 1);
       dup2(err_pipe[1], 2);
     }
-    // A file-size limit makes writes fail as on a full disk; the program must see the error,
-    // not die of the signal.
-    signal(SIGXFSZ, SIG_IGN);
+    // A file-size limit makes writes fail as on a full disk: the program itself must ignore the
+    // signal, and see the error.
+    signal(SIGXFSZ, SIG_DFL);
     const rlimit fsize{c.file_size_limit, c.file_size_limit};
     rlimit as{c.address_space_limit, c.address_space_limit};
     if (g_sanitized && c.address_space_limit != RLIM_INFINITY) {
@@ -490,6 +493,7 @@ inline void run_case(const e2e_case& c) {
                          : "relies on a name or limit the other platform has");
   }
   if (c.disk_blocks != 0 && geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  if (g_sanitized && c.not_sanitized_because != nullptr) GTEST_SKIP() << c.not_sanitized_because;
 
   scratch folder(c.deep_parent);
   const fs::path& work = folder.work;
@@ -519,6 +523,10 @@ inline void run_case(const e2e_case& c) {
   } else if (c.as_nobody && c.read_only_folder) {  // not root already: a read-only folder will do
     fs::permissions(work, fs::perms::owner_read | fs::perms::owner_exec);
   }
+  if (c.unlistable_folder) {
+    fs::permissions(work, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_exec |
+                              fs::perms::others_exec);
+  }
   if (c.disk_blocks != 0) {
     struct statvfs disk {};
     ASSERT_EQ(statvfs(work.c_str(), &disk), 0);
@@ -531,6 +539,7 @@ inline void run_case(const e2e_case& c) {
   EXPECT_EQ(visible(result.err), visible(c.err));
   EXPECT_EQ(result.status, c.status);
 
+  if (c.unlistable_folder) fs::permissions(work, fs::perms::owner_read, fs::perm_options::add);
   for (const std::string& name : c.unreadable) {  // readable again, to be compared
     fs::permissions(work / name, fs::perms::owner_read);
   }

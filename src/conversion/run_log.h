@@ -1,0 +1,29 @@
+// The run's processing log. It is created once, under a free name, before the first page, and kept
+// open until the run ends: every record goes through that one handle, so no one can redirect a
+// record by swapping the name during the run, and the summary names the file that holds them.
+#ifndef MORIVANE_CONVERSION_RUN_LOG_H_
+#define MORIVANE_CONVERSION_RUN_LOG_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+struct run_log {
+  std::string name;
+  std::FILE* file = nullptr;  // unbuffered: a piece is in the file when append_to_log returns
+  std::uint64_t end = 0;      // the size of the file's whole records and names
+};
+
+// Creates the log under the first free name of log.csv, log_0001.csv, ... and writes its header.
+// A failure is a fatal stop with the log's message.
+run_log open_run_log();
+
+// Appends `bytes` to the log. A write that fails, on a full disk say, is cut back off before the
+// run stops with the log's message, so the log never ends in part of a name or of the flags.
+void append_to_log(run_log& log, std::string_view bytes);
+
+// Closes the log at the end of the run; a failure is a fatal stop with the log's message.
+void close_run_log(run_log& log);
+
+#endif  // MORIVANE_CONVERSION_RUN_LOG_H_

@@ -74,7 +74,7 @@ std::string csv_field(const std::string& page_name) {
   const bool formula_like =
       !page_name.empty() &&
       std::string_view("=+-@\t\r").find(page_name.front()) != std::string_view::npos;
-  const std::string field = formula_like ? "'" + page_name : page_name;
+  std::string field = formula_like ? "'" + page_name : page_name;
   if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
   std::string out = "\"";
   for (const char c : field) {

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "case_name.h"
+#include "scanner/page_scanner_paths.h"
 
 namespace {
 
@@ -119,6 +121,37 @@ TEST(scan_page_state, results_are_cleared_first) {
   EXPECT_EQ(result.line_found, 0);
   EXPECT_EQ(result.image_name[0], '\0');
   EXPECT_EQ(result.first_line[0], '\0');
+}
+
+// Two block boundaries of the wide paths, with the page at the start of its own block: the "." of
+// an image name in the first lane of a block whose digits stand in the block before, and a false
+// "b...e" pair that holds a ">" in the block of the real word after an image name.
+TEST(scan_page_blocks, anchors_across_and_within_blocks) {
+  struct {
+    std::string page;
+    const char* image;
+    const char* line;
+  } const cases[] = {
+      {"abc1718000000001.jpg<blockquote>x<br>", "1718000000001", "x"},
+      {"1718000000001.jpg\"b>2345678eblockquote>line<br>", "1718000000001", "line"},
+  };
+  using scan_function = void (*)(const char*, std::size_t, scan_result&);
+  std::vector<scan_function> paths = {scan_page, scan_page_portable};
+#if defined(MORIVANE_SCANNER_HAS_SSE2)
+  paths.push_back(scan_page_sse2);
+#endif
+  static scan_result result;
+  for (const auto& c : cases) {
+    for (const scan_function scan : paths) {
+      // A block of its own, 16-byte aligned, so the lanes fall as described.
+      alignas(16) char page[64] = {};
+      c.page.copy(page, c.page.size());
+      scan(page, c.page.size(), result);
+      EXPECT_STREQ(result.image_name, c.image) << c.page;
+      EXPECT_STREQ(result.first_line, c.line) << c.page;
+      EXPECT_EQ(result.line_found, 1) << c.page;
+    }
+  }
 }
 
 TEST(byte_matchers, compare_and_count) {

@@ -515,6 +515,41 @@ INSTANTIATE_TEST_SUITE_P(
                     terminal_case{"xx_XX.UTF-8", k_intro + k_prompt}),
     [](const testing::TestParamInfo<terminal_case>& info) { return case_name(info.param.locale); });
 
+// Standard output piped while standard error (and input) is a UTF-8 terminal: the choice to convert
+// is made for each stream on its own, so the pipe still gets Shift-JIS.
+TEST(streams, piped_output_beside_a_utf8_terminal_stays_shift_jis) {
+  ASSERT_FALSE(g_program.empty()) << "usage: morivane_e2e_tests --program=PATH [--launcher=PATH]";
+  if (g_windows) GTEST_SKIP() << "the Windows console under Wine is tested in tests/terminal";
+  char pattern[] = "/tmp/morivane-e2e-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  int output[2];
+  ASSERT_TRUE(make_pipe(output));
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(output[1], 1);
+    if (chdir(pattern) != 0) child_fail("chdir");
+    if (setenv("LC_ALL", "C.UTF-8", 1) != 0) child_fail("setenv");
+    execl(g_program.c_str(), g_program.c_str(), static_cast<char*>(nullptr));
+    child_fail("execl");
+  }
+  close(output[1]);
+  ASSERT_EQ(write(terminal, "n\n", 2), 2);
+  std::string piped;
+  char buffer[4096];
+  for (ssize_t n = 0; (n = read(output[0], buffer, sizeof buffer)) > 0;) {
+    piped.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(output[0]);
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  close(terminal);
+  fs::remove_all(pattern);
+  EXPECT_EQ(visible(piped), visible(k_intro + k_prompt));
+  EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

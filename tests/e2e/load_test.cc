@@ -1,7 +1,7 @@
 // Size and load: a page beyond 2 GiB, the same under an address-space limit, and one run over
 // 100,000 pages. They need gigabytes of memory and a minute, so they carry the CTest label load
-// and run on their own (ctest --preset load). The 100,000-page run prints the program's peak
-// memory.
+// and run on their own (ctest --preset load). The 100,000-page run holds the program's peak memory
+// to a bound, and prints it.
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -97,6 +97,12 @@ TEST(load, one_hundred_thousand_pages) {
   getrusage(RUSAGE_CHILDREN, &usage);
   std::printf("peak memory of the run over %d pages: %ld KiB\n", k_pages, usage.ru_maxrss);
   RecordProperty("peak_memory_kib", static_cast<int>(usage.ru_maxrss));
+  // What the run holds at its peak is the folder's listing (the pages' names and, as they are
+  // written, their row files' names) and one page: about 19 MiB here. Twice that is a leak or a
+  // copy of the listing per page, not noise. A sanitized build's allocator keeps far more.
+  if (!g_sanitized) {
+    EXPECT_LE(usage.ru_maxrss, 40L * 1024) << "KiB of peak memory over " << k_pages << " pages";
+  }
 
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(visible(result.out), visible(full_run(k_pages)));

@@ -2,12 +2,12 @@
 // test converts the same source text with glibc's iconv and compares the bytes the tool is built
 // with, so a .def file changed without regenerating its header fails here.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <string>
 
 #include "console/console_texts.h"
 #include "conversion/conversion_texts.h"
+#include "iconv_text.h"
 
 namespace {
 
@@ -27,23 +27,9 @@ const compiled_text k_texts[] = {
 };
 #undef MORIVANE_TEXT
 
-std::string to_cp932(const std::string& utf8) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));  // NOLINT(performance-no-int-to-ptr): iconv's error
-  std::string out(utf8.size() * 2, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  std::size_t in_left = utf8.size();
-  char* dst = out.data();
-  std::size_t out_left = out.size();
-  EXPECT_NE(iconv(cd, &in, &in_left, &dst, &out_left), static_cast<std::size_t>(-1));
-  iconv_close(cd);
-  out.resize(out.size() - out_left);
-  return out;
-}
-
 TEST(texts, compiled_bytes_equal_an_independent_conversion) {
   for (const compiled_text& text : k_texts) {
-    EXPECT_EQ(text.compiled, to_cp932(text.utf8)) << text.name;
+    EXPECT_EQ(text.compiled, iconv_text(text.utf8, "CP932", "UTF-8")) << text.name;
   }
 }
 

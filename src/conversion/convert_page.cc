@@ -53,7 +53,7 @@ void convert_page(const std::string& page_name, run_log& log) {
 
   std::string row_name = split_file_name(page_name).base + ".txt";
   store_unique_file(row_name, to_crlf(format_row(forms.link, result.image_name, first_line)),
-                    k_row_open_failed);
+                    k_row_failed);
 
   append_to_log(log, to_crlf(format_flags(result)));
 

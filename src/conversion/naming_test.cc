@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "platform/platform.h"
 
@@ -50,9 +51,12 @@ TEST(numbered_name, pads_to_four_digits_and_keeps_the_first_parts) {
 TEST(create_unique_file, skips_a_name_that_appears_after_the_existence_test) {
   namespace fs = std::filesystem;
   const fs::path old_directory = fs::current_path();
-  const fs::path scratch = fs::temp_directory_path() / "morivane-naming-test";
-  fs::remove_all(scratch);
-  fs::create_directory(scratch);
+  // A folder of its own, so that two runs side by side never meet.
+  fs::path scratch;
+  std::random_device random;
+  do {
+    scratch = fs::temp_directory_path() / ("morivane-naming-" + std::to_string(random()));
+  } while (!fs::create_directory(scratch));
   fs::current_path(scratch);
 
   EXPECT_FALSE(name_exists("late.txt"));

@@ -10,7 +10,7 @@
 run_log open_run_log() {
   run_log log;
   log.name = "log.csv";
-  log.file = create_unique_file(log.name, k_log_open_failed);
+  log.file = create_unique_file(log.name, k_log_failed);
   std::setvbuf(log.file, nullptr, _IONBF, 0);
   append_to_log(log, to_crlf(k_log_header));
   return log;
@@ -21,7 +21,7 @@ void append_to_log(run_log& log, std::string_view bytes) {
       std::fflush(log.file) != 0) {
     // A partly written piece may be on disk: the log goes back to its last whole name or record.
     (void)cut_file(log.file, log.end);
-    fatal_stop(k_log_open_failed);
+    fatal_stop(k_log_failed);
   }
   log.end += bytes.size();
 }
@@ -29,5 +29,5 @@ void append_to_log(run_log& log, std::string_view bytes) {
 void close_run_log(run_log& log) {
   const bool closed = std::fclose(log.file) == 0;
   log.file = nullptr;
-  if (!closed) fatal_stop(k_log_open_failed);
+  if (!closed) fatal_stop(k_log_failed);
 }

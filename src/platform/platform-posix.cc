@@ -326,11 +326,6 @@ bool convert_for_terminal(std::string_view text, std::string* out) {
   return true;
 }
 
-bool write_bytes(std::FILE* stream, std::string_view bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() &&
-         std::ferror(stream) == 0;
-}
-
 }  // namespace
 
 void init_process() {
@@ -370,11 +365,12 @@ bool init_console() {
   return output_is_terminal;
 }
 
-bool write_console(std::FILE* stream, std::string_view text) {
+void write_console(std::FILE* stream, std::string_view text) {
   const bool convert = stream == stdout ? g_convert_output : stream == stderr && g_convert_error;
   std::string converted;
-  if (convert && convert_for_terminal(text, &converted)) return write_bytes(stream, converted);
-  return write_bytes(stream, text);
+  const std::string_view bytes =
+      convert && convert_for_terminal(text, &converted) ? std::string_view(converted) : text;
+  std::fwrite(bytes.data(), 1, bytes.size(), stream);
 }
 
 void use_folder_argument(int argc, char** argv) {

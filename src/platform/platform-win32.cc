@@ -45,11 +45,6 @@ bool is_console(DWORD which) {
   return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
-bool write_bytes(std::FILE* stream, std::string_view bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() &&
-         std::ferror(stream) == 0;
-}
-
 // The text as UTF-16; false when it is not valid Shift-JIS, and the caller then writes its bytes
 // as they are.
 bool to_wide(std::string_view text, std::wstring* wide) {
@@ -62,16 +57,15 @@ bool to_wide(std::string_view text, std::wstring* wide) {
                              wide->data(), length) == length;
 }
 
-bool write_wide(HANDLE console, const std::wstring& wide) {
+void write_wide(HANDLE console, const std::wstring& wide) {
   const wchar_t* rest = wide.data();
   auto left = static_cast<DWORD>(wide.size());
   while (left > 0) {
     DWORD done = 0;
-    if (WriteConsoleW(console, rest, left, &done, nullptr) == 0 || done == 0) return false;
+    if (WriteConsoleW(console, rest, left, &done, nullptr) == 0 || done == 0) return;
     rest += done;
     left -= done;
   }
-  return true;
 }
 
 // --- Names ---
@@ -223,15 +217,16 @@ bool init_console() {
   return output_is_console;
 }
 
-bool write_console(std::FILE* stream, std::string_view text) {
+void write_console(std::FILE* stream, std::string_view text) {
   const bool convert = stream == stdout ? g_convert_output : stream == stderr && g_convert_error;
   std::wstring wide;
   if (convert && to_wide(text, &wide)) {
     // Whatever the C runtime still holds for the stream goes out first, to keep the order.
     std::fflush(stream);
-    return write_wide(GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE), wide);
+    write_wide(GetStdHandle(stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE), wide);
+    return;
   }
-  return write_bytes(stream, text);
+  std::fwrite(text.data(), 1, text.size(), stream);
 }
 
 void use_folder_argument(int /*argc*/, char** /*argv*/) {

@@ -33,9 +33,9 @@ bool init_console();
 
 // Writes a console text, Shift-JIS with its CR LF already in place, to standard output or standard
 // error (`stream`). A console that shows another encoding gets the text converted to it; a
-// Shift-JIS console and every redirected stream get the bytes as they are. False when the stream
-// reports an error.
-bool write_console(std::FILE* stream, std::string_view text);
+// Shift-JIS console and every redirected stream get the bytes as they are. A console that cannot
+// be written to is not a failure of the run: nothing is reported.
+void write_console(std::FILE* stream, std::string_view text);
 
 // Given exactly one argument that names a folder (what Explorer passes when a folder is dropped on
 // the program), the run works in that folder instead of the current one. A folder that cannot be

@@ -56,11 +56,8 @@ bool is_word_at(const char* at) {
 // 13 digits right before the '.' at p, so that an image name starts at p - 13. A run longer than
 // 13 gives its last 13 digits, as the count at each earlier position would exceed 13.
 bool is_image_end(const char* data, std::size_t p) {
-  if (data[p] != '.' || p < k_image_digits) return false;
-  for (std::size_t n = 1; n <= k_image_digits; ++n) {
-    if (!is_digit(data[p - n])) return false;
-  }
-  return true;
+  return data[p] == '.' && p >= k_image_digits &&
+         count_digits(data + p - k_image_digits, k_image_digits) == k_image_digits;
 }
 
 bool is_line_end(const char* at) {

@@ -9,8 +9,6 @@
 // root, and elsewhere those cases say why they skip.
 #include <sys/stat.h>
 
-#include <set>
-
 #include "case_name.h"
 #include "harness.h"
 
@@ -157,7 +155,7 @@ void swap_log_while_big_is_read(pid_t pid, const fs::path& work, bool link) {
 
 // A page named like a page after a.htm that cannot be read: a stop before anything of it reaches
 // the log, with a.htm converted.
-e2e_case unreadable_page(const char* what, const std::string& content) {
+e2e_case unreadable_page(const char* what, const entry_content& content) {
   const std::vector<entry> before = plus(k_one_page, {{"x.htm", content}});
   return {.what = what,
           .before = before,
@@ -393,16 +391,8 @@ std::vector<e2e_case> other_cases() {
   return cases;
 }
 
-class faults : public testing::TestWithParam<e2e_case> {};
-
-TEST_P(faults, run) { run_case(GetParam()); }
-
-const auto k_case_name = [](const testing::TestParamInfo<e2e_case>& info) {
-  return case_name(info.param.what);
-};
-
-INSTANTIATE_TEST_SUITE_P(disk_full, faults, testing::ValuesIn(disk_full_cases()), k_case_name);
-INSTANTIATE_TEST_SUITE_P(others, faults, testing::ValuesIn(other_cases()), k_case_name);
+MORIVANE_E2E_CASES(disk_full, disk_full_cases());
+MORIVANE_E2E_CASES(others, other_cases());
 
 // --- Interruption ------------------------------------------------------------------------------
 //
@@ -450,15 +440,15 @@ TEST_P(interruption, in_the_middle_of_a_run) {
   };
 
   scratch folder;
-  for (const entry& e : c.before) write_file(folder.work / e.name, e.content);
+  for (const entry& e : c.before) write_file(folder.work / e.name, e.content.bytes);
   const run_result result = run_program(c, folder.work);
   ASSERT_TRUE(signalled) << "the run ended before the signal";
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.signal, signal_number);
   EXPECT_EQ(result.err, "");
 
-  std::map<std::string, std::string> found = folder_contents(folder.work);
-  const std::string log = found["log.csv"];
+  std::map<std::string, entry_content> found = folder_contents(folder.work);
+  const std::string log = found["log.csv"].bytes;
   found.erase("log.csv");
   ASSERT_TRUE(log.starts_with(k_log_header)) << visible(log.substr(0, 100));
 
@@ -470,7 +460,7 @@ TEST_P(interruption, in_the_middle_of_a_run) {
     const std::string name = numbered_page(page);
     ASSERT_EQ(log.substr(at, end - at), name + ",1,1") << "record " << page;
     const std::string row_name = name.substr(0, 6) + ".txt";
-    EXPECT_EQ(visible(found[row_name]), visible(row(name, k_image, "first"))) << row_name;
+    EXPECT_EQ(describe(found[row_name]), visible(row(name, k_image, "first"))) << row_name;
     found.erase(row_name);
     at = end + 2;
     ++page;
@@ -486,7 +476,7 @@ TEST_P(interruption, in_the_middle_of_a_run) {
     EXPECT_EQ(rest, name);
     const std::string row_name = name.substr(0, 6) + ".txt";
     if (found.contains(row_name)) {
-      EXPECT_EQ(visible(found[row_name]), visible(row(name, k_image, "first"))) << row_name;
+      EXPECT_EQ(describe(found[row_name]), visible(row(name, k_image, "first"))) << row_name;
       found.erase(row_name);
     }
   }
@@ -495,7 +485,7 @@ TEST_P(interruption, in_the_middle_of_a_run) {
   for (int i = 1; i <= k_many_pages; ++i) {
     const auto it = found.find(numbered_page(i));
     ASSERT_NE(it, found.end()) << numbered_page(i);
-    EXPECT_EQ(it->second, k_page) << numbered_page(i);
+    EXPECT_EQ(describe(it->second), visible(k_page)) << numbered_page(i);
     found.erase(it);
   }
   for (const auto& [name, content] : found) ADD_FAILURE() << "unexpected: " << visible(name);
@@ -507,9 +497,3 @@ INSTANTIATE_TEST_SUITE_P(signals, interruption, testing::Values(SIGINT, SIGTERM,
                          });
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  parse_arguments(argc, argv);
-  return RUN_ALL_TESTS();
-}

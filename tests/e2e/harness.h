@@ -16,7 +16,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <poll.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -39,7 +38,11 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "case_name.h"
+#include "iconv_text.h"
 
 namespace fs = std::filesystem;
 
@@ -47,22 +50,7 @@ namespace harness {
 
 // --- Expected bytes ----------------------------------------------------------------------------
 
-inline std::string convert(const std::string& text, const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) std::abort();  // NOLINT(performance-no-int-to-ptr)
-  std::string out(text.size() * 3 + 8, '\0');
-  char* in = const_cast<char*>(text.data());
-  std::size_t in_left = text.size();
-  char* dst = out.data();
-  std::size_t out_left = out.size();
-  const bool ok = iconv(cd, &in, &in_left, &dst, &out_left) != static_cast<std::size_t>(-1);
-  iconv_close(cd);
-  if (!ok) ADD_FAILURE() << "cannot convert " << text;
-  out.resize(out.size() - out_left);
-  return out;
-}
-
-inline std::string sjis(const std::string& utf8) { return convert(utf8, "CP932", "UTF-8"); }
+inline std::string sjis(const std::string& utf8) { return iconv_text(utf8, "CP932", "UTF-8"); }
 
 inline std::string crlf(const std::string& text) {
   std::string out;
@@ -127,16 +115,35 @@ inline const std::string k_page_row_line = "first";
 
 // --- Cases -------------------------------------------------------------------------------------
 
-// Content markers for entries that are not plain files.
-inline constexpr const char* k_dir = "\x01<dir>";
-inline constexpr const char* k_fifo = "\x01<fifo>";
-inline const std::string k_link = "\x01<link>";  // followed by the link's target
+// What an entry of a case's folder is: a file with its bytes (what a string gives), a directory, a
+// FIFO, or a symbolic link with its target.
+enum class entry_kind { file, directory, fifo, link };
 
-inline std::string link_to(const std::string& target) { return k_link + target; }
+struct entry_content {
+  entry_kind kind = entry_kind::file;
+  std::string bytes;  // a file's bytes, or a link's target
+
+  entry_content() = default;
+  // NOLINTBEGIN(google-explicit-constructor): a case lists its entries as {name, bytes or kind}
+  entry_content(std::string file_bytes) : bytes(std::move(file_bytes)) {}
+  entry_content(const char* file_bytes) : bytes(file_bytes) {}
+  entry_content(entry_kind not_a_file) : kind(not_a_file) {}
+  // NOLINTEND(google-explicit-constructor)
+  bool operator==(const entry_content&) const = default;
+};
+
+inline constexpr entry_kind k_dir = entry_kind::directory;
+inline constexpr entry_kind k_fifo = entry_kind::fifo;
+
+inline entry_content link_to(std::string target) {
+  entry_content link(entry_kind::link);
+  link.bytes = std::move(target);
+  return link;
+}
 
 struct entry {
-  std::string name;     // as the program sees it (Shift-JIS bytes)
-  std::string content;  // or one of the markers above
+  std::string name;  // the name on disk
+  entry_content content;
 };
 
 enum class runs_on { both, posix, windows };
@@ -248,15 +255,20 @@ inline void write_file(const fs::path& path, const std::string& bytes) {
 }
 
 // Creates an entry of a case: a file, a directory, a FIFO or a symbolic link.
-inline void make_entry(const fs::path& path, const std::string& content) {
-  if (content == k_dir) {
-    fs::create_directory(path);
-  } else if (content == k_fifo) {
-    if (mkfifo(path.c_str(), 0644) != 0) ADD_FAILURE() << "mkfifo " << path;
-  } else if (content.rfind(k_link, 0) == 0) {
-    fs::create_symlink(content.substr(k_link.size()), path);
-  } else {
-    write_file(path, content);
+inline void make_entry(const fs::path& path, const entry_content& content) {
+  switch (content.kind) {
+    case entry_kind::directory:
+      fs::create_directory(path);
+      break;
+    case entry_kind::fifo:
+      if (mkfifo(path.c_str(), 0644) != 0) ADD_FAILURE() << "mkfifo " << path;
+      break;
+    case entry_kind::link:
+      fs::create_symlink(content.bytes, path);
+      break;
+    case entry_kind::file:
+      write_file(path, content.bytes);
+      break;
   }
 }
 
@@ -279,7 +291,9 @@ inline bool make_pipe(int ends[2]) {
   _exit(127);
 }
 
-inline run_result run_program(const e2e_case& c, const fs::path& work) {
+// The command line: the program, through the launcher under Wine, as user nobody when the case
+// asks for it, with the folder as its argument when the case gives it so.
+inline std::vector<const char*> command_line(const e2e_case& c) {
   std::vector<const char*> argv;
   if (c.as_nobody && geteuid() == 0) {
     for (const char* arg : {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}) {
@@ -290,69 +304,54 @@ inline run_result run_program(const e2e_case& c, const fs::path& work) {
   argv.push_back(g_program.c_str());
   if (c.folder_as_argument) argv.push_back("work");
   argv.push_back(nullptr);
-  const fs::path start_in = c.folder_as_argument ? work.parent_path() : work;
+  return argv;
+}
 
-  int in_pipe[2];
-  int out_pipe[2];
-  int err_pipe[2];
-  if (!make_pipe(in_pipe) || !make_pipe(out_pipe) || !make_pipe(err_pipe)) {
-    ADD_FAILURE() << "pipe";
-    return {};
+// In the child: the standard streams onto the pipes, the case's limits, and the program.
+[[noreturn]] inline void exec_program(const e2e_case& c, const fs::path& start_in,
+                                      const std::vector<const char*>& argv, int input, int output,
+                                      int error) {
+  if (chdir(start_in.c_str()) != 0) child_fail("chdir");
+  dup2(input, 0);
+  if (c.close_output) {
+    close(1);
+    close(2);
+  } else {
+    dup2(output, 1);
+    dup2(error, 2);
   }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(start_in.c_str()) != 0) child_fail("chdir");
-    dup2(in_pipe[0], 0);
-    if (c.close_output) {
-      close(1);
-      close(2);
-    } else {
-      dup2(out_pipe[1], 1);
-      dup2(err_pipe[1], 2);
-    }
-    // A file-size limit makes writes fail as on a full disk: the program itself must ignore the
-    // signal, and see the error.
-    signal(SIGXFSZ, SIG_DFL);
-    const rlimit fsize{c.file_size_limit, c.file_size_limit};
-    rlimit as{c.address_space_limit, c.address_space_limit};
-    if (g_sanitized && c.address_space_limit != RLIM_INFINITY) {
-      // AddressSanitizer reserves terabytes of address space for its shadow memory and cannot
-      // start under the limit; its allocator's own limit makes a larger malloc fail instead.
-      const char* options = std::getenv("ASAN_OPTIONS");
-      const std::string limited = std::string(options != nullptr ? options : "") +
-                                  ":allocator_may_return_null=1:max_allocation_size_mb=" +
-                                  std::to_string(c.address_space_limit >> 20);
-      setenv("ASAN_OPTIONS", limited.c_str(), 1);
-      as = {RLIM_INFINITY, RLIM_INFINITY};
-    }
-    if (setrlimit(RLIMIT_FSIZE, &fsize) != 0 || setrlimit(RLIMIT_AS, &as) != 0) {
-      child_fail("setrlimit");
-    }
-    execvp(argv[0], const_cast<char* const*>(argv.data()));
-    child_fail("execvp");
+  // A file-size limit makes writes fail as on a full disk: the program itself must ignore the
+  // signal, and see the error.
+  signal(SIGXFSZ, SIG_DFL);
+  const rlimit fsize{c.file_size_limit, c.file_size_limit};
+  rlimit as{c.address_space_limit, c.address_space_limit};
+  if (g_sanitized && c.address_space_limit != RLIM_INFINITY) {
+    // AddressSanitizer reserves terabytes of address space for its shadow memory and cannot
+    // start under the limit; its allocator's own limit makes a larger malloc fail instead.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    const std::string limited = std::string(options != nullptr ? options : "") +
+                                ":allocator_may_return_null=1:max_allocation_size_mb=" +
+                                std::to_string(c.address_space_limit >> 20);
+    setenv("ASAN_OPTIONS", limited.c_str(), 1);
+    as = {RLIM_INFINITY, RLIM_INFINITY};
   }
-  close(in_pipe[0]);
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-  // A reader that has gone: every write to the pipe fails with EPIPE (and SIGPIPE).
-  if (c.output_reader_gone) close(out_pipe[0]);
+  if (setrlimit(RLIMIT_FSIZE, &fsize) != 0 || setrlimit(RLIMIT_AS, &as) != 0) {
+    child_fail("setrlimit");
+  }
+  execvp(argv[0], const_cast<char* const*>(argv.data()));
+  child_fail("execvp");
+}
 
-  // The input is short and fits the pipe; the pipe stays open unless the case ends the input, so
-  // a program that waits for more than it was given hangs and times out instead of passing.
-  if (!c.input.empty() &&
-      write(in_pipe[1], c.input.data(), c.input.size()) != static_cast<ssize_t>(c.input.size())) {
-    ADD_FAILURE() << "write to the program's input";
-  }
-  if (c.close_input) close(in_pipe[1]);
-
-  run_result result;
+// Reads standard output and standard error until both close and the program has ended, calling
+// the case's while_running on the way; kills the program when it runs past the deadline.
+inline void collect_output(const e2e_case& c, pid_t pid, const fs::path& work, int output,
+                           int error, run_result& result) {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(g_windows ? 240 : 120);
-  pollfd fds[2] = {{c.output_reader_gone ? -1 : out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  pollfd fds[2] = {{output, POLLIN, 0}, {error, POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int wait_status = 0;
   bool exited = false;
-  // Reads both streams until they close and the program has ended.
   while (!exited || fds[0].fd >= 0 || fds[1].fd >= 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       result.timed_out = true;
@@ -377,21 +376,56 @@ inline run_result run_program(const e2e_case& c, const fs::path& work) {
     }
     if (!exited && waitpid(pid, &wait_status, WNOHANG) == pid) exited = true;
   }
-  if (!c.close_input) close(in_pipe[1]);
   for (const pollfd& fd : fds) {
     if (fd.fd >= 0) close(fd.fd);
   }
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
   result.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
-  if (g_sanitized && c.address_space_limit != RLIM_INFINITY) {
-    // The sanitizer says so on standard error, in a line of its own, when it lets malloc fail;
-    // the program's own message follows.
-    const std::size_t line_end = result.err.find('\n');
-    if (result.err.rfind("==", 0) == 0 && line_end != std::string::npos &&
-        result.err.find("==WARNING: AddressSanitizer failed to allocate ") < line_end) {
-      result.err.erase(0, line_end + 1);
-    }
+}
+
+// The sanitizer says so on standard error, in a line of its own, when it lets malloc fail; the
+// program's own message follows. That line is taken off.
+inline void drop_sanitizer_warning(std::string& err) {
+  const std::size_t line_end = err.find('\n');
+  if (err.rfind("==", 0) == 0 && line_end != std::string::npos &&
+      err.find("==WARNING: AddressSanitizer failed to allocate ") < line_end) {
+    err.erase(0, line_end + 1);
   }
+}
+
+inline run_result run_program(const e2e_case& c, const fs::path& work) {
+  const std::vector<const char*> argv = command_line(c);
+  const fs::path start_in = c.folder_as_argument ? work.parent_path() : work;
+  int in_pipe[2];
+  int out_pipe[2];
+  int err_pipe[2];
+  if (!make_pipe(in_pipe) || !make_pipe(out_pipe) || !make_pipe(err_pipe)) {
+    ADD_FAILURE() << "pipe";
+    return {};
+  }
+  const pid_t pid = fork();
+  if (pid == 0) exec_program(c, start_in, argv, in_pipe[0], out_pipe[1], err_pipe[1]);
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  // A reader that has gone: every write to the pipe fails with EPIPE (and SIGPIPE).
+  if (c.output_reader_gone) {
+    close(out_pipe[0]);
+    out_pipe[0] = -1;
+  }
+
+  // The input is short and fits the pipe; the pipe stays open unless the case ends the input, so
+  // a program that waits for more than it was given hangs and times out instead of passing.
+  if (!c.input.empty() &&
+      write(in_pipe[1], c.input.data(), c.input.size()) != static_cast<ssize_t>(c.input.size())) {
+    ADD_FAILURE() << "write to the program's input";
+  }
+  if (c.close_input) close(in_pipe[1]);
+
+  run_result result;
+  collect_output(c, pid, work, out_pipe[0], err_pipe[0], result);
+  if (!c.close_input) close(in_pipe[1]);
+  if (g_sanitized && c.address_space_limit != RLIM_INFINITY) drop_sanitizer_warning(result.err);
   return result;
 }
 
@@ -409,10 +443,25 @@ inline std::string visible(const std::string& bytes) {
   return out.str();
 }
 
-// Every entry of a folder but `except` with its content, or the marker of what it is.
-inline std::map<std::string, std::string> folder_contents(const fs::path& work,
-                                                          const std::string& except = "") {
-  std::map<std::string, std::string> found;
+// An entry's content for a failure message.
+inline std::string describe(const entry_content& content) {
+  switch (content.kind) {
+    case entry_kind::directory:
+      return "<directory>";
+    case entry_kind::fifo:
+      return "<fifo>";
+    case entry_kind::link:
+      return "<link to " + visible(content.bytes) + ">";
+    case entry_kind::file:
+      break;
+  }
+  return visible(content.bytes);
+}
+
+// Every entry of a folder but `except`, with what it is and holds.
+inline std::map<std::string, entry_content> folder_contents(const fs::path& work,
+                                                            const std::string& except = "") {
+  std::map<std::string, entry_content> found;
   for (const fs::directory_entry& e : fs::directory_iterator(work)) {
     const std::string name = e.path().filename().string();
     if (name == except) continue;
@@ -430,19 +479,19 @@ inline std::map<std::string, std::string> folder_contents(const fs::path& work,
   return found;
 }
 
-// Compares the folder with `expected` (names as the program sees them): every entry, nothing more.
+// Compares the folder with `after`: every entry, nothing more.
 inline void expect_folder(const fs::path& work, const std::vector<entry>& after,
                           const std::string& except = "") {
-  std::map<std::string, std::string> expected;
+  std::map<std::string, entry_content> expected;
   for (const entry& e : after) expected[e.name] = e.content;
-  const std::map<std::string, std::string> found = folder_contents(work, except);
+  const std::map<std::string, entry_content> found = folder_contents(work, except);
   for (const auto& [name, content] : expected) {
     const auto it = found.find(name);
     if (it == found.end()) {
       ADD_FAILURE() << "missing: " << visible(name);
       continue;
     }
-    EXPECT_EQ(visible(it->second), visible(content)) << "in " << visible(name);
+    EXPECT_EQ(describe(it->second), describe(content)) << "in " << visible(name);
   }
   for (const auto& [name, content] : found) {
     if (!expected.contains(name)) ADD_FAILURE() << "unexpected: " << visible(name);
@@ -552,6 +601,18 @@ inline void run_case(const e2e_case& c) {
   outside_now.push_back({"work", k_dir});
   expect_folder(folder.parent, outside_now);
 }
+
+// The test that runs one case of a table (defined once, in harness_main.cc), and the line that
+// gives it a binary's table: MORIVANE_E2E_CASES(group, cases()), where the harness's names are in
+// scope (using namespace harness).
+class e2e : public testing::TestWithParam<e2e_case> {};
+
+inline std::string case_test_name(const testing::TestParamInfo<e2e_case>& info) {
+  return case_name(info.param.what);
+}
+
+#define MORIVANE_E2E_CASES(group, cases) \
+  INSTANTIATE_TEST_SUITE_P(group, e2e, testing::ValuesIn(cases), case_test_name)
 
 }  // namespace harness
 

@@ -128,9 +128,3 @@ TEST(load, one_hundred_thousand_pages) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  parse_arguments(argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -1,7 +1,7 @@
 #!/bin/sh
-# Checks the built morivane.exe itself: it imports only DLLs that every Windows installation has
-# (so the single file runs on a bare machine), and it carries the icon's two images, the icon
-# group IDI_ICON1 and the version information.
+# Checks the built morivane.exe itself: it imports KERNEL32.dll and msvcrt.dll and nothing else, as
+# the README promises (so the single file runs on a bare machine), and it carries the icon's two
+# images, the icon group IDI_ICON1 and the version information.
 set -eu
 exe=$1
 status=0
@@ -9,8 +9,8 @@ status=0
 imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
 for dll in $imports; do
   case $(echo "$dll" | tr 'A-Z' 'a-z') in
-    kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | ntdll.dll) ;;
-    *) echo "imports a DLL that is not part of Windows: $dll"; status=1 ;;
+    kernel32.dll | msvcrt.dll) ;;
+    *) echo "imports a DLL besides KERNEL32.dll and msvcrt.dll: $dll"; status=1 ;;
   esac
 done
 [ -n "$imports" ] || { echo "no imports found: not a PE file?"; status=1; }

@@ -525,6 +525,7 @@ void PrintTo(const terminal_case& c, std::ostream* out) { *out << c.locale; }
 TEST_P(terminal, prompt_is_shown_before_the_answer_is_read) {
   ASSERT_FALSE(g_program.empty()) << "usage: morivane_e2e_tests --program=PATH [--launcher=PATH]";
   if (g_windows) GTEST_SKIP() << "the Windows console under Wine is tested in tests/terminal";
+  if (g_emulated) GTEST_SKIP() << "starts the program itself, without qemu-user";
   const terminal_case& c = GetParam();
 
   char pattern[] = "/tmp/morivane-e2e-XXXXXX";
@@ -584,6 +585,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(streams, piped_output_beside_a_utf8_terminal_stays_shift_jis) {
   ASSERT_FALSE(g_program.empty()) << "usage: morivane_e2e_tests --program=PATH [--launcher=PATH]";
   if (g_windows) GTEST_SKIP() << "the Windows console under Wine is tested in tests/terminal";
+  if (g_emulated) GTEST_SKIP() << "starts the program itself, without qemu-user";
   char pattern[] = "/tmp/morivane-e2e-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   int output[2];

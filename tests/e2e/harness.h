@@ -9,8 +9,9 @@
 // only the POSIX build can be given.
 //
 // Arguments of every binary: --program=PATH, the program to run (absolute); --launcher=PATH,
-// optional, a command that runs it (the Wine wrapper for the .exe); --sanitized when the program
-// is built with AddressSanitizer.
+// optional, a command that runs it (the Wine wrapper for a program whose name ends in .exe,
+// scripts/qemu-aarch64 for the aarch64 build); --sanitized when the program is built with
+// AddressSanitizer.
 #ifndef MORIVANE_TESTS_E2E_HARNESS_H_
 #define MORIVANE_TESTS_E2E_HARNESS_H_
 
@@ -231,6 +232,7 @@ inline std::string empty_records(int count) {
 inline std::string g_program;
 inline std::string g_launcher;
 inline bool g_windows = false;    // the program is the .exe, run through a launcher under Wine
+inline bool g_emulated = false;   // the program is another architecture's, run under qemu-user
 inline bool g_sanitized = false;  // the program is built with AddressSanitizer
 
 // Reads --program and --launcher; call after testing::InitGoogleTest.
@@ -241,7 +243,8 @@ inline void parse_arguments(int argc, char** argv) {
     if (arg.rfind("--launcher=", 0) == 0) g_launcher = arg.substr(11);
     if (arg == "--sanitized") g_sanitized = true;
   }
-  g_windows = !g_launcher.empty();
+  g_windows = g_program.ends_with(".exe");
+  g_emulated = !g_launcher.empty() && !g_windows;
 }
 
 inline std::string read_file(const fs::path& path) {
@@ -291,8 +294,8 @@ inline bool make_pipe(int ends[2]) {
   _exit(127);
 }
 
-// The command line: the program, through the launcher under Wine, as user nobody when the case
-// asks for it, with the folder as its argument when the case gives it so.
+// The command line: the program, through its launcher (Wine, qemu-user), as user nobody when the
+// case asks for it, with the folder as its argument when the case gives it so.
 inline std::vector<const char*> command_line(const e2e_case& c) {
   std::vector<const char*> argv;
   if (c.as_nobody && geteuid() == 0) {
@@ -300,7 +303,7 @@ inline std::vector<const char*> command_line(const e2e_case& c) {
       argv.push_back(arg);
     }
   }
-  if (g_windows) argv.push_back(g_launcher.c_str());
+  if (!g_launcher.empty()) argv.push_back(g_launcher.c_str());
   argv.push_back(g_program.c_str());
   if (c.folder_as_argument) argv.push_back("work");
   argv.push_back(nullptr);
@@ -543,6 +546,9 @@ inline void run_case(const e2e_case& c) {
   }
   if (c.disk_blocks != 0 && geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
   if (g_sanitized && c.not_sanitized_because != nullptr) GTEST_SKIP() << c.not_sanitized_because;
+  if (g_emulated && c.address_space_limit != RLIM_INFINITY) {
+    GTEST_SKIP() << "qemu-user needs more address space for itself than the limit leaves";
+  }
 
   scratch folder(c.deep_parent);
   const fs::path& work = folder.work;

@@ -1,0 +1,16 @@
+# Cross build for 64-bit ARM Linux with Debian's g++-aarch64-linux-gnu, so that the scanner's
+# portable path, the one ARM machines get, is built and tested on a real other architecture. The
+# tests run under qemu-user; Debian's libc6:arm64 gives it the loader and the iconv modules the
+# tool's Shift-JIS conversion needs.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+
+set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
+set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
+
+set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/qemu-aarch64")

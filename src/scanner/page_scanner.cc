@@ -12,9 +12,13 @@
 //   pair turns up are the eight letters between compared.
 // - The tag search after an image name is the word test alone, the end of the tag is memchr.
 // - The first line is copied run by run between the bytes that need a decision ('<', CR, LF).
-// The wide tests come in two versions that share everything else: portable 64-bit words, and SSE2
-// where the compiler targets it. Neither reads beyond the page's terminating zero: a wide load is
-// made only where it ends at the terminator at the latest, and the rest is tested byte by byte.
+// The candidate searches come in two versions that share everything else. The portable one finds
+// each kind of candidate with memchr, which every C library makes fast, and tests them in byte
+// order (measured in bench/: faster than testing 64-bit words on typical pages, and simpler); it
+// copies the first line 64 bits at a time. The SSE2 one, where the compiler targets SSE2, tests 16
+// bytes at once, which alone keeps pages dense with candidates fast. Neither reads beyond the
+// page's terminating zero: a wide load is made only where it ends at the terminator at the latest,
+// and the rest is tested byte by byte.
 #include "scanner/page_scanner.h"
 
 #include <algorithm>
@@ -69,23 +73,6 @@ struct anchor {
   bool image;
 };
 
-// The tests byte by byte, at positions p to end - 1: for the candidates of a wide test and for the
-// part of a page too short for a wide load.
-anchor find_anchor_bytewise(const char* data, std::size_t size, std::size_t p, std::size_t end) {
-  for (; p < end; ++p) {
-    if (is_image_end(data, p)) return {p - k_image_digits, true};
-    if (p + k_word_size <= size && is_word_at(data + p)) return {p, false};
-  }
-  return {size, false};
-}
-
-std::size_t find_word_bytewise(const char* data, std::size_t size, std::size_t p) {
-  for (; p + k_word_size <= size; ++p) {
-    if (is_word_at(data + p)) return p;
-  }
-  return size;
-}
-
 std::size_t find_line_stop_bytewise(const char* data, std::size_t p, std::size_t end) {
   while (p < end && data[p] != '<' && data[p] != '\r' && data[p] != '\n') ++p;
   return p;
@@ -96,9 +83,9 @@ std::size_t skip_line_breaks_bytewise(const char* data, std::size_t p, std::size
   return p;
 }
 
-// --- Portable: eight bytes at a time in a 64-bit word. A lane mask has the high bit of each byte
-// lane set where the lane passes a test; lanes of words loaded at different offsets line up by
-// memory order, so the masks combine the same way on either byte order.
+// --- Portable, for the first line: eight bytes at a time in a 64-bit word. A lane mask has the
+// high bit of each byte lane set where the lane passes a test; lanes of words loaded at different
+// offsets line up by memory order, so the masks combine the same way on either byte order.
 
 constexpr std::uint64_t k_ones = 0x0101010101010101ULL;
 constexpr std::uint64_t k_low_bits = 0x7f7f7f7f7f7f7f7fULL;
@@ -111,42 +98,7 @@ std::uint64_t equal_lanes(std::uint64_t word, char c) {
   return ~(((x & k_low_bits) + k_low_bits) | x) & ~k_low_bits;
 }
 
-// Lanes at `at` holding the lower-case letter `lower` in either case.
-std::uint64_t letters_8(const char* at, char lower) {
-  return equal_lanes(load_word(at) | repeated(' '), lower);
-}
-
-// Lanes j where the word BLOCKQUOTE starts at at + j; reads up to at[16].
-std::uint64_t word_starts_8(const char* at) {
-  std::uint64_t lanes = letters_8(at, 'b') & letters_8(at + 9, 'e');
-  if (lanes == 0) return 0;
-  constexpr char k_middle[] = "lockquot";
-  for (std::size_t n = 1; n <= 8 && lanes != 0; ++n) lanes &= letters_8(at + n, k_middle[n - 1]);
-  return lanes;
-}
-
-// The loops read 8 bytes at p to p + 9, so they stop where p + 16 would pass the terminator.
-constexpr std::size_t k_word_reach = 16;
-
-// A word of eight positions is tested whole first; only a '.' (which needs its digits counted) or
-// a real word sends it to the byte-by-byte tests.
-anchor find_anchor_portable(const char* data, std::size_t size) {
-  std::size_t p = 0;
-  for (; p + k_word_reach <= size; p += 8) {
-    if (equal_lanes(load_word(data + p), '.') == 0 && word_starts_8(data + p) == 0) continue;
-    const anchor found = find_anchor_bytewise(data, size, p, p + 8);
-    if (found.at != size) return found;
-  }
-  return find_anchor_bytewise(data, size, p, size);
-}
-
-std::size_t find_word_portable(const char* data, std::size_t size, std::size_t p) {
-  for (; p + k_word_reach <= size; p += 8) {
-    if (word_starts_8(data + p) != 0) return find_word_bytewise(data, size, p);
-  }
-  return find_word_bytewise(data, size, p);
-}
-
+// The loops read 8 bytes at p, so they stop where p + 8 would pass `end`.
 std::size_t find_line_stop_portable(const char* data, std::size_t p, std::size_t end) {
   for (; p + 8 <= end; p += 8) {
     const std::uint64_t word = load_word(data + p);
@@ -161,6 +113,53 @@ std::size_t skip_line_breaks_portable(const char* data, std::size_t p, std::size
     if ((equal_lanes(word, '\r') | equal_lanes(word, '\n')) != ~k_low_bits) break;
   }
   return skip_line_breaks_bytewise(data, p, end);
+}
+
+// --- memchr: each kind of candidate byte found by the C library's memchr, which every platform
+// makes fast for the rare byte, then the exact test at each in byte order.
+
+// The next position at or after p, before end, that holds c; end when none does.
+std::size_t next_byte(const char* data, std::size_t p, std::size_t end, char c) {
+  if (p >= end) return end;
+  const void* found = std::memchr(data + p, c, end - p);
+  return found == nullptr ? end : static_cast<std::size_t>(static_cast<const char*>(found) - data);
+}
+
+// The candidates '.', 'b' and 'B' in byte order, each tested exactly where it stands.
+anchor find_anchor_memchr(const char* data, std::size_t size) {
+  std::size_t dot = next_byte(data, 0, size, '.');
+  std::size_t lower = next_byte(data, 0, size, 'b');
+  std::size_t upper = next_byte(data, 0, size, 'B');
+  for (;;) {
+    const std::size_t p = std::min({dot, lower, upper});
+    if (p == size) return {size, false};
+    if (p == dot) {
+      if (is_image_end(data, p)) return {p - k_image_digits, true};
+      dot = next_byte(data, p + 1, size, '.');
+    } else {
+      if (p + k_word_size <= size && is_word_at(data + p)) return {p, false};
+      if (p == lower) {
+        lower = next_byte(data, p + 1, size, 'b');
+      } else {
+        upper = next_byte(data, p + 1, size, 'B');
+      }
+    }
+  }
+}
+
+std::size_t find_word_memchr(const char* data, std::size_t size, std::size_t p) {
+  std::size_t lower = next_byte(data, p, size, 'b');
+  std::size_t upper = next_byte(data, p, size, 'B');
+  for (;;) {
+    const std::size_t q = std::min(lower, upper);
+    if (q == size) return size;
+    if (q + k_word_size <= size && is_word_at(data + q)) return q;
+    if (q == lower) {
+      lower = next_byte(data, q + 1, size, 'b');
+    } else {
+      upper = next_byte(data, q + 1, size, 'B');
+    }
+  }
 }
 
 // The four phases, the same for both versions of the wide tests.
@@ -216,6 +215,23 @@ void scan_with(const char* data, std::size_t size, scan_result& result) {
 // --- SSE2: sixteen bytes at a time.
 
 #if defined(MORIVANE_SCANNER_HAS_SSE2)
+
+// The tests byte by byte, at positions p to end - 1: for the candidates of a wide test and for the
+// part of a page too short for a wide load.
+anchor find_anchor_bytewise(const char* data, std::size_t size, std::size_t p, std::size_t end) {
+  for (; p < end; ++p) {
+    if (is_image_end(data, p)) return {p - k_image_digits, true};
+    if (p + k_word_size <= size && is_word_at(data + p)) return {p, false};
+  }
+  return {size, false};
+}
+
+std::size_t find_word_bytewise(const char* data, std::size_t size, std::size_t p) {
+  for (; p + k_word_size <= size; ++p) {
+    if (is_word_at(data + p)) return p;
+  }
+  return size;
+}
 
 __m128i load_16(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 
@@ -342,7 +358,7 @@ std::size_t count_digits(const char* at, std::size_t limit) {
 }
 
 void scan_page_portable(const char* data, std::size_t size, scan_result& result) {
-  scan_with<find_anchor_portable, find_word_portable, find_line_stop_portable,
+  scan_with<find_anchor_memchr, find_word_memchr, find_line_stop_portable,
             skip_line_breaks_portable>(data, size, result);
 }
 

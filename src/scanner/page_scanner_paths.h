@@ -1,7 +1,7 @@
 // The scanner's two implementations, open to its tests and its benchmark: one in portable C++ that
-// tests eight bytes at a time, and one with SSE2 that tests sixteen. scan_page calls the SSE2 one
-// wherever the compiler targets SSE2 (every x86-64 build) and the portable one elsewhere; both give
-// the same results on every input, which the tests check on each.
+// finds candidates with memchr, and one with SSE2 that tests sixteen bytes at a time. scan_page
+// calls the SSE2 one wherever the compiler targets SSE2 (every x86-64 build) and the portable one
+// elsewhere; both give the same results on every input, which the tests check on each.
 #ifndef MORIVANE_SCANNER_PAGE_SCANNER_PATHS_H_
 #define MORIVANE_SCANNER_PAGE_SCANNER_PATHS_H_
 

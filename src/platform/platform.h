@@ -39,8 +39,8 @@ void write_console(std::FILE* stream, std::string_view text);
 
 // Given exactly one argument that names a folder (what Explorer passes when a folder is dropped on
 // the program), the run works in that folder instead of the current one. A folder that cannot be
-// entered yields no pages; the run never falls back to another folder. Any other argument list
-// changes nothing. On Windows the folder's name is taken from the wide command line, not from
+// entered cannot be listed either (find_pages fails): the run never falls back to another folder.
+// Any other argument list changes nothing. On Windows the folder's name is taken from the wide command line, not from
 // `argv`, whose ANSI form may have lost characters.
 void use_folder_argument(int argc, char** argv);
 

@@ -216,6 +216,20 @@ std::vector<e2e_case> other_cases() {
                    .posix_only_because = k_needs_setpriv,
                    .as_nobody = true,
                    .unlistable_folder = true});
+  // Given as the argument, a folder that cannot be listed stops the run as the current one does.
+  cases.push_back({.what = "a folder given as the argument that cannot be listed",
+                   .before = k_one_page,
+                   .input = "y\n\n",
+                   .out = k_started + k_page_not_found,
+                   .err = "",
+                   .status = 1,
+                   .after = k_one_page,
+                   .platforms = runs_on::posix,
+                   .posix_only_because = k_needs_setpriv,
+                   .outside = {{"outside.htm", k_page}},
+                   .as_nobody = true,
+                   .unlistable_folder = true,
+                   .folder_as_argument = true});
   cases.push_back({.what = "a tab or a carriage return at the start of a name",
                    .before = {{"\tt.htm", k_page}, {"\rr.htm", k_page}},
                    .input = "y\n\n",

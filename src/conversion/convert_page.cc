@@ -25,8 +25,8 @@ void convert_page(const std::string& page_name, run_log& log) {
   static scan_result result;
 
   std::uint64_t size = 0;
-  std::FILE* page = open_page(page_name, &size);
-  if (page == nullptr) fatal_stop(k_page_not_found);
+  const int page = open_page(page_name, &size);
+  if (page < 0) fatal_stop(k_page_not_found);
 
   // The name goes out as its own bytes: a line feed in it is part of the quoted name, not a line
   // end, and must not become CR LF.
@@ -35,18 +35,20 @@ void convert_page(const std::string& page_name, run_log& log) {
 
   char* bytes = alloc_or_stop(size + 1);
   // A page that shrank since its size was taken is scanned as far as it was read.
-  const std::size_t got = std::fread(bytes, 1, static_cast<std::size_t>(size), page);
-  if (std::ferror(page) != 0) fatal_stop(k_page_not_found);
-  std::fclose(page);
-  bytes[got] = '\0';
+  std::uint64_t got = 0;
+  if (!read_page(page, bytes, size, &got)) fatal_stop(k_page_not_found);
+  close_page(page);
+  // The buffer's size fit a size_t, so the count does too.
+  const auto length = static_cast<std::size_t>(got);
+  bytes[length] = '\0';
 
-  scan_page(bytes, got, result);
+  scan_page(bytes, length, result);
 
   std::string_view first_line(result.first_line,
                               strnlen(result.first_line, sizeof result.first_line));
   std::string converted_line;
   const auto non_ascii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
-  if (std::ranges::any_of(first_line, non_ascii) && page_is_utf8(bytes, got)) {
+  if (std::ranges::any_of(first_line, non_ascii) && page_is_utf8(bytes, length)) {
     converted_line = utf8_line_as_shift_jis(first_line, shift_jis_form);
     first_line = converted_line;
   }

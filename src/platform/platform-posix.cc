@@ -440,20 +440,37 @@ create_outcome create_whole_file(const std::string& name, std::string_view bytes
   return outcome;
 }
 
-std::FILE* open_page(const std::string& name, std::uint64_t* size) {
+int open_page(const std::string& name, std::uint64_t* size) {
   // O_NONBLOCK keeps a FIFO named like a page from stalling the run; it is refused below.
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return -1;
   struct stat info {};
-  std::FILE* file = nullptr;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) file = fdopen(fd, "rb");
-  if (file == nullptr) {
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
-    return nullptr;
+    return -1;
   }
   *size = static_cast<std::uint64_t>(info.st_size);
-  return file;
+  return fd;
 }
+
+bool read_page(int page, char* buffer, std::uint64_t size, std::uint64_t* got) {
+  *got = 0;
+  while (*got < size) {
+    // One call reads a whole page; a page of gigabytes takes a few, at most 1 GiB each.
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size - *got, 1U << 30));
+    const ssize_t n = read(page, buffer + *got, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;  // the page shrank
+    *got += static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
+
+void close_page(int page) { close(page); }
 
 bool cut_file(std::FILE* file, std::uint64_t size) {
   return ftruncate(fileno(file), static_cast<off_t>(size)) == 0;

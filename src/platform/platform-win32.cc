@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -330,17 +331,32 @@ create_outcome create_whole_file(const std::string& name, std::string_view bytes
   return written && closed ? create_outcome::created : create_outcome::failed;
 }
 
-std::FILE* open_page(const std::string& name, std::uint64_t* size) {
-  std::FILE* file = _wfopen(path_of(name).c_str(), L"rb");
-  if (file == nullptr) return nullptr;
+int open_page(const std::string& name, std::uint64_t* size) {
+  const int fd = _wopen(path_of(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) return -1;
   struct _stati64 info {};
-  if (_fstati64(_fileno(file), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
-    std::fclose(file);
-    return nullptr;
+  if (_fstati64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
+    _close(fd);
+    return -1;
   }
   *size = static_cast<std::uint64_t>(info.st_size);
-  return file;
+  return fd;
 }
+
+bool read_page(int page, char* buffer, std::uint64_t size, std::uint64_t* got) {
+  *got = 0;
+  while (*got < size) {
+    // _read takes an unsigned int count: 1 GiB at a time.
+    const auto want = static_cast<unsigned>(std::min<std::uint64_t>(size - *got, 1U << 30));
+    const int n = _read(page, buffer + *got, want);
+    if (n < 0) return false;
+    if (n == 0) break;  // the page shrank
+    *got += static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
+
+void close_page(int page) { _close(page); }
 
 bool cut_file(std::FILE* file, std::uint64_t size) {
   return _chsize_s(_fileno(file), static_cast<__int64>(size)) == 0;

@@ -40,8 +40,8 @@ void write_console(std::FILE* stream, std::string_view text);
 // Given exactly one argument that names a folder (what Explorer passes when a folder is dropped on
 // the program), the run works in that folder instead of the current one. A folder that cannot be
 // entered cannot be listed either (find_pages fails): the run never falls back to another folder.
-// Any other argument list changes nothing. On Windows the folder's name is taken from the wide command line, not from
-// `argv`, whose ANSI form may have lost characters.
+// Any other argument list changes nothing. On Windows the folder's name is taken from the wide
+// command line, not from `argv`, whose ANSI form may have lost characters.
 void use_folder_argument(int argc, char** argv);
 
 // The pages of the folder, by the names the system holds: its entries whose names end in ".htm"
@@ -76,9 +76,17 @@ create_outcome create_new_file(const std::string& name, std::FILE** file);
 // is created under its name and removed again on a failure or an interrupt.
 create_outcome create_whole_file(const std::string& name, std::string_view bytes);
 
-// Opens a page for binary reading and learns its size. Fails for anything that is not a regular
-// file, such as a directory whose name matches the page pattern.
-std::FILE* open_page(const std::string& name, std::uint64_t* size);
+// Opens a page for reading and learns its size from the open file: a descriptor, or -1. Fails for
+// anything that is not a regular file, such as a directory whose name matches the page pattern.
+// Pages are read through the descriptor itself, straight into their buffer, with no stream's
+// buffering or system calls in between.
+int open_page(const std::string& name, std::uint64_t* size);
+
+// Reads up to `size` bytes of the page into `buffer` and sets `got` to the count, which is smaller
+// when the page shrank since its size was taken; false on a read error.
+bool read_page(int page, char* buffer, std::uint64_t size, std::uint64_t* got);
+
+void close_page(int page);
 
 // Cuts the file back to its first `size` bytes; false on failure.
 bool cut_file(std::FILE* file, std::uint64_t size);

@@ -7,8 +7,8 @@
 //
 // Every path is the folder's full path with the \\?\ prefix and the name behind it, so a folder
 // whose path is past 260 characters works, and a name is never taken for a device (CON, NUL).
-// The existence test is the system's own search, so names match as Explorer matches them: without
-// regard to letter case, and against short 8.3 names too.
+// The existence test answers from one listing of the folder, names compared as NTFS compares them:
+// without regard to letter case, and against short 8.3 names too.
 //
 // A console whose output code page is not 932 (chcp 65001, as in many Windows Terminal setups)
 // gets the console texts as UTF-16 through WriteConsoleW.
@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/platform.h"
 #include "text/shift_jis_forms.h"
@@ -177,6 +179,59 @@ bool is_page_name(const wchar_t* name) {
   return ends_with(L".htm") || ends_with(L".html");
 }
 
+// --- The folder's listing ---
+
+// The existence test answers from one listing of the folder, taken when it is first needed, plus
+// the names this run created or found taken. A search per name would read the whole folder each
+// time under Wine, which made a run quadratic in its pages, and costs a call per name on Windows. A
+// name that appears after the listing is still caught by the exclusive create, which then takes
+// the next number.
+struct folder_listing {
+  bool loaded = false;
+  bool failed = false;                     // the folder could not be listed
+  std::vector<std::string> pages;          // handed over to find_pages
+  std::unordered_set<std::wstring> taken;  // every name, folded
+};
+
+// A name as NTFS compares it: without regard to case, by the system's upper-case mapping.
+std::wstring folded(std::wstring name) {
+  if (name.empty()) return name;
+  const int size = static_cast<int>(name.size());
+  std::wstring upper(name.size(), L'\0');
+  if (LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, name.data(), size, upper.data(), size) !=
+      size) {
+    return name;
+  }
+  return upper;
+}
+
+folder_listing& listing() {
+  static folder_listing listed;
+  if (listed.loaded) return listed;
+  listed.loaded = true;
+  // Every entry, the pages filtered here: the pattern "*.htm" would match short names too, and so
+  // yield "x.htmx" or miss "x.html" depending on the volume.
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((folder() + L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    listed.failed = GetLastError() != ERROR_FILE_NOT_FOUND;
+    return listed;
+  }
+  do {
+    // The short name counts too, as the system's own search of a name matches it.
+    listed.taken.insert(folded(found.cFileName));
+    if (found.cAlternateFileName[0] != L'\0') listed.taken.insert(folded(found.cAlternateFileName));
+    if (is_page_name(found.cFileName)) {
+      listed.pages.push_back(to_utf8(found.cFileName, wcslen(found.cFileName)));
+    }
+  } while (FindNextFileW(search, &found) != 0);
+  listed.failed = GetLastError() != ERROR_NO_MORE_FILES;
+  FindClose(search);
+  return listed;
+}
+
+void take_name(const std::string& name) { listing().taken.insert(folded(to_wide_name(name))); }
+
 // --- Row files that exist only whole ---
 
 // The path of the file create_whole_file is writing, for the console's interrupt handler, which
@@ -245,19 +300,12 @@ void use_folder_argument(int /*argc*/, char** /*argv*/) {
 }
 
 bool find_pages(std::vector<std::string>* pages) {
-  pages->clear();
-  // Every entry, filtered here: the pattern "*.htm" would match short names too, and so yield
-  // "x.htmx" or miss "x.html" depending on the volume.
-  WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW((folder() + L"*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
-  do {
-    if (!is_page_name(found.cFileName)) continue;
-    pages->push_back(to_utf8(found.cFileName, wcslen(found.cFileName)));
-  } while (FindNextFileW(search, &found) != 0);
-  const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
-  FindClose(search);
-  return complete;
+  folder_listing& listed = listing();
+  if (listed.failed) return false;
+  // The listing's pages are needed only here: they are handed over, not copied.
+  *pages = std::move(listed.pages);
+  listed.pages.clear();
+  return true;
 }
 
 written_name page_name_forms(const std::string& page) {
@@ -265,11 +313,7 @@ written_name page_name_forms(const std::string& page) {
 }
 
 bool name_exists(const std::string& name) {
-  WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW(path_of(name).c_str(), &found);
-  const bool exists = search != INVALID_HANDLE_VALUE;
-  if (exists) FindClose(search);
-  return exists;
+  return listing().taken.contains(folded(to_wide_name(name)));
 }
 
 bool shift_jis_form(std::string_view utf8, std::string& out) {
@@ -302,12 +346,17 @@ create_outcome create_new_file(const std::string& name, std::FILE** file) {
   const int fd =
       _wopen(path_of(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
              _S_IREAD | _S_IWRITE);
-  if (fd < 0) return errno == EEXIST ? create_outcome::name_taken : create_outcome::failed;
+  if (fd < 0) {
+    if (errno != EEXIST) return create_outcome::failed;
+    take_name(name);
+    return create_outcome::name_taken;
+  }
   *file = _fdopen(fd, "wb");
   if (*file == nullptr) {
     _close(fd);
     return create_outcome::failed;
   }
+  take_name(name);
   return create_outcome::created;
 }
 
@@ -319,8 +368,9 @@ create_outcome create_whole_file(const std::string& name, std::string_view bytes
                                   nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? create_outcome::name_taken
-                                                                       : create_outcome::failed;
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return create_outcome::failed;
+    take_name(name);
+    return create_outcome::name_taken;
   }
   wmemcpy(g_partial_path, path.c_str(), path.size() + 1);
   InterlockedExchange(&g_partial, 1);
@@ -328,7 +378,9 @@ create_outcome create_whole_file(const std::string& name, std::string_view bytes
   const bool closed = CloseHandle(file) != 0;
   if (!written || !closed) DeleteFileW(path.c_str());
   InterlockedExchange(&g_partial, 0);
-  return written && closed ? create_outcome::created : create_outcome::failed;
+  if (!written || !closed) return create_outcome::failed;
+  take_name(name);
+  return create_outcome::created;
 }
 
 int open_page(const std::string& name, std::uint64_t* size) {

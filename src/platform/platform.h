@@ -58,10 +58,11 @@ bool find_pages(std::vector<std::string>* pages);
 // converted, so that a run holds the forms of one page at a time.
 written_name page_name_forms(const std::string& page);
 
-// True when a directory entry (file or directory) of this name exists, ASCII letters compared
-// without regard to case. On Windows the system is asked each time (its search, which also matches
-// short 8.3 names); on POSIX the answer comes from the one listing of the folder taken at the
-// start, plus the files this run created.
+// True when a directory entry (file or directory) of this name exists, letters compared without
+// regard to case. The answer comes from the one listing of the folder taken at the start, plus the
+// names this run created or found taken; a name that appears later is caught by the exclusive
+// create. On POSIX ASCII letters are folded; on Windows every letter, as NTFS folds it, and short
+// 8.3 names match too.
 bool name_exists(const std::string& name);
 
 enum class create_outcome { created, name_taken, failed };

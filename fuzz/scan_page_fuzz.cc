@@ -6,7 +6,8 @@
 // The page is scanned in a heap block of exactly size + 1 bytes, so AddressSanitizer catches a read
 // past the terminating zero, and once more with tempting bytes behind that zero, which must not
 // change the result. scan_page takes the SSE2 path on x86-64; the portable path, which other
-// machines take, is scanned the same way and must agree with it.
+// machines take, is scanned the same way and must agree with it. A result that says it is settled
+// must stay the same with more bytes behind the page.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -84,10 +85,13 @@ void reference_scan(std::string_view page, scan_result& result) {
   for (; at < page.size() && copied < k_first_line_limit; ++at) {
     if (word_at(page, at, "<BR>") || word_at(page, at, "</BLOCKQUOTE>")) {
       result.line_found = 1;
+      result.settled = 1;
       return;
     }
     if (page[at] != '\r' && page[at] != '\n') result.first_line[copied++] = page[at];
   }
+  // A full line with bytes still behind it: none of them can change it.
+  result.settled = at < page.size() ? 1 : 0;
 }
 
 // Copies the page into a fresh block of size + 1 + tail bytes: the page, its zero, then `tail`.
@@ -141,6 +145,7 @@ scan_result g_result;
 scan_result g_with_tail;
 scan_result g_portable;
 scan_result g_reference;
+scan_result g_continued;
 
 }  // namespace
 
@@ -164,5 +169,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   reference_scan(page, g_reference);
   check(same(g_result, g_reference), "result differs from the reference model");
+
+  // A settled result is the result of every page that begins with these bytes.
+  if (g_result.settled != 0) {
+    const std::string longer = std::string(page) + std::string(k_tempting_tail);
+    char* continued = page_block(longer, "");
+    scan_page(continued, longer.size(), g_continued);
+    std::free(continued);
+    check(same(g_result, g_continued), "bytes after a settled scan changed the result");
+  }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "conversion/conversion_texts.h"
 #include "conversion/convert_page.h"
 #include "conversion/fatal.h"
+#include "conversion/read_ahead.h"
 #include "conversion/run_log.h"
 #include "conversion/text_output.h"
 #include "platform/platform.h"
@@ -68,11 +69,14 @@ int main(int argc, char** argv) {
     print(k_no_pages);
   } else {
     run_log log = open_run_log();
+    start_read_ahead(pages);
     int page_count = 0;
-    for (const std::string& page : pages) {
-      convert_page(page, log);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      convert_page(pages[i], take_read_ahead(i), log);
+      done_with_read_ahead(i);
       ++page_count;
     }
+    stop_read_ahead();
     close_run_log(log);
     print(format_text(k_summary_format, page_count, log.name.c_str()));
     sleep_ms(k_stop_pause_ms);

@@ -1,13 +1,16 @@
-// The conversion of one page: read it whole, scan it, write its row file and its log record.
+// The conversion of one page: read it (unless read ahead), scan it, write its row file and its log
+// record.
 #ifndef MORIVANE_CONVERSION_CONVERT_PAGE_H_
 #define MORIVANE_CONVERSION_CONVERT_PAGE_H_
 
 #include <string>
 
+#include "conversion/read_ahead.h"
 #include "conversion/run_log.h"
 
-// Converts the page `page_name` (the name the system holds) and appends its record to `log`. Every
-// failure is a fatal stop.
-void convert_page(const std::string& page_name, run_log& log);
+// Converts the page `page_name` (the name the system holds) and appends its record to `log`, its
+// flags owed until the next piece (owe_to_log). `ahead` is its reading when read ahead, nullptr to
+// read it here. Every failure is a fatal stop.
+void convert_page(const std::string& page_name, const page_reading* ahead, run_log& log);
 
 #endif  // MORIVANE_CONVERSION_CONVERT_PAGE_H_

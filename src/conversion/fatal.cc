@@ -12,7 +12,12 @@
 
 namespace {
 
+// Set on the read-ahead's workers: an allocation that fails there is not the run's stop but the
+// page's, which its turn on the main thread then meets again.
+thread_local bool t_failures_deferred = false;
+
 [[noreturn]] void stop(std::FILE* stream, const char* message, int status) {
+  pay_owed();
   write_console(stream, to_crlf(message));
   sleep_ms(k_stop_pause_ms);
   std::exit(status);
@@ -21,6 +26,8 @@ namespace {
 // Out of memory, nothing may allocate: the message, plain ASCII on every console, is written as it
 // stands with its CR LF, without conversion.
 [[noreturn]] void stop_out_of_memory() {
+  if (t_failures_deferred) throw std::bad_alloc();
+  pay_owed();
   const std::string_view message = k_alloc_failed;
   std::fwrite(message.data(), 1, message.size() - 1, stderr);  // all but its LF
   std::fwrite("\r\n", 1, 2, stderr);
@@ -42,3 +49,5 @@ char* alloc_or_stop(std::uint64_t count) {
 }
 
 void stop_on_allocation_failure() { std::set_new_handler(stop_out_of_memory); }
+
+void defer_allocation_failures_on_this_thread() { t_failures_deferred = true; }

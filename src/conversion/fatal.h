@@ -19,4 +19,8 @@ char* alloc_or_stop(std::uint64_t count);
 // new-handler, instead of in an exception that would abort the process.
 void stop_on_allocation_failure();
 
+// On a worker thread: an allocation through new that fails throws std::bad_alloc there instead,
+// for the worker to catch and leave the page to its turn.
+void defer_allocation_failures_on_this_thread();
+
 #endif  // MORIVANE_CONVERSION_FATAL_H_

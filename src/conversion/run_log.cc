@@ -17,16 +17,37 @@ run_log open_run_log() {
 }
 
 void append_to_log(run_log& log, std::string_view bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), log.file) != bytes.size() ||
-      std::fflush(log.file) != 0) {
-    // A partly written piece may be on disk: the log goes back to its last whole name or record.
-    (void)cut_file(log.file, log.end);
+  std::string_view piece = bytes;
+  std::string joined;
+  if (!log.owed.empty()) {
+    joined = log.owed;
+    joined += bytes;
+    piece = joined;
+  }
+  const std::size_t written = std::fwrite(piece.data(), 1, piece.size(), log.file);
+  if (written != piece.size() || std::fflush(log.file) != 0) {
+    // A partly written piece may be on disk: the log goes back to its last whole name or record,
+    // which is the owed part when that went out whole, as it would have on its own.
+    forget_owed();
+    const std::uint64_t kept = written >= log.owed.size() ? log.owed.size() : 0;
+    (void)cut_file(log.file, log.end + kept);
     fatal_stop(k_log_failed);
   }
-  log.end += bytes.size();
+  forget_owed();
+  log.end += piece.size();
+  log.owed.clear();
+}
+
+void owe_to_log(run_log& log, std::string_view bytes) {
+  if (!log.owed.empty() || !owe_to_file(log.file, log.end, bytes)) {
+    append_to_log(log, bytes);
+    return;
+  }
+  log.owed = bytes;
 }
 
 void close_run_log(run_log& log) {
+  if (!log.owed.empty()) append_to_log(log, "");
   const bool closed = std::fclose(log.file) == 0;
   log.file = nullptr;
   if (!closed) fatal_stop(k_log_failed);

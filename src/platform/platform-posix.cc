@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -175,8 +176,11 @@ const std::string& composed(const std::string& name) { return name; }
 char g_partial_name[PATH_MAX];
 volatile std::sig_atomic_t g_partial = 0;
 
+void pay_owed_bytes();
+
 extern "C" void remove_partial_and_end(int signal_number) {
   if (g_partial != 0) unlink(g_partial_name);
+  pay_owed_bytes();
   // The signal's own default then ends the process, as if no handler had been there.
   std::signal(signal_number, SIG_DFL);
   raise(signal_number);
@@ -259,6 +263,28 @@ create_outcome create_under_its_name(const std::string& name, std::string_view b
   if (!written || !closed) unlink(name.c_str());
   g_partial = 0;
   return written && closed ? create_outcome::created : create_outcome::failed;
+}
+
+// --- Bytes owed to a file ---
+
+// What a stop of any kind is to append to the file first, kept in fixed storage: the interrupt
+// handler may call nothing that allocates.
+char g_owed[64];
+std::size_t g_owed_size = 0;
+int g_owed_fd = -1;
+off_t g_owed_at = 0;
+volatile std::sig_atomic_t g_owing = 0;
+
+// The size test makes this safe at any point of the main thread: if the write that pays the debt
+// in the normal way has been made already, the file is longer and nothing is added.
+void pay_owed_bytes() {
+  if (g_owing == 0) return;
+  g_owing = 0;
+  struct stat info {};
+  if (fstat(g_owed_fd, &info) != 0 || info.st_size != g_owed_at) return;
+  if (!write_all(g_owed_fd, std::string_view(g_owed, g_owed_size))) {
+    (void)ftruncate(g_owed_fd, g_owed_at);
+  }
 }
 
 // --- Console ---
@@ -474,6 +500,27 @@ void close_page(int page) { close(page); }
 
 bool cut_file(std::FILE* file, std::uint64_t size) {
   return ftruncate(fileno(file), static_cast<off_t>(size)) == 0;
+}
+
+bool owe_to_file(std::FILE* file, std::uint64_t size, std::string_view bytes) {
+  if (bytes.size() > sizeof g_owed) return false;
+  g_owing = 0;
+  std::memcpy(g_owed, bytes.data(), bytes.size());
+  g_owed_size = bytes.size();
+  g_owed_fd = fileno(file);
+  g_owed_at = static_cast<off_t>(size);
+  g_owing = 1;
+  return true;
+}
+
+void forget_owed() { g_owing = 0; }
+
+void pay_owed() { pay_owed_bytes(); }
+
+void keep_interrupts_off_this_thread() {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
 }
 
 void sleep_ms(unsigned milliseconds) {

@@ -414,4 +414,18 @@ bool cut_file(std::FILE* file, std::uint64_t size) {
   return _chsize_s(_fileno(file), static_cast<__int64>(size)) == 0;
 }
 
+// The console's control handler runs on a thread of its own while the main thread goes on, so it
+// could never tell whether owed bytes are being written that instant: nothing is owed here, and
+// the log gets every piece when it is made.
+bool owe_to_file(std::FILE* /*file*/, std::uint64_t /*size*/, std::string_view /*bytes*/) {
+  return false;
+}
+
+void forget_owed() {}
+
+void pay_owed() {}
+
+// The console's control events come on a thread of their own, never on a worker.
+void keep_interrupts_off_this_thread() {}
+
 void sleep_ms(unsigned milliseconds) { Sleep(milliseconds); }

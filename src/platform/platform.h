@@ -97,6 +97,24 @@ bool cut_file(std::FILE* file, std::uint64_t size);
 // converts back to itself, so "é" never becomes "e" nor "¥" a backslash.
 bool shift_jis_form(std::string_view utf8, std::string& out);
 
+// Bytes a file is owed: written later, joined to the next piece, but appended by any stop before
+// the process ends (a fatal stop through pay_owed, an interrupt by its handler), provided the
+// file is still `size` bytes long then. This is how the log's flags of one page go out in the same
+// write as the next page's name, one system call a page fewer, while an interrupt still finds the
+// log ending in its last page's whole record. False when nothing can be owed (bytes longer than a
+// few dozen, or on Windows): the caller then writes them at once.
+bool owe_to_file(std::FILE* file, std::uint64_t size, std::string_view bytes);
+
+// The debt paid by the caller's own write, or to be forgotten before it cuts the file back.
+void forget_owed();
+
+// Appends the owed bytes now, if any; cut back off again when they cannot all be written.
+void pay_owed();
+
+// Called first on every thread but the main one: an interrupt is then always taken by the main
+// thread, which is the one that knows what is half-done.
+void keep_interrupts_off_this_thread();
+
 void sleep_ms(unsigned milliseconds);
 
 #endif  // MORIVANE_PLATFORM_PLATFORM_H_

@@ -196,11 +196,15 @@ void scan_with(const char* data, std::size_t size, scan_result& result) {
     std::memcpy(result.first_line + i, data + k, stop - k);  // zero bytes included
     i += stop - k;
     k = stop;
-    if (k == end) return;  // the page ended or the line is full
+    if (k == end) {  // the page ended or the line is full
+      result.settled = end < size ? 1 : 0;
+      return;
+    }
     if (data[k] == '<') {
       if (is_line_end(data + k)) {
         result.first_line[i] = '\0';
         result.line_found = 1;
+        result.settled = 1;
         return;
       }
       result.first_line[i++] = '<';
@@ -210,6 +214,8 @@ void scan_with(const char* data, std::size_t size, scan_result& result) {
       k = skip_line_breaks(data, k, size);
     }
   }
+  // A line filled by its last '<' with bytes still to come.
+  result.settled = k < size ? 1 : 0;
 }
 
 // --- SSE2: sixteen bytes at a time.

@@ -14,6 +14,9 @@ struct scan_result {
   char first_line[k_first_line_limit + 1];  // always zero-terminated
   int image_found;                          // 1 when an image name was taken
   int line_found;                           // 1 when the first line ended at a terminator
+  // 1 when the scan finished inside the bytes it was given: every page that begins with them gives
+  // this same result, so a page read in pieces need not be read further.
+  int settled;
 };
 
 // True when the n bytes at `at` equal those of `pattern`, ASCII letters compared without regard to

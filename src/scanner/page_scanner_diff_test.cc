@@ -3,7 +3,8 @@
 // one where it is built, and scan_page itself) must leave the very same bytes in the whole result,
 // on a table of hard cases and on repeatable random pages built near every boundary: digit runs of
 // 12 to 16, the line limit, words and terminators cut by the page's end, letters in every case,
-// zero bytes, CR and LF runs, candidates at the edges of 8- and 16-byte blocks.
+// zero bytes, CR and LF runs, candidates at the edges of 8- and 16-byte blocks. On each, a page cut
+// where the scan says it has settled must give the whole page's result (scan_cuts.h).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 
 #include "scanner/page_scanner.h"
 #include "scanner/page_scanner_paths.h"
+#include "scanner/scan_cuts.h"
 
 namespace {
 
@@ -120,7 +122,8 @@ testing::AssertionResult same_results(const std::string& page) {
              << " bytes: " << testing::PrintToString(page.substr(0, 200));
     }
   }
-  return testing::AssertionSuccess();
+  static std::mt19937_64 cut_rng(31);
+  return settles_like_the_whole(page, cut_rng);
 }
 
 // --- Pages.

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "case_name.h"
 #include "scanner/page_scanner_paths.h"
+#include "scanner/scan_cuts.h"
 
 namespace {
 
@@ -79,6 +81,8 @@ TEST_P(scan_page_table, yields_expected_results) {
   EXPECT_EQ(result.first_line[c.first_line.size()], '\0');
   EXPECT_EQ(result.image_found, c.image_found);
   EXPECT_EQ(result.line_found, c.line_found);
+  std::mt19937_64 rng(1);
+  EXPECT_TRUE(settles_like_the_whole(c.page, rng));
 }
 
 INSTANTIATE_TEST_SUITE_P(pages, scan_page_table, testing::ValuesIn(k_cases),

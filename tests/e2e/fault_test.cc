@@ -125,6 +125,11 @@ std::vector<e2e_case> disk_full_cases() {
 
 // --- Pages that cannot be read, a log that cannot be created, links, streams, names -------------
 
+// The start of big.htm, a sparse page of 512 MiB, where a page is to take its time: without an
+// anchor, it is read to its end. Larger than the read-ahead's window, it is read alone at its
+// turn: no page behind it has been opened yet.
+const std::string k_slow_page_head = "<html><body>no thread here";
+
 // Removes x.htm while the program reads big.htm, the page before it: once the log ends in
 // big.htm's name, the program is stopped, checked to be still there, and let go on.
 void remove_x_while_big_is_read(pid_t pid, const fs::path& work) {
@@ -187,10 +192,10 @@ std::vector<e2e_case> other_cases() {
                    .out = k_started + k_page_not_found,
                    .err = "",
                    .status = 1,
-                   .after = {{"big.txt", row("big.htm", k_image, "first")},
-                             {"log.csv", log_file("big.htm,1,1\n")}},
+                   .after = {{"big.txt", row("big.htm", "", "")},
+                             {"log.csv", log_file("big.htm,0,0\n")}},
                    .sparse_page_size = std::uint64_t{512} << 20,
-                   .sparse_page_head = k_page,
+                   .sparse_page_head = k_slow_page_head,
                    .while_running = remove_x_while_big_is_read});
 
   cases.push_back({.what = "a log that cannot be created in a read-only folder",
@@ -257,12 +262,12 @@ std::vector<e2e_case> other_cases() {
                      .after = {{"a.htm", k_page},
                                {"c.htm", k_page},
                                {"a.txt", row("a.htm", k_image, "first")},
-                               {"big.txt", row("big.htm", k_image, "first")},
+                               {"big.txt", row("big.htm", "", "")},
                                {"c.txt", row("c.htm", k_image, "first")},
-                               {"log.old", log_file("a.htm,1,1\nbig.htm,1,1\nc.htm,1,1\n")},
+                               {"log.old", log_file("a.htm,1,1\nbig.htm,0,0\nc.htm,1,1\n")},
                                {"log.csv", link ? link_to("../outside.csv") : "theirs"}},
                      .sparse_page_size = std::uint64_t{512} << 20,
-                     .sparse_page_head = k_page,
+                     .sparse_page_head = k_slow_page_head,
                      .outside = {{"outside.csv", "mine"}},
                      .while_running = [link](pid_t pid, const fs::path& work) {
                        swap_log_while_big_is_read(pid, work, link);

@@ -3,7 +3,8 @@
 // the first pages of a larger one.
 //   make_corpus FOLDER threads|plain COUNT [KEY]
 // threads: thread pages of 20 KB to 300 KB (nine in ten below 60 KB), named 1700000000000.htm on;
-// plain: anchor-free pages of 40 KB to 60 KB, named page000000.htm on.
+// plain: anchor-free pages of 40 KB to 60 KB, named page000000.htm on;
+// tiny: thread pages of 200 bytes, named as thread pages, where the cost of a page is all per page.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,12 +26,14 @@ bool write_file(const std::string& path, const std::string& bytes) {
 
 int main(int argc, char** argv) {
   if (argc < 4 || argc > 5 ||
-      (std::strcmp(argv[2], "threads") != 0 && std::strcmp(argv[2], "plain") != 0)) {
-    std::fprintf(stderr, "usage: make_corpus FOLDER threads|plain COUNT [KEY]\n");
+      (std::strcmp(argv[2], "threads") != 0 && std::strcmp(argv[2], "plain") != 0 &&
+       std::strcmp(argv[2], "tiny") != 0)) {
+    std::fprintf(stderr, "usage: make_corpus FOLDER threads|plain|tiny COUNT [KEY]\n");
     return 2;
   }
   const std::string folder = argv[1];
-  const bool threads = std::strcmp(argv[2], "threads") == 0;
+  const bool tiny = std::strcmp(argv[2], "tiny") == 0;
+  const bool threads = tiny || std::strcmp(argv[2], "threads") == 0;
   const std::size_t count = std::strtoull(argv[3], nullptr, 10);
   const std::uint64_t key = argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 7;
 
@@ -43,7 +46,21 @@ int main(int argc, char** argv) {
       const std::size_t size = random_below(state, 10) != 0 ? 20000 + random_below(state, 40000)
                                                             : 60000 + random_below(state, 240000);
       name = std::to_string(1700000000000ULL + i) + ".htm";
-      page = make_thread_page(page_key, size);
+      if (tiny) {
+        // An image link and an opening comment, padded to 200 bytes.
+        const std::string image = std::to_string(1700000000000ULL + page_key % 100000000000ULL);
+        page = "<html><body><a href=\"src/";
+        page += image;
+        page += ".jpg\"><img src=\"thumb/";
+        page += image;
+        page += "s.jpg\"></a><blockquote>comment ";
+        page += std::to_string(i);
+        page += "<br></blockquote>";
+        page.resize(200 - 14, ' ');
+        page += "</body></html>";
+      } else {
+        page = make_thread_page(page_key, size);
+      }
     } else {
       char plain_name[32];
       std::snprintf(plain_name, sizeof plain_name, "page%06zu.htm", i);

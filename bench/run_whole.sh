@@ -1,27 +1,36 @@
 #!/bin/sh
 # The whole-run benchmark: times the tool from start to exit on N pages, answers piped, in a fresh
-# copy of the corpus for every run, beside reading the same pages once (cat of all of them to
-# /dev/null), and takes the peak memory of one more run with /usr/bin/time -v.
-#   bench/run_whole.sh [-r RUNS] [-b BUILD_DIR] [-p PROGRAM] [N ...]
-# Defaults: 5 runs, build/native (built first, for the program and the corpus generator), the
-# program built there, N = 1000 10000 50000; -p times another build of the tool, such as an older
-# one, on the same corpus. Each N runs twice: on thread pages and on
-# anchor-free pages. The corpus is generated once into build/bench/corpus (about 2.6 GB of pages
-# per kind for 50,000) and the runs' copies go to build/bench/work; set MORIVANE_BENCH_DIR to put
-# both elsewhere (the same file system: the copies are hard links, so the page cache stays warm and
-# a copy of 50,000 pages takes a second). Needs hyperfine and GNU time.
+# copy of the corpus for every run, beside two baselines on the same pages: reading them once (cat
+# of all of them to /dev/null) and the floor program (bench/floor.cc: exactly the tool's file work,
+# nothing else). Then the peak memory of one more run with /usr/bin/time -v, and the system calls
+# per page of one run under strace -c -f.
+#   bench/run_whole.sh [-r RUNS] [-b BUILD_DIR] [-p PROGRAM] [-k KINDS] [-c] [N ...]
+# Defaults: 5 runs, build/native (built first, for the program, the corpus generator, the floor
+# and the eviction helper), the program built there, kinds "plain threads tiny", N = 1000 10000
+# 50000; -p times another build of the tool, such as an older one, on the same corpus. -c runs
+# cold: every page of the corpus is dropped from the page cache (bench/evict.cc, posix_fadvise
+# DONTNEED) before every run of each command, as a folder saved over months is read. Kinds:
+# thread pages, anchor-free pages and 200-byte thread pages. The corpus is generated once into
+# build/bench/corpus (about 2.6 GB of pages per large kind for 50,000) and the runs' copies go to
+# build/bench/work; set MORIVANE_BENCH_DIR to put both elsewhere (the same file system: the
+# copies are hard links, so the pages are the same files, warm or cold, and a copy of 50,000 pages
+# takes a second). Needs hyperfine and GNU time; strace if present.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 runs=5
 build="$top/build/native"
 program=""
-while getopts r:b:p: option; do
+kinds="plain threads tiny"
+cold=false
+while getopts r:b:p:k:c option; do
   case $option in
     r) runs=$OPTARG ;;
     b) build=$(cd "$OPTARG" && pwd) ;;
     p) program=$(cd "$(dirname "$OPTARG")" && pwd)/$(basename "$OPTARG") ;;
-    *) echo "usage: bench/run_whole.sh [-r RUNS] [-b BUILD_DIR] [-p PROGRAM] [N ...]" >&2; exit 2 ;;
+    k) kinds=$OPTARG ;;
+    c) cold=true ;;
+    *) echo "usage: bench/run_whole.sh [-r RUNS] [-b BUILD_DIR] [-p PROGRAM] [-k KINDS] [-c] [N ...]" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -31,7 +40,7 @@ for tool in hyperfine /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "run_whole.sh: $tool is missing (scripts/install-deps)" >&2; exit 1; }
 done
 
-cmake --build "$build" --target morivane make_corpus >/dev/null
+cmake --build "$build" --target morivane make_corpus floor evict >/dev/null
 [ -n "$program" ] || program="$build/morivane"
 bench_dir=${MORIVANE_BENCH_DIR:-$top/build/bench}
 corpus="$bench_dir/corpus"
@@ -67,16 +76,18 @@ median_of() {  # the median column of hyperfine's CSV for the command named $2
   awk -F, -v name="$2" '$1 == name { print $4 }' "$1"
 }
 
-report="$bench_dir/whole-run.txt"
+mode=warm
+$cold && mode=cold
+report="$bench_dir/whole-run-$mode.txt"
 : >"$report"
 say() { printf '%s\n' "$*" | tee -a "$report"; }
 
-say "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), kernel $(uname -r)"
-say "program: $program ($runs runs each, median; tool time is after subtracting the 3 s pause)"
+say "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), kernel $(uname -r), $(df -T "$bench_dir" | awk 'NR == 2 { print $2 }')"
+say "program: $program ($runs runs each, median, $mode; tool time is after subtracting the 3 s pause)"
 say ""
-say "$(printf '%-8s %7s %10s %10s %8s %12s %12s' kind N tool-3s cat ratio peak-MiB largest-MiB)"
+say "$(printf '%-8s %7s %10s %10s %10s %8s %8s %9s %9s %9s' kind N tool-3s cat floor /cat /floor peak-MiB largest calls/page+futex)"
 
-for kind in plain threads; do
+for kind in $kinds; do
   prepare_corpus "$kind" "$@"
   previous_n=""
   previous_time=""
@@ -84,21 +95,34 @@ for kind in plain threads; do
     src="$corpus/$kind-$n"
     run="$work/run"
     csv="$bench_dir/$kind-$n.csv"
+    fresh="rm -rf '$run' && cp -al '$src' '$run'"
+    evict=":"
+    $cold && evict="(cd '$src' && ls | xargs '$build/bench/evict')"
     hyperfine --style none --warmup 1 --runs "$runs" --export-csv "$csv" \
-      --prepare "rm -rf '$run' && cp -al '$src' '$run'" \
+      --prepare "$fresh && $evict" \
       -n tool "cd '$run' && printf 'y\n\n' | '$program' >/dev/null" \
-      -n cat "cd '$src' && cat -- *.htm >/dev/null" >/dev/null
-    rm -rf "$run"
-    cp -al "$src" "$run"
+      -n cat "cd '$src' && cat -- *.htm >/dev/null" \
+      -n floor "cd '$run' && '$build/bench/floor'" >/dev/null
+    sh -c "$fresh"
     peak_kib=$(cd "$run" && printf 'y\n\n' | /usr/bin/time -v "$program" 2>&1 >/dev/null |
       awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
+    calls="-"
+    if command -v strace >/dev/null; then
+      sh -c "$fresh"
+      # Less the threads' own waits and wake-ups (futex), which are not file work.
+      calls=$(cd "$run" && printf 'y\n\n' | strace -f -c -o "$bench_dir/strace.txt" "$program" >/dev/null &&
+        awk -v n="$n" '$NF == "total" { t = $4 } $NF == "futex" { f = $4 }
+          END { printf "%.1f+%.1f", (t - f) / n, f / n }' "$bench_dir/strace.txt")
+    fi
     rm -rf "$run"
     largest=$(find "$src/" -name '*.htm' -printf '%s\n' | sort -n | tail -n 1)
     tool=$(median_of "$csv" tool)
     cat_time=$(median_of "$csv" cat)
-    line=$(awk -v t="$tool" -v c="$cat_time" -v p="$peak_kib" -v l="$largest" -v k="$kind" \
-      -v n="$n" 'BEGIN { printf "%-8s %7d %9.3fs %9.3fs %7.2fx %12.1f %12.2f",
-        k, n, t - 3, c, (t - 3) / c, p / 1024, l / 1048576 }')
+    floor_time=$(median_of "$csv" floor)
+    line=$(awk -v t="$tool" -v c="$cat_time" -v f="$floor_time" -v p="$peak_kib" -v l="$largest" \
+      -v k="$kind" -v n="$n" -v s="$calls" 'BEGIN {
+        printf "%-8s %7d %9.3fs %9.3fs %9.3fs %7.2fx %7.2fx %9.1f %8.2fM %s",
+        k, n, t - 3, c, f, (t - 3) / c, (t - 3) / f, p / 1024, l / 1048576, s }')
     say "$line"
     if [ -n "$previous_n" ]; then
       say "$(awk -v a="$previous_time" -v b="$tool" -v m="$previous_n" -v n="$n" \

@@ -26,7 +26,7 @@ namespace {
 // The first piece read of a page: most thread pages are smaller, and their anchors lie well
 // inside it. Each further piece makes what was read four times larger, so a page read to its end
 // is scanned about 1.3 times over.
-constexpr std::uint64_t k_first_piece = 64 * 1024;
+constexpr std::uint64_t k_first_piece = std::uint64_t{64} << 10;
 constexpr unsigned k_most_workers = 8;
 constexpr unsigned k_fewest_workers = 4;
 
@@ -60,7 +60,8 @@ struct window {
 window* g_window = nullptr;
 
 bool has_non_ascii(const char* text, std::size_t size) {
-  return std::any_of(text, text + size, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  return std::any_of(text, text + size,
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 // Leaves page `index` to its turn and halts the window behind it. Under the lock.
@@ -132,8 +133,8 @@ void work(window& w) {
   std::unique_lock hold(w.lock);
   for (;;) {
     w.to_claim.wait(hold, [&] {
-      return w.ending || (w.next_claim < w.pages->size() && w.next_claim < w.turn + k_window_pages &&
-                          w.next_claim < w.halt);
+      return w.ending || (w.next_claim < w.pages->size() &&
+                          w.next_claim < w.turn + k_window_pages && w.next_claim < w.halt);
     });
     if (w.ending) return;
     const std::size_t index = w.next_claim++;

@@ -28,7 +28,8 @@ void append_to_log(run_log& log, std::string_view bytes);
 // it that any stop still writes them first (owe_to_file); otherwise at once.
 void owe_to_log(run_log& log, std::string_view bytes);
 
-// Writes what the log is owed and closes it at the end of the run; a failure is a fatal stop with the log's message.
+// Writes what the log is owed and closes it at the end of the run; a failure is a fatal stop with
+// the log's message.
 void close_run_log(run_log& log);
 
 #endif  // MORIVANE_CONVERSION_RUN_LOG_H_

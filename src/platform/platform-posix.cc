@@ -518,9 +518,13 @@ void forget_owed() { g_owing = 0; }
 void pay_owed() { pay_owed_bytes(); }
 
 void keep_interrupts_off_this_thread() {
-  sigset_t all;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  // Every signal sent to the process; those a thread's own fault raises stay with the thread.
+  sigset_t sent;
+  sigfillset(&sent);
+  for (const int own : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS}) {
+    sigdelset(&sent, own);
+  }
+  pthread_sigmask(SIG_BLOCK, &sent, nullptr);
 }
 
 void sleep_ms(unsigned milliseconds) {

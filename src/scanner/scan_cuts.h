@@ -41,8 +41,8 @@ inline testing::AssertionResult settles_like_the_whole(const std::string& page,
     block[page.size()] = '\0';
     scan(block.get(), page.size(), whole);
     if (whole.line_found == 1 && whole.settled != 1) {
-      return testing::AssertionFailure() << "a found line not settled on a page of " << page.size()
-                                         << " bytes";
+      return testing::AssertionFailure()
+             << "a found line not settled on a page of " << page.size() << " bytes";
     }
     const bool utf8 = page_is_utf8(block.get(), page.size());
     for (const std::size_t cut : cuts) {

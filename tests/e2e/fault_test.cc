@@ -125,7 +125,7 @@ std::vector<e2e_case> disk_full_cases() {
 
 // --- Pages that cannot be read, a log that cannot be created, links, streams, names -------------
 
-// The start of big.htm, a sparse page of 512 MiB, where a page is to take its time: without an
+// The start of big.htm, a sparse page of 256 MiB, where a page is to take its time: without an
 // anchor, it is read to its end. Larger than the read-ahead's window, it is read alone at its
 // turn: no page behind it has been opened yet.
 const std::string k_slow_page_head = "<html><body>no thread here";
@@ -186,17 +186,17 @@ std::vector<e2e_case> other_cases() {
   dangling.posix_only_because = "Wine's directory search leaves a dangling link out";
   cases.push_back(dangling);
   cases.push_back(unreadable_page("a page that is a FIFO", k_fifo));
-  cases.push_back({.what = "a page removed after the run started",
-                   .before = {{"x.htm", k_page}},
-                   .input = "y\n\n",
-                   .out = k_started + k_page_not_found,
-                   .err = "",
-                   .status = 1,
-                   .after = {{"big.txt", row("big.htm", "", "")},
-                             {"log.csv", log_file("big.htm,0,0\n")}},
-                   .sparse_page_size = std::uint64_t{512} << 20,
-                   .sparse_page_head = k_slow_page_head,
-                   .while_running = remove_x_while_big_is_read});
+  cases.push_back(
+      {.what = "a page removed after the run started",
+       .before = {{"x.htm", k_page}},
+       .input = "y\n\n",
+       .out = k_started + k_page_not_found,
+       .err = "",
+       .status = 1,
+       .after = {{"big.txt", row("big.htm", "", "")}, {"log.csv", log_file("big.htm,0,0\n")}},
+       .sparse_page_size = std::uint64_t{256} << 20,
+       .sparse_page_head = k_slow_page_head,
+       .while_running = remove_x_while_big_is_read});
 
   cases.push_back({.what = "a log that cannot be created in a read-only folder",
                    .before = k_one_page,
@@ -266,7 +266,7 @@ std::vector<e2e_case> other_cases() {
                                {"c.txt", row("c.htm", k_image, "first")},
                                {"log.old", log_file("a.htm,1,1\nbig.htm,0,0\nc.htm,1,1\n")},
                                {"log.csv", link ? link_to("../outside.csv") : "theirs"}},
-                     .sparse_page_size = std::uint64_t{512} << 20,
+                     .sparse_page_size = std::uint64_t{256} << 20,
                      .sparse_page_head = k_slow_page_head,
                      .outside = {{"outside.csv", "mine"}},
                      .while_running = [link](pid_t pid, const fs::path& work) {

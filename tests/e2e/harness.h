@@ -234,6 +234,7 @@ inline std::string g_launcher;
 inline bool g_windows = false;    // the program is the .exe, run through a launcher under Wine
 inline bool g_emulated = false;   // the program is another architecture's, run under qemu-user
 inline bool g_sanitized = false;  // the program is built with AddressSanitizer
+inline bool g_thread_sanitized = false;  // with ThreadSanitizer
 
 // Reads --program and --launcher; call after testing::InitGoogleTest.
 inline void parse_arguments(int argc, char** argv) {
@@ -242,6 +243,7 @@ inline void parse_arguments(int argc, char** argv) {
     if (arg.rfind("--program=", 0) == 0) g_program = arg.substr(10);
     if (arg.rfind("--launcher=", 0) == 0) g_launcher = arg.substr(11);
     if (arg == "--sanitized") g_sanitized = true;
+    if (arg == "--thread-sanitized") g_thread_sanitized = true;
   }
   g_windows = g_program.ends_with(".exe");
   g_emulated = !g_launcher.empty() && !g_windows;
@@ -548,6 +550,9 @@ inline void run_case(const e2e_case& c) {
   if (g_sanitized && c.not_sanitized_because != nullptr) GTEST_SKIP() << c.not_sanitized_because;
   if (g_emulated && c.address_space_limit != RLIM_INFINITY) {
     GTEST_SKIP() << "qemu-user needs more address space for itself than the limit leaves";
+  }
+  if (g_thread_sanitized && c.address_space_limit != RLIM_INFINITY) {
+    GTEST_SKIP() << "ThreadSanitizer maps more address space for its shadow than the limit leaves";
   }
 
   scratch folder(c.deep_parent);

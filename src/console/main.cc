@@ -10,6 +10,7 @@
 #include "conversion/conversion_texts.h"
 #include "conversion/convert_page.h"
 #include "conversion/fatal.h"
+#include "conversion/progress.h"
 #include "conversion/read_ahead.h"
 #include "conversion/run_log.h"
 #include "conversion/text_output.h"
@@ -41,7 +42,8 @@ int main(int argc, char** argv) {
   use_folder_argument(argc, argv);
   // On a console every text, a prompt without a line end included, must show before the tool
   // waits for input; piped output is buffered. Standard error is never buffered.
-  if (init_console()) {
+  const bool on_console = init_console();
+  if (on_console) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
   } else {
     std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
@@ -70,14 +72,16 @@ int main(int argc, char** argv) {
   } else {
     run_log log = open_run_log();
     start_read_ahead(pages);
+    start_progress(on_console, static_cast<int>(pages.size()));
     int page_count = 0;
     for (std::size_t i = 0; i < pages.size(); ++i) {
       convert_page(pages[i], take_read_ahead(i), log);
       done_with_read_ahead(i);
-      ++page_count;
+      show_progress(++page_count);
     }
     stop_read_ahead();
     close_run_log(log);
+    erase_progress();
     print(format_text(k_summary_format, page_count, log.name.c_str()));
     sleep_ms(k_stop_pause_ms);
   }

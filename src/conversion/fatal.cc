@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "conversion/conversion_texts.h"
+#include "conversion/progress.h"
 #include "conversion/text_output.h"
 #include "platform/platform.h"
 
@@ -18,6 +19,7 @@ thread_local bool t_failures_deferred = false;
 
 [[noreturn]] void stop(std::FILE* stream, const char* message, int status) {
   pay_owed();
+  erase_progress();
   write_console(stream, to_crlf(message));
   sleep_ms(k_stop_pause_ms);
   std::exit(status);
@@ -28,6 +30,7 @@ thread_local bool t_failures_deferred = false;
 [[noreturn]] void stop_out_of_memory() {
   if (t_failures_deferred) throw std::bad_alloc();
   pay_owed();
+  erase_progress();
   const std::string_view message = k_alloc_failed;
   std::fwrite(message.data(), 1, message.size() - 1, stderr);  // all but its LF
   std::fwrite("\r\n", 1, 2, stderr);

@@ -9,8 +9,11 @@
 #                                              console left at its code page, 932
 #   dialogue.sh cp65001 SCENARIO EXE LAUNCHER  the same after chcp 65001
 #
-# SCENARIO: run (one page, answered y, then Enter; status 0) or stop (a page, then a directory
-# named like a page, which stops the run with a message; status 1).
+# SCENARIO: run (one page, answered y, then Enter; status 0), stop (a page, then a directory
+# named like a page, which stops the run with a message; status 1) or slow (a page and 8 sparse
+# pages of 256 MiB without anchors, each read to its end: a run of seconds, which shows its
+# progress line while it lasts and leaves the screen of a short run; the piped run gets no
+# progress).
 #
 # Every case has its own scratch folder and its own tmux server (a private socket in that folder),
 # so cases run side by side without meeting.
@@ -80,6 +83,12 @@ for folder in "$scratch/terminal" "$scratch/piped"; do
   mkdir "$folder"
   printf '%s\r\n' "$page" >"$folder/a.htm"
   if [ "$scenario" = stop ]; then mkdir "$folder/x.htm"; fi
+  if [ "$scenario" = slow ]; then
+    for i in 1 2 3 4 5 6 7 8; do
+      printf '<html><body>no thread here' >"$folder/s$i.htm"
+      truncate -s 256M "$folder/s$i.htm"
+    done
+  fi
 done
 
 # --- What the screen must show ----------------------------------------------------------------------
@@ -100,6 +109,13 @@ $frame
 　処理を実行しますか？(Y/N):"
 # What the tool prints after the answer.
 case $scenario in
+  slow)
+    report="　9個のhtmファイルを処理しました。
+　処理内容のログを log.csv として出力しました。
+
+　Enterキーで終了します。"
+    expected_status=0
+    ;;
   run)
     report="　1個のhtmファイルを処理しました。
 　処理内容のログを log.csv として出力しました。
@@ -148,7 +164,12 @@ case $mode in
 esac
 tmux_ send-keys -t dialogue y Enter
 
-if [ "$scenario" = run ]; then
+if [ "$scenario" = slow ]; then
+  # Shown in place while the run lasts, with the number of pages done and of all of them.
+  wait_for_screen "　処理中… "
+  case $(screen) in *"　処理中… "[0-9]*" / 9"*) ;; *) fail "no count in the progress line" ;; esac
+fi
+if [ "$scenario" = run ] || [ "$scenario" = slow ]; then
   wait_for_screen "$answered"
   tmux_ send-keys -t dialogue Enter
 fi
@@ -176,6 +197,8 @@ rm -f "$scratch/terminal/morivane.exe"
 written=$(ls -A)
 in_terminal=$(ls -A "$scratch/terminal")
 [ "$written" = "$in_terminal" ] || fail "the folders differ: piped: $written; terminal: $in_terminal"
+# The progress line was erased: what the screen ends with is what a short run leaves.
+case $(screen) in *"処理中"*) fail "the progress line was left on the screen" ;; esac
 for name in $written; do
   [ -d "$name" ] || cmp "$name" "$scratch/terminal/$name" || fail "$name differs from the piped run's"
 done

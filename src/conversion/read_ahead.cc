@@ -84,12 +84,13 @@ bool read_ahead_one(window& w, std::size_t index, std::unique_lock<std::mutex>& 
   }
   hold.lock();
 
-  // The bytes, in page order.
+  // The bytes, in page order. A page that did not open, or that the window cannot hold, takes none
+  // and is left to its turn.
   const std::uint64_t need = size + 1;
-  const bool too_large = page < 0 || size >= k_window_bytes;
+  const bool to_its_turn = page < 0 || size >= k_window_bytes;
   const auto my_turn = [&] {
     return index >= w.halt ||
-           (w.next_reservation == index && (too_large || w.bytes_held + need <= k_window_bytes));
+           (w.next_reservation == index && (to_its_turn || w.bytes_held + need <= k_window_bytes));
   };
   if (!my_turn()) {
     ++w.waiting_in_order;
@@ -102,7 +103,7 @@ bool read_ahead_one(window& w, std::size_t index, std::unique_lock<std::mutex>& 
   }
   ++w.next_reservation;
   if (w.waiting_in_order != 0) w.in_order.notify_all();
-  if (too_large) {
+  if (to_its_turn) {
     if (page >= 0) close_page(page);
     defer(w, index);
     return true;

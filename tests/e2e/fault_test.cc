@@ -159,9 +159,9 @@ void swap_log_while_big_is_read(pid_t pid, const fs::path& work, bool link) {
 }
 
 // A page named like a page after a.htm that cannot be read: a stop before anything of it reaches
-// the log, with a.htm converted.
+// the log, with a.htm converted, and nothing of z.htm behind it, which was read ahead.
 e2e_case unreadable_page(const char* what, const entry_content& content) {
-  const std::vector<entry> before = plus(k_one_page, {{"x.htm", content}});
+  const std::vector<entry> before = plus(k_one_page, {{"x.htm", content}, {"z.htm", k_page}});
   return {.what = what,
           .before = before,
           .input = "y\n\n",

@@ -41,6 +41,8 @@ case $mode in
   cp932 | cp65001) patience=180 ;;
   *) echo "unknown mode: $mode" >&2; exit 2 ;;
 esac
+# The slow run reads 2 GiB, which a sanitized build takes its time over.
+[ "$scenario" != slow ] || patience=$((patience + 150))
 
 fail() {
   echo "FAIL: $1"

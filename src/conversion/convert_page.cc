@@ -37,19 +37,20 @@ void convert_page(const std::string& page_name, const page_reading* ahead, run_l
   // The name goes out as its own bytes: a line feed in it is part of the quoted name, not a line
   // end, and must not become CR LF.
   const written_name forms = page_name_forms(page_name);
+  std::uint64_t size = 0;
+  int page = -1;
+  if (ahead == nullptr) {
+    page = open_page(page_name, &size);
+    if (page < 0) stop_with_log(log, k_page_not_found);
+  }
+  append_to_log(log, csv_field(forms.log));
   const page_reading* reading = ahead;
   if (reading == nullptr) {
-    std::uint64_t size = 0;
-    const int page = open_page(page_name, &size);
-    if (page < 0) stop_with_log(log, k_page_not_found);
-    append_to_log(log, csv_field(forms.log));
     char* bytes = alloc_or_stop(size + 1);
     if (!read_and_scan(page, bytes, size, own)) fatal_stop(k_page_not_found);
     close_page(page);
     std::free(bytes);
     reading = &own;
-  } else {
-    append_to_log(log, csv_field(forms.log));
   }
 
   const scan_result& result = reading->result;

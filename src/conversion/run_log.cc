@@ -17,25 +17,22 @@ run_log open_run_log() {
 }
 
 void append_to_log(run_log& log, std::string_view bytes) {
-  std::string_view piece = bytes;
-  std::string joined;
-  if (!log.owed.empty()) {
-    joined = log.owed;
-    joined += bytes;
-    piece = joined;
-  }
+  // The owed bytes and the new ones go out as one piece, joined in the owed bytes' own string,
+  // whose capacity serves every page.
+  const std::size_t owed = log.owed.size();
+  std::string& piece = log.owed;
+  piece += bytes;
   const std::size_t written = std::fwrite(piece.data(), 1, piece.size(), log.file);
   if (written != piece.size() || std::fflush(log.file) != 0) {
     // A partly written piece may be on disk: the log goes back to its last whole name or record,
     // which is the owed part when that went out whole, as it would have on its own.
     forget_owed();
-    const std::uint64_t kept = written >= log.owed.size() ? log.owed.size() : 0;
-    (void)cut_file(log.file, log.end + kept);
+    (void)cut_file(log.file, log.end + (written >= owed ? owed : 0));
     fatal_stop(k_log_failed);
   }
   forget_owed();
   log.end += piece.size();
-  log.owed.clear();
+  piece.clear();
 }
 
 void owe_to_log(run_log& log, std::string_view bytes) {

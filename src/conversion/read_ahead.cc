@@ -30,7 +30,9 @@ constexpr std::uint64_t k_first_piece = std::uint64_t{64} << 10;
 constexpr unsigned k_most_workers = 8;
 constexpr unsigned k_fewest_workers = 4;
 
-enum class slot_state { free, claimed, ready, deferred };
+// A place is free until its page is ready or left to its turn; a page dropped behind a halt
+// leaves it free.
+enum class slot_state { free, ready, deferred };
 
 struct slot {
   slot_state state = slot_state::free;
@@ -139,10 +141,8 @@ void work(window& w) {
     });
     if (w.ending) return;
     const std::size_t index = w.next_claim++;
-    w.slots[index % k_window_pages].state = slot_state::claimed;
     ++w.busy;
     const bool kept = read_ahead_one(w, index, hold);
-    if (!kept) w.slots[index % k_window_pages].state = slot_state::free;
     --w.busy;
     // The main thread waits for the page of its turn, or, behind a halt, for every worker to be
     // done with its page.

@@ -176,11 +176,9 @@ const std::string& composed(const std::string& name) { return name; }
 char g_partial_name[PATH_MAX];
 volatile std::sig_atomic_t g_partial = 0;
 
-void pay_owed_bytes();
-
 extern "C" void remove_partial_and_end(int signal_number) {
   if (g_partial != 0) unlink(g_partial_name);
-  pay_owed_bytes();
+  pay_owed();
   // The signal's own default then ends the process, as if no handler had been there.
   std::signal(signal_number, SIG_DFL);
   raise(signal_number);
@@ -274,18 +272,6 @@ std::size_t g_owed_size = 0;
 int g_owed_fd = -1;
 off_t g_owed_at = 0;
 volatile std::sig_atomic_t g_owing = 0;
-
-// The size test makes this safe at any point of the main thread: if the write that pays the debt
-// in the normal way has been made already, the file is longer and nothing is added.
-void pay_owed_bytes() {
-  if (g_owing == 0) return;
-  g_owing = 0;
-  struct stat info {};
-  if (fstat(g_owed_fd, &info) != 0 || info.st_size != g_owed_at) return;
-  if (!write_all(g_owed_fd, std::string_view(g_owed, g_owed_size))) {
-    (void)ftruncate(g_owed_fd, g_owed_at);
-  }
-}
 
 // --- Console ---
 
@@ -515,7 +501,17 @@ bool owe_to_file(std::FILE* file, std::uint64_t size, std::string_view bytes) {
 
 void forget_owed() { g_owing = 0; }
 
-void pay_owed() { pay_owed_bytes(); }
+// The size test makes this safe at any point of the main thread: if the write that pays the debt
+// in the normal way has been made already, the file is longer and nothing is added.
+void pay_owed() {
+  if (g_owing == 0) return;
+  g_owing = 0;
+  struct stat info {};
+  if (fstat(g_owed_fd, &info) != 0 || info.st_size != g_owed_at) return;
+  if (!write_all(g_owed_fd, std::string_view(g_owed, g_owed_size))) {
+    (void)ftruncate(g_owed_fd, g_owed_at);
+  }
+}
 
 void keep_interrupts_off_this_thread() {
   // Every signal sent to the process; those a thread's own fault raises stay with the thread.

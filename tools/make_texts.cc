@@ -1,7 +1,8 @@
-// Writes the Shift-JIS form of the tool's texts: src/console/console_texts_sjis.h and
-// src/conversion/conversion_texts_sjis.h, one byte-escaped string constant per entry of the
-// matching .def file. The .def files keep the texts readable in UTF-8; the generated headers hold
-// only ASCII, so every compiler builds them with its default character set and no charset option.
+// Writes the Shift-JIS form of the programs' texts: src/console/console_texts_sjis.h,
+// src/conversion/conversion_texts_sjis.h and src/catalogue/catalogue_texts_sjis.h, one
+// byte-escaped string constant per entry of the matching .def file. The .def files keep the texts
+// readable in UTF-8; the generated headers hold only ASCII, so every compiler builds them with its
+// default character set and no charset option.
 // Run it after changing a .def file (the test texts_up_to_date checks that nobody forgot):
 //   cmake --build --preset native --target update_texts
 #include <iconv.h>
@@ -24,6 +25,9 @@ const source_text k_console_texts[] = {
 };
 const source_text k_conversion_texts[] = {
 #include "conversion/conversion_texts.def"
+};
+const source_text k_catalogue_texts[] = {
+#include "catalogue/catalogue_texts.def"
 };
 #undef MORIVANE_TEXT
 
@@ -112,6 +116,9 @@ int main(int argc, char** argv) {
                    "console_texts.def", k_console_texts) &&
       write_header(top + "/conversion/conversion_texts_sjis.h",
                    "MORIVANE_CONVERSION_CONVERSION_TEXTS_SJIS_H_", "conversion_texts.def",
-                   k_conversion_texts);
+                   k_conversion_texts) &&
+      write_header(top + "/catalogue/catalogue_texts_sjis.h",
+                   "MORIVANE_CATALOGUE_CATALOGUE_TEXTS_SJIS_H_", "catalogue_texts.def",
+                   k_catalogue_texts);
   return ok ? 0 : 1;
 }

@@ -29,6 +29,7 @@
 #include <unordered_set>
 
 #include "platform/platform.h"
+#include "text/name_order.h"
 #include "text/shift_jis_forms.h"
 
 namespace {
@@ -119,20 +120,6 @@ bool is_page_name(const std::string& name) {
   return ends_with(".htm") || ends_with(".html");
 }
 
-// The order NTFS lists names in: a to z compared as A to Z, so "_" comes after "Z" and before "a"
-// only in byte order; names equal so are ordered by their bytes.
-bool ntfs_before(const std::string& a, const std::string& b) {
-  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(upper(a[i]));
-    const auto y = static_cast<unsigned char>(upper(b[i]));
-    if (x != y) return x < y;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return a < b;
-}
-
 // --- Names in Shift-JIS ---
 
 iconv_t open_converter(const char* to, const char* from) {
@@ -206,7 +193,9 @@ bool create_through_unnamed_file(const std::string& name, std::string_view bytes
                                  create_outcome* outcome) {
 #ifdef O_TMPFILE
   if (g_no_unnamed_files) return false;
-  const int fd = open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  const std::size_t slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash);
+  const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) {
     // Refused by the file system or the kernel, not by a full disk or a permission.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
@@ -451,6 +440,41 @@ create_outcome create_whole_file(const std::string& name, std::string_view bytes
   if (outcome != create_outcome::failed) add_folded(listing(), name);
   return outcome;
 }
+
+bool list_folder(const std::string& folder, std::vector<std::string>* names) {
+  names->clear();
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return false;
+  bool listed = true;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) {
+      listed = errno == 0;
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names->emplace_back(name);
+  }
+  closedir(dir);
+  return listed;
+}
+
+bool make_folder(const std::string& name) {
+  if (mkdir(name.c_str(), 0777) == 0) return true;
+  struct stat info {};
+  return errno == EEXIST && stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool replace_file(const std::string& from, const std::string& to) {
+  const int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
+  close(fd);
+  return synced && rename(from.c_str(), to.c_str()) == 0;
+}
+
+void remove_file(const std::string& name) { unlink(name.c_str()); }
 
 int open_page(const std::string& name, std::uint64_t* size) {
   // O_NONBLOCK keeps a FIFO named like a page from stalling the run; it is refused below.

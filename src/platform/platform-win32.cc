@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -162,7 +163,13 @@ const std::wstring& folder() {
   return g_folder;
 }
 
-std::wstring path_of(const std::string& name) { return folder() + to_wide_name(name); }
+// A name's path; its "/" between subfolders becomes the backslash that a \\?\ path must use.
+std::wstring path_of(const std::string& name) {
+  std::wstring path = folder() + to_wide_name(name);
+  std::replace(path.begin() + static_cast<std::ptrdiff_t>(folder().size()), path.end(), L'/',
+               L'\\');
+  return path;
+}
 
 bool is_page_name(const wchar_t* name) {
   const std::size_t length = wcslen(name);
@@ -382,6 +389,34 @@ create_outcome create_whole_file(const std::string& name, std::string_view bytes
   take_name(name);
   return create_outcome::created;
 }
+
+bool list_folder(const std::string& folder, std::vector<std::string>* names) {
+  names->clear();
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((path_of(folder) + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;  // even an empty folder lists "." and ".."
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") names->push_back(to_utf8(name.data(), name.size()));
+  } while (FindNextFileW(search, &found) != 0);
+  const bool listed = GetLastError() == ERROR_NO_MORE_FILES;
+  FindClose(search);
+  return listed;
+}
+
+bool make_folder(const std::string& name) {
+  const std::wstring path = path_of(name);
+  if (CreateDirectoryW(path.c_str(), nullptr) != 0) return true;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool replace_file(const std::string& from, const std::string& to) {
+  return MoveFileExW(path_of(from).c_str(), path_of(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+void remove_file(const std::string& name) { DeleteFileW(path_of(name).c_str()); }
 
 int open_page(const std::string& name, std::uint64_t* size) {
   const int fd = _wopen(path_of(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);

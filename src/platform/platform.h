@@ -1,10 +1,12 @@
 // The platform layer: everything that differs between POSIX and Windows. One implementation file
-// per platform (platform-posix.cc, platform-win32.cc); the rest of the tool calls only this.
+// per platform (platform-posix.cc, platform-win32.cc); both programs, the tool and the catalogue,
+// call only this.
 //
 // A file name exists here in two kinds. The name the system holds opens, tests and creates files:
 // on POSIX the name's own bytes, on Windows its UTF-16 name carried as UTF-8. The forms the tool
 // writes of a page's name, in the log and in the links of its row, are Shift-JIS; this layer makes
-// them, and nothing above it converts a name or knows which platform it runs on.
+// them, and nothing above it converts a name or knows which platform it runs on. A name may lead
+// through subfolders of the folder the program works in, with "/" between them ("htm/a.txt").
 #ifndef MORIVANE_PLATFORM_PLATFORM_H_
 #define MORIVANE_PLATFORM_PLATFORM_H_
 
@@ -64,6 +66,22 @@ written_name page_name_forms(const std::string& page);
 // create. On POSIX ASCII letters are folded; on Windows every letter, as NTFS folds it, and short
 // 8.3 names match too.
 bool name_exists(const std::string& name);
+
+// The names of every entry of a subfolder (such as "htm"), files and folders alike, as the system
+// holds them, in no particular order. False when it cannot be listed: there is none, or it may not
+// be read.
+bool list_folder(const std::string& folder, std::vector<std::string>* names);
+
+// Creates a folder unless there is one of that name already; false when there is none afterwards.
+bool make_folder(const std::string& name);
+
+// Puts the file `from` in the place of `to` in one step, replacing the file `to` if there is one:
+// a reader finds either the old file or the new one, whole. The new file's bytes reach the disk
+// before its name does, so a power cut cannot leave an empty file in the old one's place. False,
+// with both as they were, on failure (`to` a folder, no permission).
+bool replace_file(const std::string& from, const std::string& to);
+
+void remove_file(const std::string& name);
 
 enum class create_outcome { created, name_taken, failed };
 

@@ -1,0 +1,87 @@
+// The catalogue program, morivane-catalogue: run in the folder that holds htm/ (or given that
+// folder as its argument), it makes catalogue.htm from the row files morivane wrote in htm/, and
+// fills cat/ with the thumbnails the saved pages brought along. It asks nothing: everything it
+// writes is new, but for catalogue.htm, its own output, which it replaces whole.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/catalogue_page.h"
+#include "catalogue/catalogue_texts.h"
+#include "catalogue/rows.h"
+#include "catalogue/thumbnails.h"
+#include "console/console_texts.h"
+#include "conversion/fatal.h"
+#include "conversion/naming.h"
+#include "conversion/text_output.h"
+#include "platform/platform.h"
+
+namespace {
+
+// More pages without a thumbnail than this are listed in a file instead of on the console.
+constexpr std::size_t k_missing_on_console = 20;
+
+void print(std::string_view text) { write_console(stdout, to_crlf(text)); }
+
+// The pages without a thumbnail, by the names the log gives them: on the console when they are
+// few, otherwise in a new file that the console names.
+void report_missing(const std::vector<std::string>& pages) {
+  if (pages.empty()) return;
+  if (pages.size() <= k_missing_on_console) {
+    print(k_missing_heading);
+    for (const std::string& page : pages) {
+      print(format_text(k_missing_page_format, page_name_forms(page).log.c_str()));
+    }
+    return;
+  }
+  std::string list;
+  for (const std::string& page : pages) list += page_name_forms(page).log + "\r\n";
+  std::string name = "missing-thumbnails.txt";
+  const std::string failed = format_text(k_cannot_write_format, name.c_str());
+  store_unique_file(name, list, failed.c_str());
+  print(format_text(k_missing_file_format, name.c_str()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  init_process();
+  stop_on_allocation_failure();
+  use_folder_argument(argc, argv);
+  if (init_console()) {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+  } else {
+    std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+  }
+  std::setvbuf(stderr, nullptr, _IONBF, 0);
+  print(k_catalogue_title);
+  print(k_catalogue_explain);
+
+  std::vector<std::string> htm_names;
+  if (!list_folder("htm", &htm_names)) fatal_stop(k_no_htm_folder);
+  row_census rows_left_out;
+  const std::vector<catalogue_row> rows = gather_rows(htm_names, &rows_left_out);
+  htm_names.clear();
+  // The page's own parts first: one that cannot be read stops the run before it has copied
+  // anything.
+  const std::string head = page_part("head.htm", k_catalogue_head);
+  const std::string tail = page_part("tail.htm", k_catalogue_tail);
+  const thumbnail_census thumbnails = add_thumbnails(rows);
+  write_catalogue(catalogue_bytes(head, rows, tail));
+
+  print(format_text(k_rows_format, static_cast<int>(rows.size())));
+  if (rows_left_out.older > 0) print(format_text(k_older_rows_format, rows_left_out.older));
+  if (rows_left_out.stale > 0) print(format_text(k_stale_rows_format, rows_left_out.stale));
+  if (rows_left_out.not_rows > 0) print(format_text(k_not_rows_format, rows_left_out.not_rows));
+  print(format_text(k_thumbnails_format, thumbnails.added, thumbnails.already_there,
+                    static_cast<int>(thumbnails.not_found.size())));
+  report_missing(thumbnails.not_found);
+  print(format_text(k_written_format, k_catalogue_name));
+
+  print(k_closing_wait);
+  char line[12];
+  // Only the Enter key matters here; end of input ends the wait just as well.
+  (void)std::fgets(line, sizeof line, stdin);
+  return 0;
+}

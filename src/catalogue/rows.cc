@@ -1,0 +1,153 @@
+// The catalogue's rows. A row is recognised against the tool's own row template, piece by piece
+// around its four values, so that anything else in a .txt file, a note of the user's or a row
+// edited by hand into another shape, is left out rather than copied into the page.
+#include "catalogue/rows.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+
+#include "catalogue/whole_file.h"
+#include "conversion/conversion_texts.h"
+#include "conversion/naming.h"
+#include "conversion/output_formats.h"
+#include "conversion/text_output.h"
+#include "platform/platform.h"
+#include "text/name_order.h"
+
+namespace {
+
+// The row template's five fixed pieces around its four %s, as they stand in a row file (CR LF).
+const std::array<std::string, 5>& row_pieces() {
+  static const std::array<std::string, 5> pieces = [] {
+    const std::string format = to_crlf(k_row_format);
+    std::array<std::string, 5> cut;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const std::size_t at = format.find("%s", from);
+      cut[i] = format.substr(from, at - from);
+      from = at + 2;
+    }
+    cut[4] = format.substr(from);
+    return cut;
+  }();
+  return pieces;
+}
+
+bool ends_with_folded(std::string_view name, std::string_view suffix) {
+  if (name.size() < suffix.size()) return false;
+  return std::equal(suffix.begin(), suffix.end(), name.end() - static_cast<long>(suffix.size()),
+                    [](char s, char c) {
+                      return s == (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+                    });
+}
+
+bool all_digits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+bool parse_row(std::string_view bytes, row_fields* fields) {
+  const std::array<std::string, 5>& piece = row_pieces();
+  // The values between the pieces hold none of the characters that begin the pieces after them:
+  // a link has its quotes escaped, an image name is digits; only the first line is free, and it
+  // is last, ended by the row's end.
+  if (!bytes.starts_with(piece[0]) || !bytes.ends_with(piece[4])) return false;
+  std::string_view rest = bytes.substr(piece[0].size());
+  const std::size_t href_end = rest.find(piece[1]);
+  if (href_end == std::string_view::npos) return false;
+  const std::string_view href = rest.substr(0, href_end);
+  rest.remove_prefix(href_end + piece[1].size());
+  const std::size_t image_end = rest.find(piece[2]);
+  if (image_end == std::string_view::npos) return false;
+  const std::string_view image = rest.substr(0, image_end);
+  rest.remove_prefix(image_end + piece[2].size());
+  if (!rest.starts_with(href) || !rest.substr(href.size()).starts_with(piece[3])) return false;
+  rest.remove_prefix(href.size() + piece[3].size());
+  if (rest.size() < piece[4].size()) return false;
+  const std::string_view line = rest.substr(0, rest.size() - piece[4].size());
+  if (href.empty() || href.find('"') != std::string_view::npos) return false;
+  if (!(image.empty() || (image.size() == 13 && all_digits(image)))) return false;
+  if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return false;
+  *fields = {.href = href, .image_name = image};
+  return true;
+}
+
+long row_number(const std::string& row_file, const std::string& page) {
+  const std::string base = split_file_name(page).base;
+  if (row_file.size() < base.size() + 4 || row_file.compare(0, base.size(), base) != 0 ||
+      !ends_with_folded(row_file, ".txt")) {
+    return -1;
+  }
+  const std::string_view middle =
+      std::string_view(row_file).substr(base.size(), row_file.size() - base.size() - 4);
+  if (middle.empty()) return 0;
+  if (middle.size() < 5 || middle.size() > 10 || middle[0] != '_' || !all_digits(middle.substr(1)))
+    return -1;
+  return std::stol(std::string(middle.substr(1)));
+}
+
+bool is_text_file_name(std::string_view name) { return ends_with_folded(name, ".txt"); }
+
+bool is_page_file_name(std::string_view name) {
+  return ends_with_folded(name, ".htm") || ends_with_folded(name, ".html");
+}
+
+void order_rows(std::vector<catalogue_row>& rows) {
+  std::sort(rows.begin(), rows.end(), [](const catalogue_row& a, const catalogue_row& b) {
+    if (a.image_name != b.image_name) {
+      if (a.image_name.empty() || b.image_name.empty()) return b.image_name.empty();
+      return a.image_name > b.image_name;  // 13 digits each: as numbers
+    }
+    return ntfs_before(a.page, b.page);
+  });
+}
+
+std::vector<catalogue_row> gather_rows(const std::vector<std::string>& htm_names,
+                                       row_census* census) {
+  // Every page's link as its rows write it, which is how a row names its page.
+  std::unordered_map<std::string, std::string> page_of_href;
+  for (const std::string& name : htm_names) {
+    if (is_page_file_name(name))
+      page_of_href.emplace(href_escape(page_name_forms(name).link), name);
+  }
+
+  std::unordered_map<std::string, std::size_t> row_of_page;
+  std::vector<catalogue_row> rows;
+  std::string bytes;
+  for (const std::string& name : htm_names) {
+    if (!is_text_file_name(name)) continue;
+    row_fields fields{};
+    if (read_whole_file("htm/" + name, k_longest_row_file, &bytes) != read_outcome::read ||
+        !parse_row(bytes, &fields)) {
+      ++census->not_rows;
+      continue;
+    }
+    const auto page = page_of_href.find(std::string(fields.href));
+    if (page == page_of_href.end()) {
+      ++census->stale;
+      continue;
+    }
+    catalogue_row row{.page = page->second,
+                      .row_file = name,
+                      .bytes = bytes,
+                      .image_name = std::string(fields.image_name),
+                      .number = row_number(name, page->second)};
+    const auto [known, added] = row_of_page.emplace(row.page, rows.size());
+    if (added) {
+      rows.push_back(std::move(row));
+      continue;
+    }
+    ++census->older;
+    catalogue_row& kept = rows[known->second];
+    // The larger number is the later run; the same number (the same name in another letter case
+    // on POSIX) goes by name, so that the choice never depends on the listing's order.
+    if (row.number > kept.number ||
+        (row.number == kept.number && ntfs_before(kept.row_file, row.row_file))) {
+      kept = std::move(row);
+    }
+  }
+  order_rows(rows);
+  return rows;
+}

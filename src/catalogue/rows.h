@@ -1,0 +1,58 @@
+// The catalogue's rows: which row files of htm/ go into the page, and in what order. A row file is
+// known by its content, the one line morivane writes; the page it belongs to is the one its links
+// name, so a page's rows from repeated runs (foo.txt, foo_0001.txt, ...) are found whatever their
+// names, and the newest of them is taken.
+#ifndef MORIVANE_CATALOGUE_ROWS_H_
+#define MORIVANE_CATALOGUE_ROWS_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The longest .txt file that is read to see whether it holds a row: a row's first line is at most
+// ten kilobytes, its page name at most a few, so anything longer is no row and is not read.
+inline constexpr std::size_t k_longest_row_file = 64 * 1024;
+
+struct row_fields {
+  std::string_view href;        // the page's link as the row writes it, in both its links
+  std::string_view image_name;  // 13 digits, or empty
+};
+
+// True when `bytes` are one row exactly as morivane writes it (CR LF at its end, nothing after
+// it), and then its fields, which point into `bytes`.
+bool parse_row(std::string_view bytes, row_fields* fields);
+
+// Which run wrote the row file `row_file` of the page `page`: 0 for the page's base name with
+// ".txt", n for "_n.txt" behind it (four digits or more), -1 for any other name (a row file the
+// user renamed counts as older than every run's own).
+long row_number(const std::string& row_file, const std::string& page);
+
+struct catalogue_row {
+  std::string page;        // the page's name as the system holds it
+  std::string row_file;    // the row file's name in htm/
+  std::string bytes;       // the row, CR LF included
+  std::string image_name;  // 13 digits, or empty
+  long number;             // row_number of the row file
+};
+
+struct row_census {
+  int older = 0;     // rows of a page that a newer row file of the same page replaced
+  int stale = 0;     // rows whose page is no longer in htm/
+  int not_rows = 0;  // .txt files that hold no row
+};
+
+// True for names that end in ".txt", and for pages, in ".htm" or ".html", in any letter case.
+bool is_text_file_name(std::string_view name);
+bool is_page_file_name(std::string_view name);
+
+// Newest thread first: by image name (the time the thread's image was posted, in milliseconds),
+// larger first; rows without one after all others; ties and those in page-name order.
+void order_rows(std::vector<catalogue_row>& rows);
+
+// Reads the row files among `htm_names` (the entries of htm/) and keeps one row per page that is
+// still there, the newest, in catalogue order. A .txt file that cannot be read (a folder, no
+// permission) counts as one that holds no row.
+std::vector<catalogue_row> gather_rows(const std::vector<std::string>& htm_names,
+                                       row_census* census);
+
+#endif  // MORIVANE_CATALOGUE_ROWS_H_

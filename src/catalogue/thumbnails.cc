@@ -1,0 +1,101 @@
+// The catalogue's thumbnails. What cat/ holds already is learnt from one listing of it, so a second
+// run over the same pages opens no file; the exclusive create still guards every copy, so a name
+// that appears meanwhile (or differs only in letter case on Windows) is left as it is.
+#include "catalogue/thumbnails.h"
+
+#include <unordered_set>
+
+#include "catalogue/catalogue_texts.h"
+#include "catalogue/placeholder_jpeg.h"
+#include "catalogue/whole_file.h"
+#include "conversion/fatal.h"
+#include "conversion/naming.h"
+#include "conversion/text_output.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Thumbnails are a few kilobytes; a "thumbnail" past this size is no board's and is not read.
+constexpr std::uint64_t k_longest_thumbnail = 16 * 1024 * 1024;
+
+struct cat_folder {
+  bool made = false;  // cat/ exists, found or created
+  std::unordered_set<std::string> names;
+};
+
+void make_cat_folder(cat_folder& cat) {
+  if (cat.made) return;
+  if (!make_folder("cat")) fatal_stop(k_no_cat_folder);
+  cat.made = true;
+}
+
+// Writes cat/<name> unless it is there; true when this run wrote it.
+bool store_thumbnail(cat_folder& cat, const std::string& name, std::string_view bytes) {
+  make_cat_folder(cat);
+  switch (create_whole_file("cat/" + name, bytes)) {
+    case create_outcome::created:
+      cat.names.insert(name);
+      return true;
+    case create_outcome::name_taken:
+      cat.names.insert(name);
+      return false;
+    case create_outcome::failed:
+      break;
+  }
+  fatal_stop(format_text(k_cannot_write_format, ("cat/" + name).c_str()).c_str());
+}
+
+}  // namespace
+
+bool is_jpeg(std::string_view bytes) { return bytes.starts_with("\xFF\xD8\xFF"); }
+
+std::vector<std::string> thumbnail_sources(const std::string& page, std::string_view image_name) {
+  const std::string file = std::string(image_name) + "s.jpg";
+  return {"htm/" + split_file_name(page).base + "_files/" + file, "htm/thumb/" + file};
+}
+
+thumbnail_census add_thumbnails(const std::vector<catalogue_row>& rows) {
+  thumbnail_census census;
+  cat_folder cat;
+  std::vector<std::string> listed;
+  if (list_folder("cat", &listed)) {
+    cat.made = true;
+    cat.names.insert(listed.begin(), listed.end());
+  }
+
+  bool placeholder_needed = false;
+  std::string bytes;
+  for (const catalogue_row& row : rows) {
+    if (row.image_name.empty()) {
+      placeholder_needed = true;
+      continue;
+    }
+    const std::string name = row.image_name + "c.jpg";
+    if (cat.names.contains(name)) {
+      ++census.already_there;
+      continue;
+    }
+    bool found = false;
+    for (const std::string& source : thumbnail_sources(row.page, row.image_name)) {
+      if (read_whole_file(source, k_longest_thumbnail, &bytes) == read_outcome::read &&
+          is_jpeg(bytes)) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      census.not_found.push_back(row.page);
+    } else if (store_thumbnail(cat, name, bytes)) {
+      ++census.added;
+    } else {
+      ++census.already_there;
+    }
+  }
+
+  if (placeholder_needed && !cat.names.contains("c.jpg")) {
+    store_thumbnail(cat, "c.jpg",
+                    std::string_view(reinterpret_cast<const char*>(k_placeholder_jpeg),
+                                     sizeof k_placeholder_jpeg));
+  }
+  return census;
+}

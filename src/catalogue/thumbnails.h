@@ -1,0 +1,31 @@
+// The catalogue's thumbnails: cat/<image name>c.jpg for every row, copied from where a browser's
+// complete save or an archiver keeps the board's thumbnail, and the placeholder cat/c.jpg for rows
+// without an image name. A thumbnail already in cat/ is never replaced.
+#ifndef MORIVANE_CATALOGUE_THUMBNAILS_H_
+#define MORIVANE_CATALOGUE_THUMBNAILS_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/rows.h"
+
+struct thumbnail_census {
+  int added = 0;
+  int already_there = 0;
+  std::vector<std::string> not_found;  // the pages whose thumbnail is nowhere, by name
+};
+
+// True for bytes that begin as every JPEG file does (FF D8 FF).
+bool is_jpeg(std::string_view bytes);
+
+// The places a page's thumbnail N is looked for, first first: htm/<page base>_files/Ns.jpg (a
+// browser's complete save) and htm/thumb/Ns.jpg (an archiver's).
+std::vector<std::string> thumbnail_sources(const std::string& page, std::string_view image_name);
+
+// Sees that cat/ holds a thumbnail for every row: copies the first source that is a JPEG, byte for
+// byte, to a new file, creating cat/ when needed, and writes the placeholder once. A thumbnail or
+// the folder that cannot be written is a fatal stop.
+thumbnail_census add_thumbnails(const std::vector<catalogue_row>& rows);
+
+#endif  // MORIVANE_CATALOGUE_THUMBNAILS_H_

@@ -1,0 +1,16 @@
+// Reading a whole file into memory, for the catalogue: row files, head.htm and tail.htm,
+// thumbnails. Through the platform layer's page reading, which opens regular files only.
+#ifndef MORIVANE_CATALOGUE_WHOLE_FILE_H_
+#define MORIVANE_CATALOGUE_WHOLE_FILE_H_
+
+#include <cstdint>
+#include <string>
+
+enum class read_outcome { read, cannot_open, too_long, failed };
+
+// The file's bytes into `bytes`. cannot_open when it is missing, not a regular file or may not be
+// read; too_long, without reading it, when it holds more than `limit` bytes; failed on a read
+// error.
+read_outcome read_whole_file(const std::string& name, std::uint64_t limit, std::string* bytes);
+
+#endif  // MORIVANE_CATALOGUE_WHOLE_FILE_H_

@@ -463,18 +463,23 @@ inline std::string describe(const entry_content& content) {
   return visible(content.bytes);
 }
 
-// Every entry of a folder but `except`, with what it is and holds.
+// Every entry of a folder and of its subfolders ("htm/a.txt"), with what it is and holds; but
+// `except` at its top, and nothing inside the top folder `opaque`.
 inline std::map<std::string, entry_content> folder_contents(const fs::path& work,
-                                                            const std::string& except = "") {
+                                                            const std::string& except = "",
+                                                            const std::string& opaque = "") {
   std::map<std::string, entry_content> found;
-  for (const fs::directory_entry& e : fs::directory_iterator(work)) {
-    const std::string name = e.path().filename().string();
-    if (name == except) continue;
+  for (auto it = fs::recursive_directory_iterator(work); it != fs::recursive_directory_iterator();
+       ++it) {
+    const fs::directory_entry& e = *it;
+    const std::string name = fs::relative(e.path(), work).string();
+    if (it.depth() == 0 && name == except) continue;
     const fs::file_status status = e.symlink_status();
     if (fs::is_symlink(status)) {
       found[name] = link_to(fs::read_symlink(e.path()).string());
     } else if (fs::is_directory(status)) {
       found[name] = k_dir;
+      if (it.depth() == 0 && name == opaque) it.disable_recursion_pending();
     } else if (fs::is_fifo(status)) {
       found[name] = k_fifo;
     } else {
@@ -486,10 +491,10 @@ inline std::map<std::string, entry_content> folder_contents(const fs::path& work
 
 // Compares the folder with `after`: every entry, nothing more.
 inline void expect_folder(const fs::path& work, const std::vector<entry>& after,
-                          const std::string& except = "") {
+                          const std::string& except = "", const std::string& opaque = "") {
   std::map<std::string, entry_content> expected;
   for (const entry& e : after) expected[e.name] = e.content;
-  const std::map<std::string, entry_content> found = folder_contents(work, except);
+  const std::map<std::string, entry_content> found = folder_contents(work, except, opaque);
   for (const auto& [name, content] : expected) {
     const auto it = found.find(name);
     if (it == found.end()) {
@@ -610,7 +615,7 @@ inline void run_case(const e2e_case& c) {
   std::vector<entry> outside_now;
   for (const entry& e : c.outside) outside_now.push_back(e);
   outside_now.push_back({"work", k_dir});
-  expect_folder(folder.parent, outside_now);
+  expect_folder(folder.parent, outside_now, "", "work");
 }
 
 // The test that runs one case of a table (defined once, in harness_main.cc), and the line that

@@ -1,7 +1,9 @@
-# What gets installed and released. On POSIX, `cmake --install` puts the program and its manual
-# pages under the prefix. The Windows build packs, with CPack, one ZIP for desktop users: a folder
-# morivane-<version>/ with the .exe, a Japanese readme.txt and the licence as Windows texts
-# (Shift-JIS, CR LF), and the catalogue skeleton.
+# What gets installed and released. On POSIX, `cmake --install` puts the two programs and their
+# manual pages under the prefix, and the catalogue kit under share/morivane/. The Windows build
+# packs, with CPack, one ZIP for desktop users: a folder morivane-<version>/ that is the kit
+# itself, ready to use where it is unpacked: morivane-catalogue.exe, a Japanese readme.txt and the
+# licence as Windows texts (Shift-JIS, CR LF), head.htm and tail.htm to edit, cat/ for the
+# thumbnails, and htm/ for the saved pages with morivane.exe in it, which works in its own folder.
 if(WIN32)
   set(release_dir ${CMAKE_BINARY_DIR}/release)
   configure_file(docs/ja/readme.txt.in ${release_dir}/readme.utf8.txt @ONLY)
@@ -17,15 +19,13 @@ if(WIN32)
   endforeach()
   add_custom_target(release_texts ALL DEPENDS ${windows_texts})
 
-  # Everything sits at the top of the package's one folder, as users of such zips expect.
-  install(TARGETS morivane RUNTIME DESTINATION .)
+  install(TARGETS morivane RUNTIME DESTINATION htm)
+  install(TARGETS morivane-catalogue RUNTIME DESTINATION .)
   install(FILES ${windows_texts} DESTINATION .)
-  # The skeleton is committed as Shift-JIS with CR LF already: it is used as it stands on Linux
-  # too. Its htm/ and cat/ folders go into the zip empty.
-  install(FILES docs/catalogue/head.htm docs/catalogue/tail.htm docs/catalogue/make-catalogue.bat
-    DESTINATION catalogue)
-  install(DIRECTORY DESTINATION catalogue/htm)
-  install(DIRECTORY DESTINATION catalogue/cat)
+  # head.htm and tail.htm are committed as Shift-JIS with CR LF already, and are used as they
+  # stand on Linux too. cat/ goes into the zip empty.
+  install(FILES docs/catalogue/head.htm docs/catalogue/tail.htm DESTINATION .)
+  install(DIRECTORY DESTINATION cat)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME morivane)
@@ -36,7 +36,15 @@ if(WIN32)
   include(CPack)
 else()
   include(GNUInstallDirs)
-  install(TARGETS morivane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES docs/man/morivane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES docs/man/ja/morivane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
+  install(TARGETS morivane morivane-catalogue RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES docs/man/morivane.1 docs/man/morivane-catalogue.1
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES docs/man/ja/morivane.1 docs/man/ja/morivane-catalogue.1
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
+  # The kit, to copy where the pages are to live: head.htm and tail.htm, and the empty htm/ and
+  # cat/ folders.
+  install(FILES docs/catalogue/head.htm docs/catalogue/tail.htm
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/morivane/catalogue)
+  install(DIRECTORY DESTINATION ${CMAKE_INSTALL_DATADIR}/morivane/catalogue/htm)
+  install(DIRECTORY DESTINATION ${CMAKE_INSTALL_DATADIR}/morivane/catalogue/cat)
 endif()

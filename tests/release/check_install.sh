@@ -1,10 +1,13 @@
 #!/bin/sh
-# Installs the native build into a scratch prefix and checks what lands there: the program, the
-# same file as the one built, and the English and Japanese manual pages, each of which must
-# render with groff's man macros and every warning on without a single warning.
-#   check_install.sh CMAKE BUILD_DIR BUILT_PROGRAM
+# Installs the native build into a scratch prefix and checks what lands there: the two programs,
+# the same files as the ones built, their English and Japanese manual pages, each of which must
+# render with groff's man macros and every warning on without a single warning, and the catalogue
+# kit under share/morivane/, which must then make a working catalogue with the installed programs
+# (tests/browser/catalogue_in_browser.sh).
+#   check_install.sh CMAKE BUILD_DIR BUILT_PROGRAM BUILT_CATALOGUE_PROGRAM
 set -eu
-cmake=$1 build=$2 program=$3
+cmake=$1 build=$2 program=$3 catalogue=$4
+here=$(cd "$(dirname "$0")" && pwd)
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/morivane-install-XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
 status=0
@@ -16,6 +19,9 @@ fail() { echo "$*"; status=1; }
 }
 [ -x "$prefix/bin/morivane" ] || fail "no executable bin/morivane"
 cmp -s "$prefix/bin/morivane" "$program" || fail "bin/morivane is not the program built"
+[ -x "$prefix/bin/morivane-catalogue" ] || fail "no executable bin/morivane-catalogue"
+cmp -s "$prefix/bin/morivane-catalogue" "$catalogue" ||
+  fail "bin/morivane-catalogue is not the program built"
 
 # render PAGE GROFF_OPTIONS...: renders the page, fails on any warning or an empty rendering.
 render() {
@@ -27,12 +33,26 @@ render() {
   fi
   groff -man -ww "$@" "$prefix/$page" >"$prefix/out" 2>"$prefix/err" || fail "groff $* failed on $page"
   [ ! -s "$prefix/err" ] || fail "groff $* warns on $page: $(cat "$prefix/err")"
-  grep -q 'MORIVANE(1)' "$prefix/out" || fail "groff $* rendered no page from $page"
+  title=$(basename "$page" .1 | tr a-z A-Z)
+  grep -q "$title(1)" "$prefix/out" || fail "groff $* rendered no page from $page"
 }
-render share/man/man1/morivane.1 -Tutf8
-render share/man/man1/morivane.1 -Tascii
-render share/man/ja/man1/morivane.1 -Kutf8 -Tutf8
-LC_ALL=C grep -q '[^ -~]' "$prefix/share/man/man1/morivane.1" && fail "the English page is not plain ASCII"
+for name in morivane morivane-catalogue; do
+  render share/man/man1/$name.1 -Tutf8
+  render share/man/man1/$name.1 -Tascii
+  # The Japanese page says it is UTF-8 in its first line, for groff -k (preconv) and man.
+  render share/man/ja/man1/$name.1 -k -Tutf8
+  LC_ALL=C grep -q '[^ -~]' "$prefix/share/man/man1/$name.1" && fail "the English $name.1 is not plain ASCII"
+  head -n 1 "$prefix/share/man/ja/man1/$name.1" | grep -q 'coding: UTF-8' ||
+    fail "the Japanese $name.1 has no coding line"
+done
 
-[ "$status" -eq 0 ] && echo "installed bin/morivane and two manual pages that render without warnings"
+# The kit, copied where the pages are to live, as the manual page tells.
+kit=$prefix/share/morivane/catalogue
+[ -f "$kit/head.htm" ] && [ -f "$kit/tail.htm" ] && [ -d "$kit/htm" ] && [ -d "$kit/cat" ] ||
+  fail "no kit (head.htm, tail.htm, htm/, cat/) under share/morivane/catalogue"
+cp -R "$kit" "$prefix/my-catalogue"
+sh "$here/../browser/catalogue_in_browser.sh" "$prefix/my-catalogue" "$prefix/bin/morivane" \
+  "$prefix/bin/morivane-catalogue" || fail "the installed kit's catalogue"
+
+[ "$status" -eq 0 ] && echo "installed both programs, four manual pages that render without warnings, and a working kit"
 exit "$status"

@@ -38,15 +38,17 @@ TEST(parse_row, takes_every_row_the_tool_writes) {
 
 TEST(parse_row, refuses_what_the_tool_never_writes) {
   const std::string good = tool_row("a.htm", "1718000000001", "line");
+  std::string with_zero = good;  // in the first line, which the tool cuts at a zero byte
+  with_zero[good.rfind("line")] = '\0';
   const std::string cases[] = {
       "",
       "notes\r\n",
-      good.substr(0, good.size() - 2),                                        // no line end
-      good + "more\r\n",                                                      // a second line
-      good + good,                                                            // two rows
-      tool_row("a.htm", "171800000000", "line"),                              // 12 digits
-      tool_row("a.htm", "17180000000x1", "line"),                             // not digits
-      std::string(good).replace(good.find("line"), 1, std::string(1, '\0')),  // a zero byte
+      good.substr(0, good.size() - 2),             // no line end
+      good + "more\r\n",                           // a second line
+      good + good,                                 // two rows
+      tool_row("a.htm", "171800000000", "line"),   // 12 digits
+      tool_row("a.htm", "17180000000x1", "line"),  // not digits
+      with_zero,
       tool_row("a.htm", "", "li\rne"),
   };
   for (const std::string& bytes : cases) {
@@ -55,7 +57,7 @@ TEST(parse_row, refuses_what_the_tool_never_writes) {
   }
   // Two different links in one row: a row edited by hand into another shape.
   std::string mixed = good;
-  mixed.replace(mixed.find("a.htm"), 5, "b.htm");
+  mixed[mixed.find("a.htm")] = 'b';
   row_fields fields{};
   EXPECT_FALSE(parse_row(mixed, &fields));
 }

@@ -1,7 +1,7 @@
 #!/bin/sh
-# Checks the built morivane.exe itself: it imports KERNEL32.dll and msvcrt.dll and nothing else, as
-# the README promises (so the single file runs on a bare machine), and it carries the icon's two
-# images, the icon group IDI_ICON1 and the version information.
+# Checks a built .exe itself (morivane.exe, morivane-catalogue.exe): it imports KERNEL32.dll and
+# msvcrt.dll and nothing else, as the README promises (so the single file runs on a bare machine),
+# and it carries the icon's two images, the icon group IDI_ICON1 and the version information.
 set -eu
 exe=$1
 status=0
@@ -30,6 +30,6 @@ echo "$listing" | grep -q -- '--width=32 --height=32 --bit-depth=8' || { echo "n
 echo "$listing" | grep -q -- '--width=16 --height=16 --bit-depth=4' || { echo "no 16x16 16-colour image"; status=1; }
 
 if [ "$status" -eq 0 ]; then
-  echo "morivane.exe: imports only" $imports "; icon and version present"
+  echo "$(basename "$exe"): imports only" $imports "; icon and version present"
 fi
 exit "$status"

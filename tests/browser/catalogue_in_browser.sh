@@ -92,7 +92,7 @@ chrome() {
     --user-data-dir="$scratch/profile" --allow-file-access-from-files "$@" 2>"$scratch/browser.log"
 }
 if [ -n "${SCREENSHOT:-}" ]; then
-  chrome --hide-scrollbars --force-device-scale-factor=1 --window-size=560,330 \
+  chrome --hide-scrollbars --force-device-scale-factor=1 --window-size=560,372 \
     --screenshot="$scratch/shot.png" "file://$kit/catalogue.htm" >/dev/null || {
     cat "$scratch/browser.log"
     exit 1

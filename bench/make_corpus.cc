@@ -4,7 +4,12 @@
 //   make_corpus FOLDER threads|plain COUNT [KEY]
 // threads: thread pages of 20 KB to 300 KB (nine in ten below 60 KB), named 1700000000000.htm on;
 // plain: anchor-free pages of 40 KB to 60 KB, named page000000.htm on;
-// tiny: thread pages of 200 bytes, named as thread pages, where the cost of a page is all per page.
+// tiny: thread pages of 200 bytes, named as thread pages, where the cost of a page is all per page;
+// kit: tiny pages saved as a browser's complete save leaves them, each with its <name>_files/
+// folder holding the thread's thumbnail, <image name>s.jpg (5 KB that begin as a JPEG does), for
+// the catalogue benchmark (bench/catalogue_run.sh).
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,12 +32,14 @@ bool write_file(const std::string& path, const std::string& bytes) {
 int main(int argc, char** argv) {
   if (argc < 4 || argc > 5 ||
       (std::strcmp(argv[2], "threads") != 0 && std::strcmp(argv[2], "plain") != 0 &&
-       std::strcmp(argv[2], "tiny") != 0)) {
-    std::fprintf(stderr, "usage: make_corpus FOLDER threads|plain|tiny COUNT [KEY]\n");
+       std::strcmp(argv[2], "tiny") != 0 && std::strcmp(argv[2], "kit") != 0)) {
+    std::fprintf(stderr, "usage: make_corpus FOLDER threads|plain|tiny|kit COUNT [KEY]\n");
     return 2;
   }
   const std::string folder = argv[1];
-  const bool tiny = std::strcmp(argv[2], "tiny") == 0;
+  const bool kit = std::strcmp(argv[2], "kit") == 0;
+  const bool tiny = kit || std::strcmp(argv[2], "tiny") == 0;
+  std::string thumbnail;
   const bool threads = tiny || std::strcmp(argv[2], "threads") == 0;
   const std::size_t count = std::strtoull(argv[3], nullptr, 10);
   const std::uint64_t key = argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 7;
@@ -58,6 +65,24 @@ int main(int argc, char** argv) {
         page += "<br></blockquote>";
         page.resize(200 - 14, ' ');
         page += "</body></html>";
+        if (kit) {
+          std::string files = folder;
+          files += '/';
+          files.append(name, 0, name.size() - 4);
+          files += "_files";
+          std::string thumbnail_path = files;
+          thumbnail_path += '/';
+          thumbnail_path += image;
+          thumbnail_path += "s.jpg";
+          thumbnail = "\xFF\xD8\xFF\xE0";
+          while (thumbnail.size() < 5000) thumbnail += static_cast<char>(next_random(state));
+          if ((mkdir(files.c_str(), 0777) != 0 && errno != EEXIST) ||
+              !write_file(thumbnail_path, thumbnail)) {
+            std::fprintf(stderr, "make_corpus: cannot write %s: %s\n", files.c_str(),
+                         std::strerror(errno));
+            return 1;
+          }
+        }
       } else {
         page = make_thread_page(page_key, size);
       }

@@ -4,8 +4,10 @@
 // decode back to the page name's bytes and hold no raw markup, URL delimiter, backslash or control
 // byte; the log record's first field must read back as the page name with a plain CSV reader (a
 // single quote before a name that starts like a formula), followed by the two flags. The link form
-// of a name taken as text, where no character has a Shift-JIS form, must be that same link. Any
-// broken check aborts, which libFuzzer reports as a crash.
+// of a name taken as text, where no character has a Shift-JIS form, must be that same link. The
+// catalogue program must read every row the tool writes back as its page's link and image name
+// (the scanner's image names: 13 digits or none), and refuse it with anything after its line end.
+// Any broken check aborts, which libFuzzer reports as a crash.
 //
 // Input layout: one byte of flags (bit 0 image_found, bit 1 line_found), then the page name, the
 // image name and the first line, separated by zero bytes (none of the three can hold one). Missing
@@ -18,7 +20,9 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/rows.h"
 #include "conversion/output_formats.h"
+#include "conversion/text_output.h"
 #include "scanner/page_scanner.h"
 #include "text/shift_jis_forms.h"
 
@@ -137,6 +141,17 @@ void check_row(const std::string& name, const scan_result& result) {
   check(consume(rest, std::string("\">") + result.first_line + "</a></td></tr>\n"),
         "first line or template end wrong");
   check(rest.empty(), "bytes after the row's line end");
+
+  const std::string_view image = result.image_name;
+  const bool scanner_image =
+      image.empty() || (image.size() == 13 && image.find_first_not_of("0123456789") == image.npos);
+  if (!scanner_image) return;
+  const std::string file = to_crlf(row);
+  row_fields fields{};
+  check(parse_row(file, &fields), "the catalogue refuses a row the tool writes");
+  check(fields.href == href_escape(link), "the catalogue reads another link from the row");
+  check(fields.image_name == image, "the catalogue reads another image name from the row");
+  check(!parse_row(file + file, &fields), "the catalogue takes two rows for one");
 }
 
 void check_log_record(const std::string& name, const scan_result& result) {

@@ -11,7 +11,7 @@
 namespace {
 
 // Bigger than any head or tail a person writes; a file past it is no page part.
-constexpr std::uint64_t k_longest_part = 16 * 1024 * 1024;
+constexpr std::uint64_t k_longest_part = std::uint64_t{16} * 1024 * 1024;
 
 }  // namespace
 

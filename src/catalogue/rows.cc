@@ -67,7 +67,7 @@ bool parse_row(std::string_view bytes, row_fields* fields) {
   rest.remove_prefix(href.size() + piece[3].size());
   if (rest.size() < piece[4].size()) return false;
   const std::string_view line = rest.substr(0, rest.size() - piece[4].size());
-  if (href.empty() || href.find('"') != std::string_view::npos) return false;
+  if (href.find('"') != std::string_view::npos) return false;
   if (!(image.empty() || (image.size() == 13 && all_digits(image)))) return false;
   if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return false;
   *fields = {.href = href, .image_name = image};

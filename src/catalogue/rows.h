@@ -11,7 +11,7 @@
 
 // The longest .txt file that is read to see whether it holds a row: a row's first line is at most
 // ten kilobytes, its page name at most a few, so anything longer is no row and is not read.
-inline constexpr std::size_t k_longest_row_file = 64 * 1024;
+inline constexpr std::size_t k_longest_row_file = std::size_t{64} * 1024;
 
 struct row_fields {
   std::string_view href;        // the page's link as the row writes it, in both its links

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "conversion/output_formats.h"
 #include "conversion/text_output.h"
 
@@ -93,8 +95,8 @@ TEST(order_rows, newest_image_first_then_those_without_by_name) {
                                      make("same2.htm", "1500000000000"),
                                      make("same1.htm", "1500000000000")};
   order_rows(rows);
-  std::vector<std::string> pages;
-  for (const catalogue_row& row : rows) pages.push_back(row.page);
+  std::vector<std::string> pages(rows.size());
+  std::ranges::transform(rows, pages.begin(), &catalogue_row::page);
   // NTFS's order: "_" after the letters, which compare as upper case.
   EXPECT_EQ(pages, (std::vector<std::string>{"new.htm", "same1.htm", "same2.htm", "old.htm",
                                              "A.htm", "b.htm", "_x.htm"}));

@@ -16,7 +16,7 @@
 namespace {
 
 // Thumbnails are a few kilobytes; a "thumbnail" past this size is no board's and is not read.
-constexpr std::uint64_t k_longest_thumbnail = 16 * 1024 * 1024;
+constexpr std::uint64_t k_longest_thumbnail = std::uint64_t{16} * 1024 * 1024;
 
 struct cat_folder {
   bool made = false;  // cat/ exists, found or created

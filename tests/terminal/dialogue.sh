@@ -15,68 +15,17 @@
 # progress line while it lasts and leaves the screen of a short run; the piped run gets no
 # progress).
 #
-# Every case has its own scratch folder and its own tmux server (a private socket in that folder),
-# so cases run side by side without meeting.
+# Every case has its own scratch folder and its own tmux server (pane.sh), so cases run side by
+# side without meeting.
 set -eu
 mode=$1 scenario=$2 program=$3 launcher=${4:-}
 # The pane and the piped run work in folders of their own.
 absolute() { case $1 in /* | '') echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 program=$(absolute "$program") launcher=$(absolute "$launcher")
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/morivane-terminal-XXXXXX")
-socket="$scratch/tmux.sock"
-tmux_() { tmux -S "$socket" "$@"; }
-cleanup() {
-  tmux_ kill-server 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-trap 'exit 1' HUP INT TERM
-
-# A UTF-8 terminal. Wine starts slowly, most of all while tests run side by side.
-unset LC_ALL LC_CTYPE LANGUAGE
-export LANG=C.UTF-8
-case $mode in
-  native) patience=20 ;;
-  cp932 | cp65001) patience=180 ;;
-  *) echo "unknown mode: $mode" >&2; exit 2 ;;
-esac
+. "$(dirname "$0")/pane.sh"
 # The slow run reads 2 GiB, which a sanitized build takes its time over.
 [ "$scenario" != slow ] || patience=$((patience + 150))
-
-fail() {
-  echo "FAIL: $1"
-  echo "--- screen ---"
-  screen
-  echo "--------------"
-  exit 1
-}
-
-# The screen with whatever has scrolled off it.
-screen() { tmux_ capture-pane -p -S - -t dialogue; }
-
-# Polls the screen until it shows the text $1 (any number of whole lines), the pane's command has
-# ended without it, or time runs out.
-wait_for_screen() {
-  deadline=$(($(date +%s) + patience))
-  while :; do
-    ended=$(tmux_ display-message -p -t dialogue '#{pane_dead}')
-    case $(screen) in *"$1"*) return 0 ;; esac
-    [ "$ended" != 1 ] || fail "the program ended, and the screen does not show: $1"
-    [ "$(date +%s)" -lt "$deadline" ] || fail "the screen never showed: $1"
-    sleep 0.2
-  done
-}
-
-# Polls until the pane's command has ended and left its status in the file $1.
-wait_for_status() {
-  deadline=$(($(date +%s) + patience))
-  until [ -s "$1" ]; do
-    [ "$(date +%s)" -lt "$deadline" ] || fail "the program did not end"
-    sleep 0.2
-  done
-  cat "$1"
-}
 
 # --- The pages, twice: one folder for the terminal run, one for the piped run ----------------------
 
@@ -138,8 +87,6 @@ $report"
 
 # --- The run in the terminal ------------------------------------------------------------------------
 
-# The pane keeps the tool's exit status in a file, and stays after its command has ended, so that
-# the last screen can still be read.
 case $mode in
   native) set -- "$program" ;;
   cp932)
@@ -152,11 +99,7 @@ case $mode in
     set -- "$launcher" cmd /c "chcp 65001 & morivane.exe"
     ;;
 esac
-printf 'set-option -g remain-on-exit on\n' >"$scratch/tmux.conf"
-# shellcheck disable=SC2016 # the pane's own shell expands these
-tmux_ -u -f "$scratch/tmux.conf" new-session -d -s dialogue -x 100 -y 40 \
-  sh -c 'cd "$0" || exit 1; status=$1; shift; "$@"; echo $? >"$status.tmp"; mv "$status.tmp" "$status"' \
-  "$scratch/terminal" "$scratch/status" "$@"
+start_pane "$scratch/terminal" "$@"
 
 # The whole explanation and the prompt are on the screen while the tool waits for the answer.
 wait_for_screen "$intro"

@@ -1,0 +1,69 @@
+#!/bin/sh
+# The catalogue program as a user meets it in a real terminal (tmux, pane.sh): its texts must read
+# as Japanese (written below in UTF-8, as a UTF-8 terminal shows them), it must wait for Enter with
+# its summary on the screen, and the folder it leaves must be byte for byte that of a piped run.
+#
+#   catalogue.sh native  PROGRAM MORIVANE          the native programs under LANG=C.UTF-8
+#   catalogue.sh cp932   EXE MORIVANE_EXE LAUNCHER the .exe under Wine (LAUNCHER: scripts/wine), in
+#                                                  a console left at its code page, 932
+#   catalogue.sh cp65001 EXE MORIVANE_EXE LAUNCHER the same after chcp 65001
+#
+# MORIVANE writes the rows first, piped, in both folders' htm/.
+set -eu
+mode=$1 program=$2 morivane=$3 launcher=${4:-}
+absolute() { case $1 in /* | '') echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+program=$(absolute "$program") morivane=$(absolute "$morivane") launcher=$(absolute "$launcher")
+. "$(dirname "$0")/pane.sh"
+
+# Two pages, one with its thumbnail saved beside it, one without a picture.
+for folder in "$scratch/terminal" "$scratch/piped"; do
+  mkdir -p "$folder/htm/a_files"
+  printf '<a href="src/1718000000001.jpg">i</a><blockquote>first<br>' >"$folder/htm/a.htm"
+  printf '\377\330\377\340thumbnail' >"$folder/htm/a_files/1718000000001s.jpg"
+  printf '<blockquote>no picture<br>' >"$folder/htm/b.htm"
+  (cd "$folder/htm" && printf 'y\n\n' | $launcher "$morivane" >/dev/null)
+done
+
+report="
+　　/// Morivane カタログ作成 ///
+
+　htm フォルダの行ファイルとサムネイルから、catalogue.htm を作ります。
+
+　2 件のスレをカタログに入れました。
+　サムネイル: 追加 1 個、既にあったもの 0 個、見つからないもの 0 個
+　カタログを catalogue.htm に書きました。
+
+　Enterキーで終了します。"
+
+case $mode in
+  native) set -- "$program" ;;
+  cp932)
+    cp "$program" "$scratch/terminal/morivane-catalogue.exe"
+    set -- "$launcher" cmd /c "chcp & morivane-catalogue.exe"
+    ;;
+  cp65001)
+    cp "$program" "$scratch/terminal/morivane-catalogue.exe"
+    set -- "$launcher" cmd /c "chcp 65001 & morivane-catalogue.exe"
+    ;;
+esac
+start_pane "$scratch/terminal" "$@"
+case $mode in
+  cp932) wait_for_screen ': 932' ;;
+  cp65001) wait_for_screen ': 65001' ;;
+esac
+wait_for_screen "$report"
+# Everything is said, and it waits: the pane's program is still there until Enter.
+sleep 1
+[ "$(tmux_ display-message -p -t dialogue '#{pane_dead}')" = 0 ] || fail "it did not wait for Enter"
+tmux_ send-keys -t dialogue Enter
+status=$(wait_for_status "$scratch/status")
+[ "$status" = 0 ] || fail "exit status $status, expected 0"
+
+cd "$scratch/piped"
+echo | $launcher "$program" >"$scratch/piped.out"
+piped_text=$(iconv -f CP932 -t UTF-8 <"$scratch/piped.out" | tr -d '\r')
+[ "$piped_text" = "$report" ] || fail "piped output differs: $piped_text"
+rm -f "$scratch/terminal/morivane-catalogue.exe"
+diff -r "$scratch/piped" "$scratch/terminal" >/dev/null || fail "the folders differ from the piped run's"
+[ -f catalogue.htm ] && [ -f cat/1718000000001c.jpg ] && [ -f cat/c.jpg ] || fail "no page or thumbnails"
+echo "ok: $mode catalogue: the texts read as Japanese, it waits for Enter, files as in a piped run"

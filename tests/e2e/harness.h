@@ -472,7 +472,8 @@ inline std::map<std::string, entry_content> folder_contents(const fs::path& work
   for (auto it = fs::recursive_directory_iterator(work); it != fs::recursive_directory_iterator();
        ++it) {
     const fs::directory_entry& e = *it;
-    const std::string name = fs::relative(e.path(), work).string();
+    // lexically: a symbolic link is named as it stands, not by where it leads
+    const std::string name = e.path().lexically_relative(work).string();
     if (it.depth() == 0 && name == except) continue;
     const fs::file_status status = e.symlink_status();
     if (fs::is_symlink(status)) {

@@ -144,7 +144,8 @@ void check_row(const std::string& name, const scan_result& result) {
 
   const std::string_view image = result.image_name;
   const bool scanner_image =
-      image.empty() || (image.size() == 13 && image.find_first_not_of("0123456789") == image.npos);
+      image.empty() ||
+      (image.size() == 13 && image.find_first_not_of("0123456789") == std::string_view::npos);
   if (!scanner_image) return;
   const std::string file = to_crlf(row);
   row_fields fields{};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <unordered_map>
+#include <utility>
 
 #include "catalogue/whole_file.h"
 #include "conversion/conversion_texts.h"
@@ -131,7 +132,7 @@ std::vector<catalogue_row> gather_rows(const std::vector<std::string>& htm_names
     }
     catalogue_row row{.page = page->second,
                       .row_file = name,
-                      .bytes = bytes,
+                      .bytes = std::move(bytes),  // read anew for the next file
                       .image_name = std::string(fields.image_name),
                       .number = row_number(name, page->second)};
     const auto [known, added] = row_of_page.emplace(row.page, rows.size());

@@ -91,23 +91,8 @@ directory_listing& listing() {
   static directory_listing cached;
   if (!cached.loaded) {
     cached.loaded = true;
-    DIR* dir = g_folder_unusable ? nullptr : opendir(".");
-    cached.failed = dir == nullptr;
-    if (dir != nullptr) {
-      for (;;) {
-        errno = 0;
-        const dirent* entry = readdir(dir);
-        if (entry == nullptr) {
-          cached.failed = errno != 0;
-          break;
-        }
-        std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        add_folded(cached, name);
-        cached.names.push_back(std::move(name));
-      }
-      closedir(dir);
-    }
+    cached.failed = g_folder_unusable || !list_folder(".", &cached.names);
+    for (const std::string& name : cached.names) add_folded(cached, name);
   }
   return cached;
 }

@@ -35,22 +35,7 @@ report="
 
 　Enterキーで終了します。"
 
-case $mode in
-  native) set -- "$program" ;;
-  cp932)
-    cp "$program" "$scratch/terminal/morivane-catalogue.exe"
-    set -- "$launcher" cmd /c "chcp & morivane-catalogue.exe"
-    ;;
-  cp65001)
-    cp "$program" "$scratch/terminal/morivane-catalogue.exe"
-    set -- "$launcher" cmd /c "chcp 65001 & morivane-catalogue.exe"
-    ;;
-esac
-start_pane "$scratch/terminal" "$@"
-case $mode in
-  cp932) wait_for_screen ': 932' ;;
-  cp65001) wait_for_screen ': 65001' ;;
-esac
+start_program "$scratch/terminal" "$program" morivane-catalogue.exe
 wait_for_screen "$report"
 # Everything is said, and it waits: the pane's program is still there until Enter.
 sleep 1

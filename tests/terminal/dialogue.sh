@@ -87,26 +87,10 @@ $report"
 
 # --- The run in the terminal ------------------------------------------------------------------------
 
-case $mode in
-  native) set -- "$program" ;;
-  cp932)
-    # cmd's chcp without an argument shows the code page in force: the console's own, 932.
-    cp "$program" "$scratch/terminal/morivane.exe"
-    set -- "$launcher" cmd /c "chcp & morivane.exe"
-    ;;
-  cp65001)
-    cp "$program" "$scratch/terminal/morivane.exe"
-    set -- "$launcher" cmd /c "chcp 65001 & morivane.exe"
-    ;;
-esac
-start_pane "$scratch/terminal" "$@"
+start_program "$scratch/terminal" "$program" morivane.exe
 
 # The whole explanation and the prompt are on the screen while the tool waits for the answer.
 wait_for_screen "$intro"
-case $mode in
-  cp932) wait_for_screen ': 932' ;;
-  cp65001) wait_for_screen ': 65001' ;;
-esac
 tmux_ send-keys -t dialogue y Enter
 
 if [ "$scenario" = slow ]; then

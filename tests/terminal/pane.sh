@@ -67,3 +67,23 @@ start_pane() {
     sh -c 'cd "$0" || exit 1; status=$1; shift; "$@"; echo $? >"$status.tmp"; mv "$status.tmp" "$status"' \
     "$pane_folder" "$scratch/status" "$@"
 }
+
+# Starts the program $2 in the pane, in the folder $1, and waits until the console says its code
+# page: native, as it is; under Wine copied there as $3 and run by cmd in a console left at its
+# own code page, 932 (chcp without an argument shows the code page in force), or after chcp 65001.
+# The copy is the caller's to remove before comparing folders.
+start_program() {
+  case $mode in
+    native) start_pane "$1" "$2" ;;
+    cp932)
+      cp "$2" "$1/$3"
+      start_pane "$1" "$launcher" cmd /c "chcp & $3"
+      wait_for_screen ': 932'
+      ;;
+    cp65001)
+      cp "$2" "$1/$3"
+      start_pane "$1" "$launcher" cmd /c "chcp 65001 & $3"
+      wait_for_screen ': 65001'
+      ;;
+  esac
+}

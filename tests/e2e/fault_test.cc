@@ -346,26 +346,26 @@ std::vector<e2e_case> other_cases() {
 
   // Memory runs out while the folder is listed, long before any page buffer: the same stop as for
   // a page too large, never an abort. 80,000 names of 250 bytes need some 40 MiB.
-  {
-    std::vector<entry> pages;
-    for (int i = 1; i <= 80000; ++i) {
-      char name[16];
-      std::snprintf(name, sizeof name, "p%05d", i);
-      pages.push_back({name + std::string(241, '0') + ".htm", ""});
-    }
-    cases.push_back(
-        {.what = "memory runs out while the folder is listed",
-         .before = pages,
-         .input = "y\n\n",
-         .out = k_started,
-         .err = "malloc error (3).\r\n",
-         .status = 253,
-         .after = pages,
-         .platforms = runs_on::posix,
-         .address_space_limit = std::uint64_t{24} << 20,
-         .posix_only_because = "needs an address-space limit, which Wine does not honour",
-         .not_sanitized_because = "AddressSanitizer's operator new reports a failure itself"});
-  }
+  cases.push_back(
+      {.what = "memory runs out while the folder is listed",
+       .before = {},
+       .input = "y\n\n",
+       .out = k_started,
+       .err = "malloc error (3).\r\n",
+       .status = 253,
+       .after = {},
+       .platforms = runs_on::posix,
+       .address_space_limit = std::uint64_t{24} << 20,
+       .posix_only_because = "needs an address-space limit, which Wine does not honour",
+       .not_sanitized_because = "AddressSanitizer's operator new reports a failure itself",
+       .complete = [](e2e_case& c) {
+         for (int i = 1; i <= 80000; ++i) {
+           char name[16];
+           std::snprintf(name, sizeof name, "p%05d", i);
+           c.before.push_back({name + std::string(241, '0') + ".htm", ""});
+         }
+         c.after = c.before;
+       }});
 
   // A reader of standard output that has gone changes nothing: the run converts every page and
   // ends with its own status, 0 or 1.

@@ -184,6 +184,9 @@ struct e2e_case {
   const char* not_sanitized_because = nullptr;
   // Called every few milliseconds while the program runs, with its process and its folder.
   std::function<void(pid_t, const fs::path&)> while_running{};
+  // Fills in what is too large to build while the tests are only listed (tens of thousands of
+  // entries): called on a copy of the case when it runs.
+  std::function<void(e2e_case&)> complete{};
 };
 
 // GoogleTest names a case by its description.
@@ -297,24 +300,39 @@ inline bool make_pipe(int ends[2]) {
 }
 
 // The command line: the program, through its launcher (Wine, qemu-user), as user nobody when the
-// case asks for it, with the folder as its argument when the case gives it so.
-inline std::vector<const char*> command_line(const e2e_case& c) {
-  std::vector<const char*> argv;
+// case asks for it, with the folder as its argument when the case gives it so. `programs`, when
+// given, holds copies of the program and its launcher that the other user can reach.
+inline std::vector<std::string> command_line(const e2e_case& c, const fs::path& programs) {
+  const auto reachable = [&](const std::string& path) {
+    return programs.empty() ? path : (programs / fs::path(path).filename()).string();
+  };
+  std::vector<std::string> argv;
   if (c.as_nobody && geteuid() == 0) {
-    for (const char* arg : {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}) {
-      argv.push_back(arg);
-    }
+    argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   }
-  if (!g_launcher.empty()) argv.push_back(g_launcher.c_str());
-  argv.push_back(g_program.c_str());
+  if (!g_launcher.empty()) argv.push_back(reachable(g_launcher));
+  argv.push_back(reachable(g_program));
   if (c.folder_as_argument) argv.push_back("work");
-  argv.push_back(nullptr);
   return argv;
+}
+
+// Copies the program and its launcher into `programs`, for a run as user nobody: the checkout
+// they were built in may be private to its owner (a home folder of mode 0700).
+inline void copy_programs(const fs::path& programs) {
+  fs::create_directory(programs);
+  for (const std::string& path : {g_program, g_launcher}) {
+    if (path.empty()) continue;
+    const fs::path copy = programs / fs::path(path).filename();
+    fs::copy_file(path, copy);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  }
+  fs::permissions(programs, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
 }
 
 // In the child: the standard streams onto the pipes, the case's limits, and the program.
 [[noreturn]] inline void exec_program(const e2e_case& c, const fs::path& start_in,
-                                      const std::vector<const char*>& argv, int input, int output,
+                                      const std::vector<std::string>& args, int input, int output,
                                       int error) {
   if (chdir(start_in.c_str()) != 0) child_fail("chdir");
   dup2(input, 0);
@@ -343,7 +361,10 @@ inline std::vector<const char*> command_line(const e2e_case& c) {
   if (setrlimit(RLIMIT_FSIZE, &fsize) != 0 || setrlimit(RLIMIT_AS, &as) != 0) {
     child_fail("setrlimit");
   }
-  execvp(argv[0], const_cast<char* const*>(argv.data()));
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
   child_fail("execvp");
 }
 
@@ -398,8 +419,9 @@ inline void drop_sanitizer_warning(std::string& err) {
   }
 }
 
-inline run_result run_program(const e2e_case& c, const fs::path& work) {
-  const std::vector<const char*> argv = command_line(c);
+inline run_result run_program(const e2e_case& c, const fs::path& work,
+                              const fs::path& programs = {}) {
+  const std::vector<std::string> argv = command_line(c, programs);
   const fs::path start_in = c.folder_as_argument ? work.parent_path() : work;
   int in_pipe[2];
   int out_pipe[2];
@@ -474,7 +496,10 @@ inline std::map<std::string, entry_content> folder_contents(const fs::path& work
     const fs::directory_entry& e = *it;
     // lexically: a symbolic link is named as it stands, not by where it leads
     const std::string name = e.path().lexically_relative(work).string();
-    if (it.depth() == 0 && name == except) continue;
+    if (it.depth() == 0 && name == except) {
+      it.disable_recursion_pending();
+      continue;
+    }
     const fs::file_status status = e.symlink_status();
     if (fs::is_symlink(status)) {
       found[name] = link_to(fs::read_symlink(e.path()).string());
@@ -544,8 +569,8 @@ struct scratch {
   }
 };
 
-// Runs one case from start to end and checks everything it names.
-inline void run_case(const e2e_case& c) {
+// Runs one case, complete, from start to end and checks everything it names.
+inline void run_complete_case(const e2e_case& c) {
   ASSERT_FALSE(g_program.empty()) << "usage: --program=PATH [--launcher=PATH]";
   if (c.platforms == (g_windows ? runs_on::posix : runs_on::windows)) {
     GTEST_SKIP() << (c.posix_only_because != nullptr
@@ -580,9 +605,12 @@ inline void run_case(const e2e_case& c) {
   for (const std::string& name : c.unreadable) {
     fs::permissions(work / name, fs::perms::none);
   }
+  fs::path programs;
   if (c.as_nobody && geteuid() == 0) {
     fs::permissions(folder.root,
                     fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    programs = folder.root / "programs";
+    copy_programs(programs);
     if (!c.read_only_folder && chown(work.c_str(), 65534, 65534) != 0) {
       FAIL() << "chown " << work;
     }
@@ -599,7 +627,7 @@ inline void run_case(const e2e_case& c) {
     ASSERT_EQ(disk.f_bfree, c.free_blocks) << "the case's block arithmetic does not hold here";
   }
 
-  const run_result result = run_program(c, work);
+  const run_result result = run_program(c, work, programs);
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(visible(result.out), visible(c.out));
   EXPECT_EQ(visible(result.err), visible(c.err));
@@ -616,7 +644,15 @@ inline void run_case(const e2e_case& c) {
   std::vector<entry> outside_now;
   for (const entry& e : c.outside) outside_now.push_back(e);
   outside_now.push_back({"work", k_dir});
-  expect_folder(folder.parent, outside_now, "", "work");
+  expect_folder(folder.parent, outside_now, programs.empty() ? "" : "programs", "work");
+}
+
+// Runs one case of a table, completed first where it has more to build.
+inline void run_case(const e2e_case& listed) {
+  if (!listed.complete) return run_complete_case(listed);
+  e2e_case c = listed;
+  c.complete(c);
+  run_complete_case(c);
 }
 
 // The test that runs one case of a table (defined once, in harness_main.cc), and the line that

@@ -32,8 +32,8 @@
 struct morivane_startup_info {
   int new_mode;
 };
-extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int expand_wildcards,
-                              morivane_startup_info* info);
+extern "C" int __wgetmainargs(  // NOLINT(bugprone-reserved-identifier): msvcrt.dll's name
+    int* argc, wchar_t*** argv, wchar_t*** env, int expand_wildcards, morivane_startup_info* info);
 
 namespace {
 
@@ -44,7 +44,7 @@ bool g_convert_output = false;
 bool g_convert_error = false;
 
 bool is_console(DWORD which) {
-  const HANDLE handle = GetStdHandle(which);
+  HANDLE handle = GetStdHandle(which);
   DWORD mode = 0;
   return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
@@ -219,7 +219,7 @@ folder_listing& listing() {
   // Every entry, the pages filtered here: the pattern "*.htm" would match short names too, and so
   // yield "x.htmx" or miss "x.html" depending on the volume.
   WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW((folder() + L"*").c_str(), &found);
+  HANDLE search = FindFirstFileW((folder() + L"*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
     listed.failed = GetLastError() != ERROR_FILE_NOT_FOUND;
     return listed;
@@ -371,8 +371,8 @@ create_outcome create_whole_file(const std::string& name, std::string_view bytes
   const std::wstring path = path_of(name);
   if (path.size() >= sizeof g_partial_path / sizeof g_partial_path[0])
     return create_outcome::failed;
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return create_outcome::failed;
@@ -393,7 +393,7 @@ create_outcome create_whole_file(const std::string& name, std::string_view bytes
 bool list_folder(const std::string& folder, std::vector<std::string>* names) {
   names->clear();
   WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW((path_of(folder) + L"\\*").c_str(), &found);
+  HANDLE search = FindFirstFileW((path_of(folder) + L"\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return false;  // even an empty folder lists "." and ".."
   do {
     const std::wstring_view name = found.cFileName;

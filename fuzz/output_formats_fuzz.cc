@@ -20,9 +20,9 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue/rows.h"
+#include "common/row_format.h"
+#include "common/text_output.h"
 #include "conversion/output_formats.h"
-#include "conversion/text_output.h"
 #include "scanner/page_scanner.h"
 #include "text/shift_jis_forms.h"
 

@@ -3,9 +3,9 @@
 
 #include "catalogue/catalogue_texts.h"
 #include "catalogue/whole_file.h"
-#include "conversion/fatal.h"
-#include "conversion/naming.h"
-#include "conversion/text_output.h"
+#include "common/fatal.h"
+#include "common/naming.h"
+#include "common/text_output.h"
 #include "platform/platform.h"
 
 namespace {

@@ -11,18 +11,16 @@
 #include "catalogue/catalogue_texts.h"
 #include "catalogue/rows.h"
 #include "catalogue/thumbnails.h"
-#include "console/console_texts.h"
-#include "conversion/fatal.h"
-#include "conversion/naming.h"
-#include "conversion/text_output.h"
+#include "common/console.h"
+#include "common/fatal.h"
+#include "common/naming.h"
+#include "common/text_output.h"
 #include "platform/platform.h"
 
 namespace {
 
 // More pages without a thumbnail than this are listed in a file instead of on the console.
 constexpr std::size_t k_missing_on_console = 20;
-
-void print(std::string_view text) { write_console(stdout, to_crlf(text)); }
 
 // The pages without a thumbnail, by the names the log gives them: on the console when they are
 // few, otherwise in a new file that the console names.
@@ -46,15 +44,7 @@ void report_missing(const std::vector<std::string>& pages) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  init_process();
-  stop_on_allocation_failure();
-  use_folder_argument(argc, argv);
-  if (init_console()) {
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-  } else {
-    std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
-  }
-  std::setvbuf(stderr, nullptr, _IONBF, 0);
+  start_console_program(argc, argv);
   print(k_catalogue_title);
   print(k_catalogue_explain);
 
@@ -79,9 +69,6 @@ int main(int argc, char** argv) {
   report_missing(thumbnails.not_found);
   print(format_text(k_written_format, k_catalogue_name));
 
-  print(k_closing_wait);
-  char line[12];
-  // Only the Enter key matters here; end of input ends the wait just as well.
-  (void)std::fgets(line, sizeof line, stdin);
+  wait_for_enter();
   return 0;
 }

@@ -1,39 +1,19 @@
-// The catalogue's rows. A row is recognised against the tool's own row template, piece by piece
-// around its four values, so that anything else in a .txt file, a note of the user's or a row
-// edited by hand into another shape, is left out rather than copied into the page.
+// The catalogue's rows. A row is recognised against the tool's own row template (parse_row), so
+// that anything else in a .txt file, a note of the user's or a row edited by hand into another
+// shape, is left out rather than copied into the page.
 #include "catalogue/rows.h"
 
 #include <algorithm>
-#include <array>
 #include <unordered_map>
 #include <utility>
 
 #include "catalogue/whole_file.h"
-#include "conversion/conversion_texts.h"
-#include "conversion/naming.h"
-#include "conversion/output_formats.h"
-#include "conversion/text_output.h"
+#include "common/naming.h"
+#include "common/row_format.h"
 #include "platform/platform.h"
 #include "text/name_order.h"
 
 namespace {
-
-// The row template's five fixed pieces around its four %s, as they stand in a row file (CR LF).
-const std::array<std::string, 5>& row_pieces() {
-  static const std::array<std::string, 5> pieces = [] {
-    const std::string format = to_crlf(k_row_format);
-    std::array<std::string, 5> cut;
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-      const std::size_t at = format.find("%s", from);
-      cut[i] = format.substr(from, at - from);
-      from = at + 2;
-    }
-    cut[4] = format.substr(from);
-    return cut;
-  }();
-  return pieces;
-}
 
 bool ends_with_folded(std::string_view name, std::string_view suffix) {
   if (name.size() < suffix.size()) return false;
@@ -48,32 +28,6 @@ bool all_digits(std::string_view text) {
 }
 
 }  // namespace
-
-bool parse_row(std::string_view bytes, row_fields* fields) {
-  const std::array<std::string, 5>& piece = row_pieces();
-  // The values between the pieces hold none of the characters that begin the pieces after them:
-  // a link has its quotes escaped, an image name is digits; only the first line is free, and it
-  // is last, ended by the row's end.
-  if (!bytes.starts_with(piece[0]) || !bytes.ends_with(piece[4])) return false;
-  std::string_view rest = bytes.substr(piece[0].size());
-  const std::size_t href_end = rest.find(piece[1]);
-  if (href_end == std::string_view::npos) return false;
-  const std::string_view href = rest.substr(0, href_end);
-  rest.remove_prefix(href_end + piece[1].size());
-  const std::size_t image_end = rest.find(piece[2]);
-  if (image_end == std::string_view::npos) return false;
-  const std::string_view image = rest.substr(0, image_end);
-  rest.remove_prefix(image_end + piece[2].size());
-  if (!rest.starts_with(href) || !rest.substr(href.size()).starts_with(piece[3])) return false;
-  rest.remove_prefix(href.size() + piece[3].size());
-  if (rest.size() < piece[4].size()) return false;
-  const std::string_view line = rest.substr(0, rest.size() - piece[4].size());
-  if (href.find('"') != std::string_view::npos) return false;
-  if (!(image.empty() || (image.size() == 13 && all_digits(image)))) return false;
-  if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return false;
-  *fields = {.href = href, .image_name = image};
-  return true;
-}
 
 long row_number(const std::string& row_file, const std::string& page) {
   const std::string base = split_file_name(page).base;

@@ -13,15 +13,6 @@
 // ten kilobytes, its page name at most a few, so anything longer is no row and is not read.
 inline constexpr std::size_t k_longest_row_file = std::size_t{64} * 1024;
 
-struct row_fields {
-  std::string_view href;        // the page's link as the row writes it, in both its links
-  std::string_view image_name;  // 13 digits, or empty
-};
-
-// True when `bytes` are one row exactly as morivane writes it (CR LF at its end, nothing after
-// it), and then its fields, which point into `bytes`.
-bool parse_row(std::string_view bytes, row_fields* fields);
-
 // Which run wrote the row file `row_file` of the page `page`: 0 for the page's base name with
 // ".txt", n for "_n.txt" behind it (four digits or more), -1 for any other name (a row file the
 // user renamed counts as older than every run's own).

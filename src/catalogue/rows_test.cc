@@ -1,68 +1,11 @@
-// Recognising a row file's row, telling which run wrote it, and the catalogue's order. A row is
-// made here by the tool's own format_row, so the catalogue and the tool cannot drift apart.
+// Telling which run wrote a row file, and the catalogue's order.
 #include "catalogue/rows.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "conversion/output_formats.h"
-#include "conversion/text_output.h"
-
 namespace {
-
-std::string tool_row(std::string_view link, std::string_view image, std::string_view line) {
-  return to_crlf(format_row(link, image, line));
-}
-
-TEST(parse_row, takes_every_row_the_tool_writes) {
-  struct {
-    const char* link;
-    const char* image;
-    const char* line;
-  } const cases[] = {
-      {"a.htm", "1718000000001", "first line"},
-      {"a.htm", "", ""},                                     // an empty page's row
-      {"a&b\"c.htm", "1718000000001", "x"},                  // escaped in the links
-      {"x.htm", "1718000000001", "</a></td></tr>\r\n<tr>"},  // the line is the page's, markup too
-      {"\x83\x5c.htm", "", "\x83\x5c\x82\xa0"},              // Shift-JIS with a 0x5C trail byte
-  };
-  for (const auto& c : cases) {
-    // The line's own CR LF is no row's: the tool strips them from the page.
-    const std::string line = std::string(c.line).substr(0, std::string(c.line).find('\r'));
-    const std::string bytes = tool_row(c.link, c.image, line);
-    row_fields fields{};
-    ASSERT_TRUE(parse_row(bytes, &fields)) << bytes;
-    EXPECT_EQ(fields.href, href_escape(c.link));
-    EXPECT_EQ(fields.image_name, c.image);
-  }
-}
-
-TEST(parse_row, refuses_what_the_tool_never_writes) {
-  const std::string good = tool_row("a.htm", "1718000000001", "line");
-  std::string with_zero = good;  // in the first line, which the tool cuts at a zero byte
-  with_zero[good.rfind("line")] = '\0';
-  const std::string cases[] = {
-      "",
-      "notes\r\n",
-      good.substr(0, good.size() - 2),             // no line end
-      good + "more\r\n",                           // a second line
-      good + good,                                 // two rows
-      tool_row("a.htm", "171800000000", "line"),   // 12 digits
-      tool_row("a.htm", "17180000000x1", "line"),  // not digits
-      with_zero,
-      tool_row("a.htm", "", "li\rne"),
-  };
-  for (const std::string& bytes : cases) {
-    row_fields fields{};
-    EXPECT_FALSE(parse_row(bytes, &fields)) << bytes;
-  }
-  // Two different links in one row: a row edited by hand into another shape.
-  std::string mixed = good;
-  mixed[mixed.find("a.htm")] = 'b';
-  row_fields fields{};
-  EXPECT_FALSE(parse_row(mixed, &fields));
-}
 
 TEST(row_number, tells_the_run_from_the_name) {
   struct {

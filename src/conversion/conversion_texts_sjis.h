@@ -10,13 +10,7 @@ inline constexpr char k_log_failed[] =
     "\x8fo\x97\xcd\x83\x8d\x83O\x83t\x83@\x83" "C\x83\x8b\x82\xf0\x8aJ\x82\xaf\x82\xdc\x82\xb9\x82\xf1\n";
 inline constexpr char k_row_failed[] =
     "\x8fo\x97\xcd\x83t\x83@\x83" "C\x83\x8b\x82\xf0\x8aJ\x82\xaf\x82\xdc\x82\xb9\x82\xf1\n";
-inline constexpr char k_alloc_failed[] =
-    "malloc error (3).\n";
 inline constexpr char k_log_header[] =
     "htm\x83t\x83@\x83" "C\x83\x8b,\x83X\x83\x8c\x89\xe6\x91\x9c\x96\xbc\x94" "F\x8e\xaf,BLOCKQUOTE\x94" "F\x8e\xaf\n";
-inline constexpr char k_row_format[] =
-    "<tr valign=\"middle\"><td align=\"center\" height=\"64\"><a href=\"./htm/%s\"><img src=\"./cat/%sc.jpg\" border=0></a></td><td>\x81@<a href=\"./htm/%s\">%s</a></td></tr>\n";
-inline constexpr char k_progress_format[] =
-    "\x81@\x8f\x88\x97\x9d\x92\x86\x81" "c %d / %d";
 
 #endif  // MORIVANE_CONVERSION_CONVERSION_TEXTS_SJIS_H_

@@ -9,12 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/fatal.h"
+#include "common/naming.h"
+#include "common/row_format.h"
+#include "common/text_output.h"
 #include "conversion/conversion_texts.h"
-#include "conversion/fatal.h"
-#include "conversion/naming.h"
 #include "conversion/output_formats.h"
 #include "conversion/read_ahead.h"
-#include "conversion/text_output.h"
 #include "platform/platform.h"
 #include "scanner/page_scanner.h"
 #include "text/shift_jis_forms.h"

@@ -17,7 +17,7 @@
 #include <new>
 #include <thread>
 
-#include "conversion/fatal.h"
+#include "common/fatal.h"
 #include "platform/platform.h"
 #include "scanner/page_charset.h"
 

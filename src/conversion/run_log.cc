@@ -1,10 +1,10 @@
 // The run's processing log.
 #include "conversion/run_log.h"
 
+#include "common/fatal.h"
+#include "common/naming.h"
+#include "common/text_output.h"
 #include "conversion/conversion_texts.h"
-#include "conversion/fatal.h"
-#include "conversion/naming.h"
-#include "conversion/text_output.h"
 #include "platform/platform.h"
 
 run_log open_run_log() {

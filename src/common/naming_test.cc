@@ -1,7 +1,7 @@
 // Splitting names, forming their numbered candidates, and creating a file under a name that
 // appears only after the existence test. The search for a free name against a real directory is
 // otherwise covered by the end-to-end tests.
-#include "conversion/naming.h"
+#include "common/naming.h"
 
 #include <gtest/gtest.h>
 

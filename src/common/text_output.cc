@@ -1,5 +1,5 @@
 // Text formatting, and text-mode writing: LF becomes CR LF and no other byte changes.
-#include "conversion/text_output.h"
+#include "common/text_output.h"
 
 #include <cstdarg>
 

@@ -1,7 +1,7 @@
 // Output naming: splitting a name at its last dot, and choosing a name no directory entry has yet,
 // so that no existing file is ever overwritten.
-#ifndef MORIVANE_CONVERSION_NAMING_H_
-#define MORIVANE_CONVERSION_NAMING_H_
+#ifndef MORIVANE_COMMON_NAMING_H_
+#define MORIVANE_COMMON_NAMING_H_
 
 #include <cstdio>
 #include <string>
@@ -31,4 +31,4 @@ std::FILE* create_unique_file(std::string& name, const char* failure_message);
 // holds them whole (create_whole_file), and sets `name` to it; otherwise as create_unique_file.
 void store_unique_file(std::string& name, std::string_view bytes, const char* failure_message);
 
-#endif  // MORIVANE_CONVERSION_NAMING_H_
+#endif  // MORIVANE_COMMON_NAMING_H_

@@ -1,6 +1,6 @@
 // The progress line. The clock is read after each page, which costs a few nanoseconds; the text is
 // written only when the line is due, never for every page.
-#include "conversion/progress.h"
+#include "common/progress.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/conversion_texts.h"
-#include "conversion/text_output.h"
+#include "common/common_texts.h"
+#include "common/text_output.h"
 #include "platform/platform.h"
 
 namespace {

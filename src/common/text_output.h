@@ -1,8 +1,8 @@
 // Text formatting and text-mode writing. Every line feed the tool writes, to a file or to a
 // standard stream, goes out as CR LF. The tool does this itself instead of leaving it to the C
 // runtime, so the POSIX and the Windows builds write the same bytes.
-#ifndef MORIVANE_CONVERSION_TEXT_OUTPUT_H_
-#define MORIVANE_CONVERSION_TEXT_OUTPUT_H_
+#ifndef MORIVANE_COMMON_TEXT_OUTPUT_H_
+#define MORIVANE_COMMON_TEXT_OUTPUT_H_
 
 #include <cstdio>
 #include <string>
@@ -17,4 +17,4 @@ std::string to_crlf(std::string_view text);
 // Writes `text` in text mode; false when the stream reports an error.
 bool write_text(std::FILE* stream, std::string_view text);
 
-#endif  // MORIVANE_CONVERSION_TEXT_OUTPUT_H_
+#endif  // MORIVANE_COMMON_TEXT_OUTPUT_H_

@@ -1,8 +1,8 @@
 // Output naming.
-#include "conversion/naming.h"
+#include "common/naming.h"
 
-#include "conversion/fatal.h"
-#include "conversion/text_output.h"
+#include "common/fatal.h"
+#include "common/text_output.h"
 #include "platform/platform.h"
 
 name_parts split_file_name(const std::string& name) {

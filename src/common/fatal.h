@@ -1,8 +1,8 @@
-// The fatal stop: the tool's one way of handling a failure. It prints the failure's own message,
+// The fatal stop: both programs' one way of handling a failure. It prints the failure's own message,
 // pauses so the message can be read before a console window closes, and ends the process; the C
 // runtime then writes out whatever output is still pending on open files.
-#ifndef MORIVANE_CONVERSION_FATAL_H_
-#define MORIVANE_CONVERSION_FATAL_H_
+#ifndef MORIVANE_COMMON_FATAL_H_
+#define MORIVANE_COMMON_FATAL_H_
 
 #include <cstdint>
 
@@ -23,4 +23,4 @@ void stop_on_allocation_failure();
 // for the worker to catch and leave the page to its turn.
 void defer_allocation_failures_on_this_thread();
 
-#endif  // MORIVANE_CONVERSION_FATAL_H_
+#endif  // MORIVANE_COMMON_FATAL_H_

@@ -5,9 +5,11 @@
 
 #include <string>
 
-#include "console/console_texts.h"
+#include "catalogue/catalogue_texts.h"
+#include "common/common_texts.h"
 #include "conversion/conversion_texts.h"
 #include "iconv_text.h"
+#include "morivane/morivane_texts.h"
 
 namespace {
 
@@ -17,15 +19,16 @@ struct compiled_text {
   std::string utf8;
 };
 
-// Pasting u8 onto each text of the .def file gives its UTF-8 source form next to the generated
-// Shift-JIS constant of the same name.
+// Pasting u8 onto each text of every .def file (all_texts.inc, which CMake writes from its list)
+// gives its UTF-8 source form next to the generated Shift-JIS constant of the same name.
+#define MORIVANE_TEXT_FILE(path)
 #define MORIVANE_TEXT(name, text) \
   {#name, std::string(name, sizeof(name) - 1), reinterpret_cast<const char*>(u8##text)},
 const compiled_text k_texts[] = {
-#include "console/console_texts.def"
-#include "conversion/conversion_texts.def"
+#include "all_texts.inc"
 };
 #undef MORIVANE_TEXT
+#undef MORIVANE_TEXT_FILE
 
 TEST(texts, compiled_bytes_equal_an_independent_conversion) {
   for (const compiled_text& text : k_texts) {

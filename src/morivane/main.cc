@@ -6,23 +6,18 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console_texts.h"
+#include "common/console.h"
+#include "common/fatal.h"
+#include "common/progress.h"
+#include "common/text_output.h"
 #include "conversion/conversion_texts.h"
 #include "conversion/convert_page.h"
-#include "conversion/fatal.h"
-#include "conversion/progress.h"
 #include "conversion/read_ahead.h"
 #include "conversion/run_log.h"
-#include "conversion/text_output.h"
+#include "morivane/morivane_texts.h"
 #include "platform/platform.h"
 
 namespace {
-
-// An answer line takes at most 11 bytes of one input line; the rest of a longer line stays
-// pending and is what the closing wait then reads.
-constexpr int k_answer_line_size = 12;
-
-void print(std::string_view text) { write_console(stdout, to_crlf(text)); }
 
 // A Yes: "Y" or "y", or the full-width "Ｙ" or "ｙ" that the Japanese input method types, in
 // Shift-JIS (a console in code page 932) or in UTF-8 (a UTF-8 terminal, a chcp 65001 console).
@@ -37,29 +32,20 @@ bool is_yes(std::string_view answer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  init_process();
-  stop_on_allocation_failure();
-  use_folder_argument(argc, argv);
-  // On a console every text, a prompt without a line end included, must show before the tool
-  // waits for input; piped output is buffered. Standard error is never buffered.
-  const bool on_console = init_console();
-  if (on_console) {
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-  } else {
-    std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
-  }
-  std::setvbuf(stderr, nullptr, _IONBF, 0);
+  const bool on_console = start_console_program(argc, argv);
 
   for (const char* text : {k_banner_top, k_banner_title, k_banner_bottom, k_explain_purpose,
                            k_explain_scope, k_explain_output, k_explain_numbering, k_explain_end}) {
     print(text);
   }
 
-  char answer_line[k_answer_line_size] = {};
+  // An answer takes at most 11 bytes of one input line; the rest of a longer line stays pending
+  // and is what the closing wait then reads.
+  char answer_line[k_console_line_size] = {};
   do {
     print(k_prompt);
     // End of input can never bring an answer: take it as a No rather than ask forever.
-    if (std::fgets(answer_line, k_answer_line_size, stdin) == nullptr) return 0;
+    if (std::fgets(answer_line, k_console_line_size, stdin) == nullptr) return 0;
   } while (answer_line[0] == '\0');
   if (!is_yes(answer_line)) return 0;
   print("\n");
@@ -86,8 +72,6 @@ int main(int argc, char** argv) {
     sleep_ms(k_stop_pause_ms);
   }
 
-  print(k_closing_wait);
-  // Only the Enter key matters here; end of input ends the wait just as well.
-  (void)std::fgets(answer_line, k_answer_line_size, stdin);
+  wait_for_enter();
   return 0;
 }

@@ -1,5 +1,5 @@
 // Text-mode writing: LF becomes CR LF, nothing else changes.
-#include "conversion/text_output.h"
+#include "common/text_output.h"
 
 #include <gtest/gtest.h>
 

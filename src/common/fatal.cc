@@ -1,14 +1,14 @@
 // The fatal stop and the allocation that ends in one.
-#include "conversion/fatal.h"
+#include "common/fatal.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string_view>
 
-#include "conversion/conversion_texts.h"
-#include "conversion/progress.h"
-#include "conversion/text_output.h"
+#include "common/common_texts.h"
+#include "common/progress.h"
+#include "common/text_output.h"
 #include "platform/platform.h"
 
 namespace {

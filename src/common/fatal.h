@@ -1,6 +1,6 @@
-// The fatal stop: both programs' one way of handling a failure. It prints the failure's own message,
-// pauses so the message can be read before a console window closes, and ends the process; the C
-// runtime then writes out whatever output is still pending on open files.
+// The fatal stop: both programs' one way of handling a failure. It prints the failure's own
+// message, pauses so the message can be read before a console window closes, and ends the process;
+// the C runtime then writes out whatever output is still pending on open files.
 #ifndef MORIVANE_COMMON_FATAL_H_
 #define MORIVANE_COMMON_FATAL_H_
 

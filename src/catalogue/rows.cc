@@ -12,16 +12,9 @@
 #include "common/row_format.h"
 #include "platform/platform.h"
 #include "text/name_order.h"
+#include "text/page_names.h"
 
 namespace {
-
-bool ends_with_folded(std::string_view name, std::string_view suffix) {
-  if (name.size() < suffix.size()) return false;
-  return std::equal(suffix.begin(), suffix.end(), name.end() - static_cast<long>(suffix.size()),
-                    [](char s, char c) {
-                      return s == (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-                    });
-}
 
 bool all_digits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -44,10 +37,6 @@ long row_number(const std::string& row_file, const std::string& page) {
 }
 
 bool is_text_file_name(std::string_view name) { return ends_with_folded(name, ".txt"); }
-
-bool is_page_file_name(std::string_view name) {
-  return ends_with_folded(name, ".htm") || ends_with_folded(name, ".html");
-}
 
 void order_rows(std::vector<catalogue_row>& rows) {
   std::sort(rows.begin(), rows.end(), [](const catalogue_row& a, const catalogue_row& b) {

@@ -32,9 +32,8 @@ struct row_census {
   int not_rows = 0;  // .txt files that hold no row
 };
 
-// True for names that end in ".txt", and for pages, in ".htm" or ".html", in any letter case.
+// True for names that end in ".txt", in any letter case.
 bool is_text_file_name(std::string_view name);
-bool is_page_file_name(std::string_view name);
 
 // Newest thread first: by image name (the time the thread's image was posted, in milliseconds),
 // larger first; rows without one after all others; ties and those in page-name order.

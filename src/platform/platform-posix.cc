@@ -30,6 +30,7 @@
 
 #include "platform/platform.h"
 #include "text/name_order.h"
+#include "text/page_names.h"
 #include "text/shift_jis_forms.h"
 
 namespace {
@@ -95,14 +96,6 @@ directory_listing& listing() {
     for (const std::string& name : cached.names) add_folded(cached, name);
   }
   return cached;
-}
-
-bool is_page_name(const std::string& name) {
-  const auto ends_with = [&](std::string_view suffix) {
-    return name.size() >= suffix.size() &&
-           fold_case(name.substr(name.size() - suffix.size())) == suffix;
-  };
-  return ends_with(".htm") || ends_with(".html");
 }
 
 // --- Names in Shift-JIS ---
@@ -370,7 +363,7 @@ bool find_pages(std::vector<std::string>* pages) {
   // The listing's names are needed only here: they are handed over, not copied.
   *pages = std::move(listing().names);
   listing().names.clear();
-  std::erase_if(*pages, [](const std::string& name) { return !is_page_name(name); });
+  std::erase_if(*pages, [](const std::string& name) { return !is_page_file_name(name); });
   // Directory order on POSIX depends on the file system; the order of NTFS makes runs repeatable
   // and the same as on Windows.
   std::sort(pages->begin(), pages->end(), ntfs_before);
@@ -474,21 +467,13 @@ int open_page(const std::string& name, std::uint64_t* size) {
   return fd;
 }
 
-bool read_page(int page, char* buffer, std::uint64_t size, std::uint64_t* got) {
-  *got = 0;
-  while (*got < size) {
+std::int64_t read_some(int page, char* buffer, std::uint64_t size) {
+  for (;;) {
     // One call reads a whole page; a page of gigabytes takes a few, at most 1 GiB each.
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(size - *got, 1U << 30));
-    const ssize_t n = read(page, buffer + *got, want);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) break;  // the page shrank
-    *got += static_cast<std::uint64_t>(n);
+    const ssize_t n =
+        read(page, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(size, 1U << 30)));
+    if (n >= 0 || errno != EINTR) return n;
   }
-  return true;
 }
 
 void close_page(int page) { close(page); }

@@ -25,7 +25,9 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "text/page_names.h"
 #include "text/shift_jis_forms.h"
+#include "text/wtf8.h"
 
 // The C runtime's own parse of the wide command line, from msvcrt.dll (which the program imports
 // anyway; CommandLineToArgvW would add shell32.dll).
@@ -74,58 +76,14 @@ void write_wide(HANDLE console, const std::wstring& wide) {
 
 // --- Names ---
 
-// UTF-16 as UTF-8; a lone surrogate gets the three bytes UTF-8 would give its code point (WTF-8),
-// so that every name the system holds comes back to itself.
+// Names cross this layer as WTF-8 (text/wtf8.h).
 std::string to_utf8(const wchar_t* wide, std::size_t size) {
-  std::string out;
-  out.reserve(size * 3);
-  for (std::size_t i = 0; i < size; ++i) {
-    auto c = static_cast<char32_t>(wide[i]);
-    if (c >= 0xd800 && c <= 0xdbff && i + 1 < size && wide[i + 1] >= 0xdc00 &&
-        wide[i + 1] <= 0xdfff) {
-      c = 0x10000 + ((c - 0xd800) << 10) + (static_cast<char32_t>(wide[++i]) - 0xdc00);
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xc0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xe0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-      out += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-      out += static_cast<char>(0xf0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-      out += static_cast<char>(0x80 | (c & 0x3f));
-    }
-  }
-  return out;
+  return wtf8_from_utf16(std::u16string(wide, wide + size));
 }
 
-// The way back from to_utf8. Names above this layer come from it or are made of its pieces and
-// ASCII, so every sequence is whole.
 std::wstring to_wide_name(const std::string& name) {
-  std::wstring out;
-  out.reserve(name.size());
-  for (std::size_t i = 0; i < name.size();) {
-    const auto lead = static_cast<unsigned char>(name[i]);
-    std::size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
-    if (i + length > name.size()) length = name.size() - i;
-    char32_t c = length == 1 ? lead : lead & (0x7f >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      c = (c << 6) | (static_cast<unsigned char>(name[i + k]) & 0x3f);
-    }
-    if (c >= 0x10000) {
-      out += static_cast<wchar_t>(0xd800 + ((c - 0x10000) >> 10));
-      out += static_cast<wchar_t>(0xdc00 + ((c - 0x10000) & 0x3ff));
-    } else {
-      out += static_cast<wchar_t>(c);
-    }
-    i += length;
-  }
-  return out;
+  const std::u16string units = utf16_from_wtf8(name);
+  return {units.begin(), units.end()};
 }
 
 // A full path in its \\?\ form, ending in a backslash: the system then takes every name behind
@@ -171,21 +129,6 @@ std::wstring path_of(const std::string& name) {
   return path;
 }
 
-bool is_page_name(const wchar_t* name) {
-  const std::size_t length = wcslen(name);
-  const auto ends_with = [&](const wchar_t* suffix) {
-    const std::size_t n = wcslen(suffix);
-    if (length < n) return false;
-    for (std::size_t i = 0; i < n; ++i) {
-      wchar_t c = name[length - n + i];
-      if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-      if (c != suffix[i]) return false;
-    }
-    return true;
-  };
-  return ends_with(L".htm") || ends_with(L".html");
-}
-
 // --- The folder's listing ---
 
 // The existence test answers from one listing of the folder, taken when it is first needed, plus
@@ -212,28 +155,36 @@ std::wstring folded(std::wstring name) {
   return upper;
 }
 
+// Calls `take` with the find data of every entry of the folder `path` (its \\?\ form, ending in
+// a backslash), "." and ".." left out. False when it cannot be listed; a folder without a single
+// entry, as a drive's root can be, is listed.
+template <typename on_entry>
+bool list_entries(const std::wstring& path, on_entry take) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((path + L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") take(found);
+  } while (FindNextFileW(search, &found) != 0);
+  const bool listed = GetLastError() == ERROR_NO_MORE_FILES;
+  FindClose(search);
+  return listed;
+}
+
 folder_listing& listing() {
   static folder_listing listed;
   if (listed.loaded) return listed;
   listed.loaded = true;
   // Every entry, the pages filtered here: the pattern "*.htm" would match short names too, and so
   // yield "x.htmx" or miss "x.html" depending on the volume.
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder() + L"*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) {
-    listed.failed = GetLastError() != ERROR_FILE_NOT_FOUND;
-    return listed;
-  }
-  do {
+  listed.failed = !list_entries(folder(), [](const WIN32_FIND_DATAW& found) {
     // The short name counts too, as the system's own search of a name matches it.
     listed.taken.insert(folded(found.cFileName));
     if (found.cAlternateFileName[0] != L'\0') listed.taken.insert(folded(found.cAlternateFileName));
-    if (is_page_name(found.cFileName)) {
-      listed.pages.push_back(to_utf8(found.cFileName, wcslen(found.cFileName)));
-    }
-  } while (FindNextFileW(search, &found) != 0);
-  listed.failed = GetLastError() != ERROR_NO_MORE_FILES;
-  FindClose(search);
+    std::string name = to_utf8(found.cFileName, wcslen(found.cFileName));
+    if (is_page_file_name(name)) listed.pages.push_back(std::move(name));
+  });
   return listed;
 }
 
@@ -392,16 +343,9 @@ create_outcome create_whole_file(const std::string& name, std::string_view bytes
 
 bool list_folder(const std::string& folder, std::vector<std::string>* names) {
   names->clear();
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((path_of(folder) + L"\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return false;  // even an empty folder lists "." and ".."
-  do {
-    const std::wstring_view name = found.cFileName;
-    if (name != L"." && name != L"..") names->push_back(to_utf8(name.data(), name.size()));
-  } while (FindNextFileW(search, &found) != 0);
-  const bool listed = GetLastError() == ERROR_NO_MORE_FILES;
-  FindClose(search);
-  return listed;
+  return list_entries(path_of(folder) + L"\\", [&](const WIN32_FIND_DATAW& found) {
+    names->push_back(to_utf8(found.cFileName, wcslen(found.cFileName)));
+  });
 }
 
 bool make_folder(const std::string& name) {
@@ -430,17 +374,9 @@ int open_page(const std::string& name, std::uint64_t* size) {
   return fd;
 }
 
-bool read_page(int page, char* buffer, std::uint64_t size, std::uint64_t* got) {
-  *got = 0;
-  while (*got < size) {
-    // _read takes an unsigned int count: 1 GiB at a time.
-    const auto want = static_cast<unsigned>(std::min<std::uint64_t>(size - *got, 1U << 30));
-    const int n = _read(page, buffer + *got, want);
-    if (n < 0) return false;
-    if (n == 0) break;  // the page shrank
-    *got += static_cast<std::uint64_t>(n);
-  }
-  return true;
+std::int64_t read_some(int page, char* buffer, std::uint64_t size) {
+  // _read takes an unsigned int count: 1 GiB at a time.
+  return _read(page, buffer, static_cast<unsigned>(std::min<std::uint64_t>(size, 1U << 30)));
 }
 
 void close_page(int page) { _close(page); }

@@ -1,6 +1,6 @@
 // The platform layer: everything that differs between POSIX and Windows. One implementation file
-// per platform (platform-posix.cc, platform-win32.cc); both programs, the tool and the catalogue,
-// call only this.
+// per platform (platform-posix.cc, platform-win32.cc), and platform.cc for the little that both do
+// the same way on top of their own calls; both programs call only this.
 //
 // A file name exists here in two kinds. The name the system holds opens, tests and creates files:
 // on POSIX the name's own bytes, on Windows its UTF-16 name carried as UTF-8. The forms the tool
@@ -102,8 +102,13 @@ create_outcome create_whole_file(const std::string& name, std::string_view bytes
 int open_page(const std::string& name, std::uint64_t* size);
 
 // Reads up to `size` bytes of the page into `buffer` and sets `got` to the count, which is smaller
-// when the page shrank since its size was taken; false on a read error.
+// when the page shrank since its size was taken; false on a read error. The same on every system
+// (platform.cc), through read_some.
 bool read_page(int page, char* buffer, std::uint64_t size, std::uint64_t* got);
+
+// One read of the system's at the page's position, of at most `size` bytes (fewer for a large
+// size): the count, 0 at the page's end, -1 on a read error.
+std::int64_t read_some(int page, char* buffer, std::uint64_t size);
 
 void close_page(int page);
 

@@ -3,12 +3,13 @@
 # page with its <name>_files/ folder holding the board's thumbnail, drawn here with ImageMagick),
 # morivane run in htm/, morivane-catalogue run in the folder above; then headless Chromium opens
 # catalogue.htm and every thumbnail must have loaded (naturalWidth > 0) and be shown at most 64
-# pixels wide and high, every link must open an existing page, and a page whose first line is a
-# <script> must not get it run in the catalogue.
+# pixels wide and high, every link must open an existing page in htm/, and pages whose first lines
+# hold a script, a frame of a saved page, a script from a _files/ folder or a <base> must not get
+# any of it to run or to move a link in the catalogue.
 #   catalogue_in_browser.sh KIT MORIVANE MORIVANE_CATALOGUE [LAUNCHER]
 # KIT is the folder to work in (the unpacked zip, the installed kit, or an empty folder), created
 # if missing; LAUNCHER runs the programs (scripts/wine for the .exe files). With SCREENSHOT=FILE
-# it leaves out the crafted page and takes a picture of the catalogue into FILE instead of checking
+# it leaves out the crafted pages and takes a picture of the catalogue into FILE instead of checking
 # it (scripts/make-catalogue-picture). Exits 77 (skipped) without Chromium or ImageMagick.
 set -eu
 kit=$1 morivane=$2 catalogue=$3 launcher=${4:-}
@@ -66,10 +67,20 @@ save 'last week.html' 1717000000000 'an older thread' \
 save text_only.htm '' "$(printf '\211\346\221\234\202\314\202\310\202\242\203X\203\214')"
 pages=4
 if [ -z "${SCREENSHOT:-}" ]; then
-  # Its first line is markup from the page; in the catalogue it must stay inert.
-  save crafted.htm 1716000000000 '<script>document.title="SCRIPT-RAN"</script><img src=x onerror="document.title=&quot;SCRIPT-RAN&quot;">' \
+  # First lines are markup from the pages; in the catalogue they must stay inert. A script in the
+  # line itself, and in an attribute; a frame that shows a saved page, which has scripts of its
+  # own; a script from a saved page's _files/ folder, the catalogue's own folder as far as the
+  # browser can tell; and a <base> that would send every link and thumbnail elsewhere.
+  save crafted.htm 1716000000000 '<script>document.title="SCRIPT-RAN inline"</script><img src=x onerror="document.title=&quot;SCRIPT-RAN onerror&quot;">' \
     -size 64x64 xc:'#dddddd'
-  pages=5
+  save saved.htm '' 'a saved page with a script'
+  printf '<script>parent.document.title = "SCRIPT-RAN in a frame";</script>' >>"$kit/htm/saved.htm"
+  save framing.htm '' '<iframe src="./htm/saved.htm"></iframe>'
+  save script_file.htm 1716000000001 '<script src="./htm/script_file_files/saved.js"></script>' \
+    -size 64x64 xc:'#cccccc'
+  printf 'document.title = "SCRIPT-RAN from _files";\n' >"$kit/htm/script_file_files/saved.js"
+  save base.htm '' '<base href="https://example.net/elsewhere/">'
+  pages=9
 fi
 
 run() { # run FOLDER PROGRAM INPUT
@@ -148,10 +159,16 @@ while IFS="$tab" read -r kind what a b c; do
       ;;
     LINK)
       links=$((links + 1))
+      case $what in
+        "file://$kit/htm/"*) ;;
+        *) fail "the link $what leads out of htm/" ;;
+      esac
       [ "$a" -gt 0 ] || fail "the link $what opens no page"
       ;;
     TITLE)
-      [ "$what" != SCRIPT-RAN ] || fail "a script from a page ran in the catalogue"
+      case $what in
+        SCRIPT-RAN*) fail "a script from a page ran in the catalogue: $what" ;;
+      esac
       ;;
   esac
 done <"$scratch/seen"

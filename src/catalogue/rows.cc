@@ -73,10 +73,12 @@ std::vector<catalogue_row> gather_rows(const std::vector<std::string>& htm_names
       ++census->stale;
       continue;
     }
+    // The fields point into `bytes`: the image name is copied out before the bytes move on.
+    std::string image_name(fields.image_name);
     catalogue_row row{.page = page->second,
                       .row_file = name,
                       .bytes = std::move(bytes),  // read anew for the next file
-                      .image_name = std::string(fields.image_name),
+                      .image_name = std::move(image_name),
                       .number = row_number(name, page->second)};
     const auto [known, added] = row_of_page.emplace(row.page, rows.size());
     if (added) {

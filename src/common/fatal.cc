@@ -22,7 +22,7 @@ thread_local bool t_failures_deferred = false;
   erase_progress();
   write_console(stream, to_crlf(message));
   sleep_ms(k_stop_pause_ms);
-  std::exit(status);
+  end_process(status);
 }
 
 // Out of memory, nothing may allocate: the message, plain ASCII on every console, is written as it
@@ -35,9 +35,9 @@ thread_local bool t_failures_deferred = false;
   std::fwrite(message.data(), 1, message.size() - 1, stderr);  // all but its LF
   std::fwrite("\r\n", 1, 2, stderr);
   sleep_ms(k_stop_pause_ms);
-  // std::exit keeps only the low bits the platform has room for: -3 stays 0xFFFFFFFD on Windows
+  // The status keeps only the low bits the platform has room for: -3 stays 0xFFFFFFFD on Windows
   // and becomes 253 on POSIX.
-  std::exit(-3);
+  end_process(-3);
 }
 
 }  // namespace

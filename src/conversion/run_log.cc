@@ -22,15 +22,28 @@ void append_to_log(run_log& log, std::string_view bytes) {
   const std::size_t owed = log.owed.size();
   std::string& piece = log.owed;
   piece += bytes;
+  // An interrupt waits for the piece to be in the log, or cut back off.
+  hold_interrupts();
   const std::size_t written = std::fwrite(piece.data(), 1, piece.size(), log.file);
   if (written != piece.size() || std::fflush(log.file) != 0) {
-    // A partly written piece may be on disk: the log goes back to its last whole name or record,
-    // which is the owed part when that went out whole, as it would have on its own.
+    // A partly written piece may be on disk: the log goes back to its last whole name or record.
+    // The owed part stays when it went out whole; when it did not (a system that writes all of a
+    // piece or nothing), it is written again on its own, as it would have been without the join.
     forget_owed();
-    (void)cut_file(log.file, log.end + (written >= owed ? owed : 0));
+    std::uint64_t keep = log.end + (written >= owed ? owed : 0);
+    if (cut_file(log.file, keep) && written < owed &&
+        std::fseek(log.file, static_cast<long>(keep), SEEK_SET) == 0) {
+      if (std::fwrite(piece.data(), 1, owed, log.file) == owed && std::fflush(log.file) == 0) {
+        keep += owed;
+      } else {
+        (void)cut_file(log.file, keep);
+      }
+    }
+    release_interrupts();
     fatal_stop(k_log_failed);
   }
   forget_owed();
+  release_interrupts();
   log.end += piece.size();
   piece.clear();
 }

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -137,16 +138,35 @@ const std::string& composed(const std::string& name) { return name; }
 // --- Row files that exist only whole ---
 
 // The name of the file create_whole_file is writing under its own name, for the interrupt handler
-// to remove; in a fixed buffer, since a handler may call nothing that allocates.
+// to remove; in a fixed buffer, since a handler may call nothing that allocates. Every store the
+// handler reads is ordered before the flag that tells it to read them (atomic_signal_fence): the
+// handler runs on the main thread, between any two of its instructions.
 char g_partial_name[PATH_MAX];
 volatile std::sig_atomic_t g_partial = 0;
 
-extern "C" void remove_partial_and_end(int signal_number) {
-  if (g_partial != 0) unlink(g_partial_name);
+// While the main thread holds interrupts, one that comes is noted here and acted on when it
+// releases them.
+volatile std::sig_atomic_t g_holding = 0;
+volatile std::sig_atomic_t g_waiting_signal = 0;
+
+// What an interrupt does: the half-written file goes, the owed bytes are written, and the signal's
+// own default then ends the process, as if no handler had been there.
+void end_interrupted(int signal_number) {
+  if (g_partial != 0) {
+    std::atomic_signal_fence(std::memory_order_acquire);
+    unlink(g_partial_name);
+  }
   pay_owed();
-  // The signal's own default then ends the process, as if no handler had been there.
   std::signal(signal_number, SIG_DFL);
   raise(signal_number);
+}
+
+extern "C" void on_interrupt(int signal_number) {
+  if (g_holding != 0) {
+    g_waiting_signal = signal_number;
+    return;
+  }
+  end_interrupted(signal_number);
 }
 
 bool write_all(int fd, std::string_view bytes) {
@@ -219,10 +239,18 @@ bool create_through_unnamed_file(const std::string& name, std::string_view bytes
 // Everywhere else: under its name from the start, removed again if it cannot be finished.
 create_outcome create_under_its_name(const std::string& name, std::string_view bytes) {
   if (name.size() >= sizeof g_partial_name) return create_outcome::failed;
+  // An interrupt between the create and the mark would leave the file empty: it waits.
+  hold_interrupts();
   const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return errno == EEXIST ? create_outcome::name_taken : create_outcome::failed;
+  if (fd < 0) {
+    const int error = errno;
+    release_interrupts();
+    return error == EEXIST ? create_outcome::name_taken : create_outcome::failed;
+  }
   std::memcpy(g_partial_name, name.c_str(), name.size() + 1);
+  std::atomic_signal_fence(std::memory_order_release);
   g_partial = 1;
+  release_interrupts();
   const bool written = write_all(fd, bytes);
   const bool closed = close(fd) == 0;
   if (!written || !closed) unlink(name.c_str());
@@ -320,7 +348,7 @@ void init_process() {
     struct sigaction action {};
     // A signal ignored by whoever started the tool (nohup) stays ignored.
     if (sigaction(signal_number, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
-    action.sa_handler = remove_partial_and_end;
+    action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
     sigaction(signal_number, &action, nullptr);
@@ -392,6 +420,8 @@ bool shift_jis_form(std::string_view utf8, std::string& out) {
 bool name_exists(const std::string& name) {
   return listing().folded.contains(std::string_view(fold_case(name)));
 }
+
+bool name_fits(std::string_view name) { return name.size() <= NAME_MAX; }
 
 create_outcome create_new_file(const std::string& name, std::FILE** file) {
   *file = nullptr;
@@ -485,10 +515,12 @@ bool cut_file(std::FILE* file, std::uint64_t size) {
 bool owe_to_file(std::FILE* file, std::uint64_t size, std::string_view bytes) {
   if (bytes.size() > sizeof g_owed) return false;
   g_owing = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   std::memcpy(g_owed, bytes.data(), bytes.size());
   g_owed_size = bytes.size();
   g_owed_fd = fileno(file);
   g_owed_at = static_cast<off_t>(size);
+  std::atomic_signal_fence(std::memory_order_release);
   g_owing = 1;
   return true;
 }
@@ -500,6 +532,7 @@ void forget_owed() { g_owing = 0; }
 void pay_owed() {
   if (g_owing == 0) return;
   g_owing = 0;
+  std::atomic_signal_fence(std::memory_order_acquire);
   struct stat info {};
   if (fstat(g_owed_fd, &info) != 0 || info.st_size != g_owed_at) return;
   if (!write_all(g_owed_fd, std::string_view(g_owed, g_owed_size))) {
@@ -515,6 +548,26 @@ void keep_interrupts_off_this_thread() {
     sigdelset(&sent, own);
   }
   pthread_sigmask(SIG_BLOCK, &sent, nullptr);
+}
+
+void hold_interrupts() {
+  g_holding = g_holding + 1;  // spans nest
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void release_interrupts() {
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_holding = g_holding - 1;
+  if (g_holding != 0) return;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  // One that came meanwhile is acted on now; one that comes from here on, at once.
+  const int waiting = g_waiting_signal;
+  if (waiting != 0) end_interrupted(waiting);
+}
+
+void end_process(int status) {
+  std::fflush(nullptr);
+  _exit(status);
 }
 
 void sleep_ms(unsigned milliseconds) {

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -190,18 +191,40 @@ folder_listing& listing() {
 
 void take_name(const std::string& name) { listing().taken.insert(folded(to_wide_name(name))); }
 
-// --- Row files that exist only whole ---
+// --- Interrupts and files that exist only whole ---
 
-// The path of the file create_whole_file is writing, for the console's interrupt handler, which
-// runs on a thread of its own while the write goes on: the file is opened with FILE_SHARE_DELETE,
-// so the handler can remove it under the writer.
-wchar_t g_partial_path[32768];
-volatile LONG g_partial = 0;
+// The console's interrupts come on a thread of their own while the main thread goes on, so the
+// handler never touches a file the main thread may be writing: the main thread marks each span of
+// file work, and an interrupt that comes during one ends the process when the span is over. State:
+// no file work, file work under way, interrupted.
+enum : LONG { k_idle = 0, k_working = 1, k_interrupted = 2 };
+volatile LONG g_work = k_idle;
 
-BOOL WINAPI remove_partial_and_end(DWORD /*event*/) {
-  if (g_partial != 0) DeleteFileW(g_partial_path);
-  return FALSE;  // and the system's own handling ends the process
+// Windows' own status for a process ended by Ctrl+C.
+constexpr UINT k_interrupted_status = 0xC000013A;  // STATUS_CONTROL_C_EXIT
+
+// Ends the process at once, as the system's own handling of the event would: the owed bytes are
+// written first. TerminateProcess, not ExitProcess: the main thread or a worker may hold a lock of
+// the C runtime's that its exit would wait for.
+[[noreturn]] void end_interrupted() {
+  pay_owed();
+  TerminateProcess(GetCurrentProcess(), k_interrupted_status);
+  for (;;) Sleep(INFINITE);
 }
+
+BOOL WINAPI on_console_event(DWORD /*event*/) {
+  if (InterlockedExchange(&g_work, k_interrupted) == k_idle) end_interrupted();
+  // The main thread is in the middle of file work, and ends the process when it is whole.
+  for (;;) Sleep(INFINITE);
+}
+
+// The bytes owed to the log, for any end of the process to write first (see owe_to_file); the
+// handle and its size are taken on the main thread, so that the handler needs no C runtime call.
+char g_owed[64];
+DWORD g_owed_size = 0;
+HANDLE g_owed_file = INVALID_HANDLE_VALUE;
+LONGLONG g_owed_at = 0;
+volatile LONG g_owing = 0;
 
 bool write_all(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -217,8 +240,8 @@ bool write_all(HANDLE file, std::string_view bytes) {
 
 // The C runtime keeps descriptors 0 to 2 reserved even when the process has no standard handles,
 // so no file can take their numbers, and Windows has neither SIGPIPE nor SIGXFSZ. What is left is
-// the console's interrupts: the row file being written goes first.
-void init_process() { SetConsoleCtrlHandler(remove_partial_and_end, TRUE); }
+// the console's interrupts.
+void init_process() { SetConsoleCtrlHandler(on_console_event, TRUE); }
 
 bool init_console() {
   // The tool writes CR LF itself; binary mode stops the C runtime from adding a second CR.
@@ -274,6 +297,9 @@ bool name_exists(const std::string& name) {
   return listing().taken.contains(folded(to_wide_name(name)));
 }
 
+// NTFS's limit, and FAT's with long names: a name of at most 255 UTF-16 units.
+bool name_fits(std::string_view name) { return utf16_from_wtf8(name).size() <= 255; }
+
 bool shift_jis_form(std::string_view utf8, std::string& out) {
   const int size = static_cast<int>(utf8.size());
   if (size == 0) return true;
@@ -318,24 +344,25 @@ create_outcome create_new_file(const std::string& name, std::FILE** file) {
   return create_outcome::created;
 }
 
+// The create, the write and the close are one span of file work: an interrupt waits for the file
+// to be whole, or removed again after a failed write. Only a process killed outright, which no
+// handler sees, can leave a part of it.
 create_outcome create_whole_file(const std::string& name, std::string_view bytes) {
   const std::wstring path = path_of(name);
-  if (path.size() >= sizeof g_partial_path / sizeof g_partial_path[0])
-    return create_outcome::failed;
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  hold_interrupts();
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
+    release_interrupts();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return create_outcome::failed;
     take_name(name);
     return create_outcome::name_taken;
   }
-  wmemcpy(g_partial_path, path.c_str(), path.size() + 1);
-  InterlockedExchange(&g_partial, 1);
   const bool written = write_all(file, bytes);
   const bool closed = CloseHandle(file) != 0;
   if (!written || !closed) DeleteFileW(path.c_str());
-  InterlockedExchange(&g_partial, 0);
+  release_interrupts();
   if (!written || !closed) return create_outcome::failed;
   take_name(name);
   return create_outcome::created;
@@ -356,8 +383,16 @@ bool make_folder(const std::string& name) {
 }
 
 bool replace_file(const std::string& from, const std::string& to) {
-  return MoveFileExW(path_of(from).c_str(), path_of(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  // MOVEFILE_WRITE_THROUGH flushes only a move done as a copy: the new file's bytes are flushed
+  // here first, so that a power cut cannot leave an empty file in the old one's place.
+  const std::wstring from_path = path_of(from);
+  HANDLE file = CreateFileW(from_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool flushed = FlushFileBuffers(file) != 0;
+  CloseHandle(file);
+  return flushed && MoveFileExW(from_path.c_str(), path_of(to).c_str(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 void remove_file(const std::string& name) { DeleteFileW(path_of(name).c_str()); }
@@ -385,16 +420,59 @@ bool cut_file(std::FILE* file, std::uint64_t size) {
   return _chsize_s(_fileno(file), static_cast<__int64>(size)) == 0;
 }
 
-// The console's control handler runs on a thread of its own while the main thread goes on, so it
-// could never tell whether owed bytes are being written that instant: nothing is owed here, and
-// the log gets every piece when it is made.
-bool owe_to_file(std::FILE* /*file*/, std::uint64_t /*size*/, std::string_view /*bytes*/) {
-  return false;
+bool owe_to_file(std::FILE* file, std::uint64_t size, std::string_view bytes) {
+  if (bytes.size() > sizeof g_owed) return false;
+  // The handler may pay the debt whenever the main thread is not at file work: setting it is.
+  hold_interrupts();
+  InterlockedExchange(&g_owing, 0);
+  std::memcpy(g_owed, bytes.data(), bytes.size());
+  g_owed_size = static_cast<DWORD>(bytes.size());
+  g_owed_file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  g_owed_at = static_cast<LONGLONG>(size);
+  InterlockedExchange(&g_owing, 1);
+  release_interrupts();
+  return g_owed_file != INVALID_HANDLE_VALUE;
 }
 
-void forget_owed() {}
+void forget_owed() { InterlockedExchange(&g_owing, 0); }
 
-void pay_owed() {}
+// Whoever takes the debt first pays it, the main thread at a stop or the console's handler: the
+// size test makes it safe after the debt's own write has been made, which leaves the file longer.
+void pay_owed() {
+  if (InterlockedExchange(&g_owing, 0) == 0) return;
+  LARGE_INTEGER file_size{};
+  if (GetFileSizeEx(g_owed_file, &file_size) == 0 || file_size.QuadPart != g_owed_at) return;
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(g_owed_at & 0xffffffff);
+  at.OffsetHigh = static_cast<DWORD>(g_owed_at >> 32);
+  DWORD written = 0;
+  if (WriteFile(g_owed_file, g_owed, g_owed_size, &written, &at) == 0 || written != g_owed_size) {
+    LARGE_INTEGER back{};
+    back.QuadPart = g_owed_at;
+    if (SetFilePointerEx(g_owed_file, back, nullptr, FILE_BEGIN) != 0) SetEndOfFile(g_owed_file);
+  }
+}
+
+// Spans nest; only the outermost one changes the state. The main thread alone holds them.
+int g_span_depth = 0;
+
+void hold_interrupts() {
+  if (g_span_depth++ > 0) return;
+  // Interrupted already: the handler is ending the process, and no new work may begin.
+  if (InterlockedCompareExchange(&g_work, k_working, k_idle) != k_idle) {
+    for (;;) Sleep(INFINITE);
+  }
+}
+
+void release_interrupts() {
+  if (--g_span_depth > 0) return;
+  if (InterlockedExchange(&g_work, k_idle) == k_interrupted) end_interrupted();
+}
+
+void end_process(int status) {
+  std::fflush(nullptr);
+  ExitProcess(static_cast<UINT>(status));
+}
 
 // The console's control events come on a thread of their own, never on a worker.
 void keep_interrupts_off_this_thread() {}

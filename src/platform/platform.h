@@ -67,6 +67,10 @@ written_name page_name_forms(const std::string& page);
 // 8.3 names match too.
 bool name_exists(const std::string& name);
 
+// True when a name of one entry (no folder before it) is not longer than the system allows: 255
+// bytes on POSIX, 255 UTF-16 units on Windows.
+bool name_fits(std::string_view name);
+
 // The names of every entry of a subfolder (such as "htm"), files and folders alike, as the system
 // holds them, in no particular order. False when it cannot be listed: there is none, or it may not
 // be read.
@@ -91,8 +95,11 @@ create_outcome create_new_file(const std::string& name, std::FILE** file);
 // Creates the file `name` holding `bytes`, never replacing an existing one, so that no one ever
 // finds it in part: a write that fails (a full disk, a file-size limit) leaves nothing behind, and
 // neither does an interrupt. On Linux the bytes go into an unnamed file (O_TMPFILE), which then
-// gets its name with a link that never replaces, so even SIGKILL leaves nothing; elsewhere the file
-// is created under its name and removed again on a failure or an interrupt.
+// gets its name with a link that never replaces, so even SIGKILL leaves nothing; on Windows into a
+// temporary file that a rename that never replaces names, the whole of it one span of file work;
+// elsewhere (no O_TMPFILE or no /proc, and macOS) the file is created under its name, which an
+// interrupt finds marked for removal from the create on, and removed again on a failure or an
+// interrupt: only SIGKILL can leave a part there.
 create_outcome create_whole_file(const std::string& name, std::string_view bytes);
 
 // Opens a page for reading and learns its size from the open file: a descriptor, or -1. Fails for
@@ -125,7 +132,7 @@ bool shift_jis_form(std::string_view utf8, std::string& out);
 // file is still `size` bytes long then. This is how the log's flags of one page go out in the same
 // write as the next page's name, one system call a page fewer, while an interrupt still finds the
 // log ending in its last page's whole record. False when nothing can be owed (bytes longer than a
-// few dozen, or on Windows): the caller then writes them at once.
+// few dozen): the caller then writes them at once.
 bool owe_to_file(std::FILE* file, std::uint64_t size, std::string_view bytes);
 
 // The debt paid by the caller's own write, or to be forgotten before it cuts the file back.
@@ -137,6 +144,19 @@ void pay_owed();
 // Called first on every thread but the main one: an interrupt is then always taken by the main
 // thread, which is the one that knows what is half-done.
 void keep_interrupts_off_this_thread();
+
+// A span of the main thread's file work that an interrupt must not cut in two: one that comes
+// meanwhile (Ctrl+C, SIGINT, SIGTERM, SIGHUP) waits until the span is released and then ends the
+// process as it would have, the row file being written removed and the log's owed bytes written.
+// Spans nest; only the main thread holds them. Outside a span an interrupt acts at once. On
+// Windows an interrupt ends the process with status 0xC000013A, as Windows' own handling does.
+void hold_interrupts();
+void release_interrupts();
+
+// Ends the process with `status` once the C runtime has written out what its streams hold, without
+// running static destructors or exit handlers: the read-ahead's workers may still be using what
+// those would take away.
+[[noreturn]] void end_process(int status);
 
 void sleep_ms(unsigned milliseconds);
 

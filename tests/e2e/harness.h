@@ -25,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -184,6 +185,9 @@ struct e2e_case {
   const char* not_sanitized_because = nullptr;
   // Called every few milliseconds while the program runs, with its process and its folder.
   std::function<void(pid_t, const fs::path&)> while_running{};
+  int signal = 0;  // the signal that is to end the program (status -1 then)
+  // NAME=value settings added to the program's environment (a preloaded library, its switches).
+  std::vector<std::string> environment{};
   // Fills in what is too large to build while the tests are only listed (tens of thousands of
   // entries): called on a copy of the case when it runs.
   std::function<void(e2e_case&)> complete{};
@@ -360,6 +364,17 @@ inline void copy_programs(const fs::path& programs) {
   }
   if (setrlimit(RLIMIT_FSIZE, &fsize) != 0 || setrlimit(RLIMIT_AS, &as) != 0) {
     child_fail("setrlimit");
+  }
+  for (const std::string& setting : c.environment) {
+    const std::size_t equals = setting.find('=');
+    setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    // AddressSanitizer wants to be the first library loaded; a preloaded one comes before it.
+    if (g_sanitized && setting.starts_with("LD_PRELOAD=")) {
+      const char* options = std::getenv("ASAN_OPTIONS");
+      const std::string more =
+          std::string(options != nullptr ? options : "") + ":verify_asan_link_order=0";
+      setenv("ASAN_OPTIONS", more.c_str(), 1);
+    }
   }
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -582,6 +597,11 @@ inline void run_complete_case(const e2e_case& c) {
   if (g_emulated && c.address_space_limit != RLIM_INFINITY) {
     GTEST_SKIP() << "qemu-user needs more address space for itself than the limit leaves";
   }
+  if (g_emulated && std::ranges::any_of(c.environment, [](const std::string& setting) {
+        return setting.starts_with("LD_PRELOAD=");
+      })) {
+    GTEST_SKIP() << "qemu-user would preload the library into itself";
+  }
   if (g_thread_sanitized && c.address_space_limit != RLIM_INFINITY) {
     GTEST_SKIP() << "ThreadSanitizer maps more address space for its shadow than the limit leaves";
   }
@@ -632,6 +652,7 @@ inline void run_complete_case(const e2e_case& c) {
   EXPECT_EQ(visible(result.out), visible(c.out));
   EXPECT_EQ(visible(result.err), visible(c.err));
   EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(result.signal, c.signal);
 
   if (c.unlistable_folder) fs::permissions(work, fs::perms::owner_read, fs::perm_options::add);
   for (const std::string& name : c.unreadable) {  // readable again, to be compared

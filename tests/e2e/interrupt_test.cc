@@ -1,0 +1,56 @@
+// Interrupts at the worst instants, made to come there: a preloaded library
+// (no_unnamed_files_shim.cc) takes the program's open() and raises SIGINT right after the
+// exclusive create of a row file, before the program can mark it for removal. With unnamed files
+// refused, the program creates its files under their names, as on macOS and on file systems
+// without O_TMPFILE: an interrupt there must still leave a row file whole or absent, never empty.
+#include "harness.h"
+
+using namespace harness;  // NOLINT(google-build-using-namespace): the harness is this file's
+                          // vocabulary
+
+namespace {
+
+const char* const k_preloads = "a preloaded library takes the program's open(); POSIX only";
+
+e2e_case under_shim(e2e_case c, std::vector<std::string> switches) {
+  c.environment = {"LD_PRELOAD=" MORIVANE_SHIM_PATH};
+  for (std::string& setting : switches) c.environment.push_back(std::move(setting) + "=1");
+  c.platforms = runs_on::posix;
+  c.posix_only_because = k_preloads;
+  return c;
+}
+
+std::vector<e2e_case> shim_cases() {
+  std::vector<e2e_case> cases;
+  // Files created under their names write the same bytes.
+  cases.push_back(
+      under_shim({.what = "a run without unnamed files",
+                  .before = plus(k_one_page, {{"a.txt", "mine"}}),
+                  .input = "y\n\n",
+                  .out = full_run(1),
+                  .err = "",
+                  .status = 0,
+                  .after = plus(k_one_page, {{"a.txt", "mine"},
+                                             {"a_0001.txt", row("a.htm", k_image, "first")},
+                                             {"log.csv", log_file("a.htm,1,1\n")}})},
+                 {"MORIVANE_SHIM_NO_UNNAMED_FILES"}));
+  // SIGINT the instant the row file exists, empty: the signal waits until the file is marked, and
+  // it is then removed; the log keeps the page's name, whose flags never came. What the program
+  // printed is still in its buffer (the output is a pipe) and goes with the process.
+  e2e_case interrupted =
+      under_shim({.what = "an interrupt right after a row file is created",
+                  .before = k_one_page,
+                  .input = "y\n\n",
+                  .out = "",
+                  .err = "",
+                  .status = -1,
+                  .after = plus(k_one_page, {{"log.csv", log_file("") + "a.htm"}})},
+                 {"MORIVANE_SHIM_NO_UNNAMED_FILES", "MORIVANE_SHIM_INTERRUPT_AFTER_CREATE"});
+  interrupted.signal = SIGINT;
+  cases.push_back(interrupted);
+  return cases;
+}
+
+MORIVANE_E2E_CASES(shim, shim_cases());
+
+}  // namespace

@@ -1,0 +1,50 @@
+// A preloaded library for the fault tests (LD_PRELOAD): it takes the program's open() and, as the
+// environment asks, refuses unnamed files (O_TMPFILE), as a file system without them does, so that
+// the program creates its files under their names; and raises SIGINT right after an exclusive
+// create of a row file, the instant before the program can mark it for removal.
+//   MORIVANE_SHIM_NO_UNNAMED_FILES=1
+//   MORIVANE_SHIM_INTERRUPT_AFTER_CREATE=1
+#include <dlfcn.h>
+#include <fcntl.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool asked(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+bool is_row_file(const char* path) {
+  const std::size_t length = std::strlen(path);
+  return length >= 4 && std::strcmp(path + length - 4, ".txt") == 0;
+}
+
+}  // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+  using open_type = int (*)(const char*, int, ...);
+  static const auto real_open = reinterpret_cast<open_type>(dlsym(RTLD_NEXT, "open"));
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = static_cast<mode_t>(va_arg(arguments, int));
+    va_end(arguments);
+  }
+  if ((flags & O_TMPFILE) == O_TMPFILE && asked("MORIVANE_SHIM_NO_UNNAMED_FILES")) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  const int fd = real_open(path, flags, mode);
+  if (fd >= 0 && (flags & O_EXCL) != 0 && is_row_file(path) &&
+      asked("MORIVANE_SHIM_INTERRUPT_AFTER_CREATE")) {
+    raise(SIGINT);
+  }
+  return fd;
+}

@@ -1,6 +1,8 @@
 // The catalogue page.
 #include "catalogue/catalogue_page.h"
 
+#include <algorithm>
+
 #include "catalogue/catalogue_texts.h"
 #include "catalogue/whole_file.h"
 #include "common/fatal.h"
@@ -13,12 +15,40 @@ namespace {
 // Bigger than any head or tail a person writes; a file past it is no page part.
 constexpr std::uint64_t k_longest_part = std::uint64_t{16} * 1024 * 1024;
 
+// The name the folder holds `name` under: `name` itself when it is there, otherwise the first in
+// byte order of the entries that are `name` in another letter case ("HEAD.htm" for "head.htm");
+// empty when there is none (or the folder cannot be listed so). ASCII letters fold, which is all a
+// head's or a tail's name has. Needed only where opening a name does not fold its case: POSIX.
+std::string held_name(const std::string& name) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  std::vector<std::string> names;
+  if (!list_folder(".", &names)) return {};
+  std::string found;
+  for (const std::string& held : names) {
+    if (held == name) return held;
+    if (std::ranges::equal(held, name, {}, lower, lower) && (found.empty() || held < found)) {
+      found = held;
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 std::string page_part(const std::string& file_name, const char* built_in) {
-  if (!name_exists(file_name)) return to_crlf(built_in);
+  // Opened first, by its own name: on Windows that finds it in any letter case, as the system
+  // folds names. Where it does not (POSIX), the name the folder holds it under is tried next, so
+  // that both builds read a HEAD.htm; and both name it as `file_name` when it cannot be read.
   std::string bytes;
-  if (read_whole_file(file_name, k_longest_part, &bytes) != read_outcome::read) {
+  read_outcome outcome = read_whole_file(file_name, k_longest_part, &bytes);
+  if (outcome == read_outcome::cannot_open) {
+    if (!name_exists(file_name)) return to_crlf(built_in);
+    const std::string held = held_name(file_name);
+    if (!held.empty() && held != file_name) outcome = read_whole_file(held, k_longest_part, &bytes);
+  }
+  if (outcome != read_outcome::read) {
     fatal_stop(format_text(k_cannot_read_format, file_name.c_str()).c_str());
   }
   return bytes;

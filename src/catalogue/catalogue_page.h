@@ -10,9 +10,9 @@
 
 inline constexpr char k_catalogue_name[] = "catalogue.htm";
 
-// The folder's own head.htm or tail.htm (`file_name`) as it stands, which the user may have
-// edited; `built_in` with CR LF line ends when there is none. One that is there but cannot be
-// read is a fatal stop, rather than a page quietly made with the other head.
+// The folder's own head.htm or tail.htm (`file_name`, in any letter case) as it stands, which the
+// user may have edited; `built_in` with CR LF line ends when there is none. One that is there but
+// cannot be read is a fatal stop, rather than a page quietly made with the other head.
 std::string page_part(const std::string& file_name, const char* built_in);
 
 // The page's bytes: `head`, every row in order, `tail`.

@@ -318,6 +318,30 @@ std::vector<e2e_case> page_cases() {
                              {"cat", k_dir}},
                    .disk_blocks = 3,
                    .free_blocks = 0});
+  // head.htm and tail.htm in other letter cases: the folder's own on both builds, and a stop when
+  // they cannot be read, as head.htm itself is.
+  cases.push_back({.what = "a HEAD.htm and a Tail.HTM in other letter cases are the folder's own",
+                   .before = plus(one, {{"HEAD.htm", "HEAD\r\n"}, {"Tail.HTM", "TAIL"}}),
+                   .input = "\n",
+                   .out = success({.rows = 1}),
+                   .status = 0,
+                   .after = plus(one, {{"HEAD.htm", "HEAD\r\n"},
+                                       {"Tail.HTM", "TAIL"},
+                                       {"catalogue.htm", "HEAD\r\n" + r + "TAIL"}})});
+  cases.push_back({.what = "a HEAD.htm that cannot be read stops the run",
+                   .before = plus(one, {{"HEAD.htm", k_dir}}),
+                   .input = "\n",
+                   .out = k_intro + text("　head.htm を読めません。\n"),
+                   .status = 1,
+                   .after = plus(one, {{"HEAD.htm", k_dir}})});
+  cases.push_back({.what = "a head.htm that cannot be read is not passed over for a HEAD.htm",
+                   .before = plus(one, {{"head.htm", k_dir}, {"HEAD.htm", "HEAD\r\n"}}),
+                   .input = "\n",
+                   .out = k_intro + text("　head.htm を読めません。\n"),
+                   .status = 1,
+                   .after = plus(one, {{"head.htm", k_dir}, {"HEAD.htm", "HEAD\r\n"}}),
+                   .platforms = runs_on::posix,
+                   .posix_only_because = "needs two names that differ only in letter case"});
   return cases;
 }
 

@@ -1,9 +1,14 @@
-// Telling which run wrote a row file, and the catalogue's order.
+// Telling which run wrote a row file, which of a page's row files is taken, and the catalogue's
+// order.
 #include "catalogue/rows.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "common/row_format.h"
 
 namespace {
 
@@ -43,6 +48,45 @@ TEST(order_rows, newest_image_first_then_those_without_by_name) {
   // NTFS's order: "_" after the letters, which compare as upper case.
   EXPECT_EQ(pages, (std::vector<std::string>{"new.htm", "same1.htm", "same2.htm", "old.htm",
                                              "A.htm", "b.htm", "_x.htm"}));
+}
+
+// Two row files of one page with the same number, a.txt and a.TXT (only POSIX holds both): the
+// same one is taken whichever the listing gives first, as the order is the file system's.
+TEST(gather_rows, takes_the_same_of_two_equal_row_files_in_any_listing_order) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs two names that differ only in letter case";
+#else
+  namespace fs = std::filesystem;
+  const fs::path start = fs::current_path();
+  char pattern[] = "/tmp/morivane-rows-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path folder = pattern;
+  fs::create_directory(folder / "htm");
+  const auto write = [&](const char* name, std::string_view line) {
+    std::string bytes = format_row("a.htm", "", line);
+    bytes.insert(bytes.size() - 1, "\r");
+    std::ofstream(folder / "htm" / name, std::ios::binary) << bytes;
+  };
+  std::ofstream(folder / "htm" / "a.htm", std::ios::binary) << "";
+  write("a.txt", "lower");
+  write("a.TXT", "upper");
+  fs::current_path(folder);
+  std::vector<std::string> chosen;
+  for (const std::vector<std::string>& listing :
+       {std::vector<std::string>{"a.htm", "a.txt", "a.TXT"},
+        std::vector<std::string>{"a.TXT", "a.htm", "a.txt"}}) {
+    row_census census;
+    const std::vector<catalogue_row> rows = gather_rows(listing, &census);
+    EXPECT_EQ(census.older, 1);
+    EXPECT_EQ(rows.size(), 1U);
+    if (!rows.empty()) chosen.push_back(rows[0].row_file);
+  }
+  fs::current_path(start);
+  fs::remove_all(folder);
+  // The later in NTFS's order, where "a.TXT" comes first (by bytes, the names being equal
+  // otherwise).
+  EXPECT_EQ(chosen, (std::vector<std::string>{"a.txt", "a.txt"}));
+#endif
 }
 
 }  // namespace

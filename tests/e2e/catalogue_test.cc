@@ -155,6 +155,18 @@ std::vector<e2e_case> rows_cases() {
                      .status = 0,
                      .after = plus(before, {{"catalogue.htm", page_of({r2, r1})}})});
   }
+  {
+    // A link with a quote in it would end the attribute early in the page: such a row is none of
+    // the tool's, whatever page it names, and stays out as a .txt file that holds no row.
+    std::string quoted = row("a.htm\" title=\"x", "", "quote");
+    const std::vector<entry> before = {{"htm", k_dir}, {"htm/a.htm", ""}, {"htm/a.txt", quoted}};
+    cases.push_back({.what = "a row whose link holds a quote is no row",
+                     .before = before,
+                     .input = "\n",
+                     .out = success({.not_rows = 1}),
+                     .status = 0,
+                     .after = plus(before, {{"catalogue.htm", page_of({})}})});
+  }
   return cases;
 }
 
@@ -237,6 +249,61 @@ std::vector<e2e_case> thumbnail_cases() {
                      .status = 0,
                      .after = plus(before, {{"catalogue.htm", page_of(rows)},
                                             {"missing-thumbnails_0001.txt", list}})});
+  }
+  {
+    // A "thumbnail" past the size limit is not read, so it is not found: taking it anyway would
+    // copy the bytes last read, the newer row's picture, under the older row's name. Built only
+    // when the case runs: it is 16 MiB.
+    const std::string newer = row("newer.htm", k_new, "newer");
+    const std::string older = row("older.htm", k_old, "older");
+    const std::vector<entry> before = {{"htm", k_dir},
+                                       {"htm/newer.htm", ""},
+                                       {"htm/newer.txt", newer},
+                                       {"htm/older.htm", ""},
+                                       {"htm/older.txt", older},
+                                       {"htm/thumb", k_dir},
+                                       {"htm/thumb/" + k_new + "s.jpg", jpeg("newer")}};
+    cases.push_back({.what = "a thumbnail past the size limit is not found",
+                     .before = before,
+                     .input = "\n",
+                     .out = success({.rows = 2, .added = 1, .missing = {"older.htm"}}),
+                     .status = 0,
+                     .after = plus(before, {{"catalogue.htm", page_of({newer, older})},
+                                            {"cat", k_dir},
+                                            {"cat/" + k_new + "c.jpg", jpeg("newer")}}),
+                     .complete = [](e2e_case& c) {
+                       const entry big = {"htm/thumb/" + k_old + "s.jpg",
+                                          jpeg(std::string(std::size_t{16} * 1024 * 1024, 'x'))};
+                       c.before.push_back(big);
+                       c.after.push_back(big);
+                     }});
+  }
+  {
+    // cat/<N>C.JPG is cat/<N>c.jpg to Windows: there already, and kept. On POSIX it is another
+    // name, and the thumbnail is copied beside it.
+    const std::string a = row("a.htm", k_old, "a");
+    const std::vector<entry> before = {{"htm", k_dir},
+                                       {"htm/a.htm", ""},
+                                       {"htm/a.txt", a},
+                                       {"htm/thumb", k_dir},
+                                       {"htm/thumb/" + k_old + "s.jpg", jpeg("a")},
+                                       {"cat", k_dir},
+                                       {"cat/" + k_old + "C.JPG", "the user's"}};
+    cases.push_back({.what = "a thumbnail in cat in upper case is there on Windows",
+                     .before = before,
+                     .input = "\n",
+                     .out = success({.rows = 1, .there = 1}),
+                     .status = 0,
+                     .after = plus(before, {{"catalogue.htm", page_of({a})}}),
+                     .platforms = runs_on::windows});
+    cases.push_back({.what = "a thumbnail in cat in upper case is another name on POSIX",
+                     .before = before,
+                     .input = "\n",
+                     .out = success({.rows = 1, .added = 1}),
+                     .status = 0,
+                     .after = plus(before, {{"catalogue.htm", page_of({a})},
+                                            {"cat/" + k_old + "c.jpg", jpeg("a")}}),
+                     .platforms = runs_on::posix});
   }
   return cases;
 }
@@ -342,6 +409,20 @@ std::vector<e2e_case> page_cases() {
                    .after = plus(one, {{"head.htm", k_dir}, {"HEAD.htm", "HEAD\r\n"}}),
                    .platforms = runs_on::posix,
                    .posix_only_because = "needs two names that differ only in letter case"});
+  // A folder in catalogue.htm's place: the new page cannot replace it, and its temporary file goes.
+  cases.push_back({.what = "a folder named catalogue.htm leaves no catalogue.tmp behind",
+                   .before = plus(one, {{"catalogue.htm", k_dir}}),
+                   .input = "\n",
+                   .out = k_intro + k_catalogue_failed,
+                   .status = 1,
+                   .after = plus(one, {{"catalogue.htm", k_dir}})});
+  cases.push_back(
+      {.what = "a file named cat stops the run: no cat folder can be made",
+       .before = {{"htm", k_dir}, {"htm/a.htm", ""}, {"htm/a.txt", r}, {"cat", "a file"}},
+       .input = "\n",
+       .out = k_intro + text("　cat フォルダを作れません。\n"),
+       .status = 1,
+       .after = {{"htm", k_dir}, {"htm/a.htm", ""}, {"htm/a.txt", r}, {"cat", "a file"}}});
   return cases;
 }
 

@@ -40,8 +40,9 @@ constexpr std::array<std::string_view, 5> k_pieces = [] {
 
 // The last piece ends the row with its one LF; in a file that is CR LF.
 static_assert(k_pieces[4].ends_with("\n") && k_pieces[4].find('\n') == k_pieces[4].size() - 1);
-static_assert(std::all_of(k_pieces.begin(), k_pieces.end() - 1,
-                          [](std::string_view piece) { return piece.find('\n') == piece.npos; }));
+static_assert(std::all_of(k_pieces.begin(), k_pieces.end() - 1, [](std::string_view piece) {
+  return piece.find('\n') == std::string_view::npos;
+}));
 
 bool all_digits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });

@@ -30,14 +30,11 @@ void append_to_log(run_log& log, std::string_view bytes) {
     // The owed part stays when it went out whole; when it did not (a system that writes all of a
     // piece or nothing), it is written again on its own, as it would have been without the join.
     forget_owed();
-    std::uint64_t keep = log.end + (written >= owed ? owed : 0);
+    const std::uint64_t keep = log.end + (written >= owed ? owed : 0);
     if (cut_file(log.file, keep) && written < owed &&
-        std::fseek(log.file, static_cast<long>(keep), SEEK_SET) == 0) {
-      if (std::fwrite(piece.data(), 1, owed, log.file) == owed && std::fflush(log.file) == 0) {
-        keep += owed;
-      } else {
-        (void)cut_file(log.file, keep);
-      }
+        std::fseek(log.file, static_cast<long>(keep), SEEK_SET) == 0 &&
+        (std::fwrite(piece.data(), 1, owed, log.file) != owed || std::fflush(log.file) != 0)) {
+      (void)cut_file(log.file, keep);
     }
     release_interrupts();
     fatal_stop(k_log_failed);

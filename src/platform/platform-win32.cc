@@ -427,6 +427,7 @@ bool owe_to_file(std::FILE* file, std::uint64_t size, std::string_view bytes) {
   InterlockedExchange(&g_owing, 0);
   std::memcpy(g_owed, bytes.data(), bytes.size());
   g_owed_size = static_cast<DWORD>(bytes.size());
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): _get_osfhandle's documented way to a handle
   g_owed_file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
   g_owed_at = static_cast<LONGLONG>(size);
   InterlockedExchange(&g_owing, 1);

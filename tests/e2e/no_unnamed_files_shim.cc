@@ -27,6 +27,7 @@ bool is_row_file(const char* path) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): glibc's are reserved
 extern "C" int open(const char* path, int flags, ...) {
   using open_type = int (*)(const char*, int, ...);
   static const auto real_open = reinterpret_cast<open_type>(dlsym(RTLD_NEXT, "open"));

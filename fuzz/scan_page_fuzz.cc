@@ -46,6 +46,12 @@ bool word_at(std::string_view page, std::size_t at, std::string_view word) {
   return true;
 }
 
+// True when the page's bytes from `at` to its end are the start of `word`, cut short by the end.
+bool word_cut_at_end(std::string_view page, std::size_t at, std::string_view word) {
+  const std::size_t left = page.size() - at;
+  return left < word.size() && word_at(page, at, word.substr(0, left));
+}
+
 std::size_t find_word(std::string_view page, std::size_t from, std::string_view word) {
   for (std::size_t at = from; at < page.size(); ++at) {
     if (word_at(page, at, word)) return at;
@@ -81,6 +87,7 @@ void reference_scan(std::string_view page, scan_result& result) {
 
   const std::size_t bracket = page.find('>', tag);
   std::size_t at = bracket == std::string_view::npos ? page.size() : bracket + 1;
+  const std::size_t line_start = at;
   std::size_t copied = 0;
   for (; at < page.size() && copied < k_first_line_limit; ++at) {
     if (word_at(page, at, "<BR>") || word_at(page, at, "</BLOCKQUOTE>")) {
@@ -90,8 +97,14 @@ void reference_scan(std::string_view page, scan_result& result) {
     }
     if (page[at] != '\r' && page[at] != '\n') result.first_line[copied++] = page[at];
   }
-  // A full line with bytes still behind it: none of them can change it.
-  result.settled = at < page.size() ? 1 : 0;
+  // A full line with bytes still behind it: none of them can change it, unless a terminator cut
+  // short by the page's end starts at a byte it copied, which more bytes could complete.
+  bool completable = false;
+  for (std::size_t p = line_start; p < at; ++p) {
+    completable = completable || word_cut_at_end(page, p, "<BR>") ||
+                  word_cut_at_end(page, p, "</BLOCKQUOTE>");
+  }
+  result.settled = at < page.size() && !completable ? 1 : 0;
 }
 
 // Copies the page into a fresh block of size + 1 + tail bytes: the page, its zero, then `tail`.
@@ -170,13 +183,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   reference_scan(page, g_reference);
   check(same(g_result, g_reference), "result differs from the reference model");
 
-  // A settled result is the result of every page that begins with these bytes.
+  // A settled result is the result of every page that begins with these bytes: the tempting
+  // tail behind it, or the rest of a terminator that its last bytes begin.
   if (g_result.settled != 0) {
-    const std::string longer = std::string(page) + std::string(k_tempting_tail);
-    char* continued = page_block(longer, "");
-    scan_page(continued, longer.size(), g_continued);
-    std::free(continued);
-    check(same(g_result, g_continued), "bytes after a settled scan changed the result");
+    std::string tails[3] = {std::string(k_tempting_tail)};
+    std::size_t count = 1;
+    for (const std::string_view terminator : {"<BR>", "</BLOCKQUOTE>"}) {
+      for (std::size_t left = 1; left < terminator.size() && left <= size; ++left) {
+        if (word_cut_at_end(page, size - left, terminator)) {
+          tails[count++] = std::string(terminator.substr(left));
+          break;
+        }
+      }
+    }
+    for (std::size_t t = 0; t < count; ++t) {
+      const std::string longer = std::string(page) + tails[t];
+      char* continued = page_block(longer, "");
+      scan_page(continued, longer.size(), g_continued);
+      std::free(continued);
+      check(same(g_result, g_continued), "bytes after a settled scan changed the result");
+    }
   }
   return 0;
 }

@@ -68,6 +68,20 @@ bool is_line_end(const char* at) {
   return match_ci(at, "<BR>", 4) || match_ci(at, "</BLOCKQUOTE>", 13);
 }
 
+// Whether a '<' copied at positions from to to - 1 may yet begin a terminator: the bytes from it to
+// the end of what was read (`size`) are the start of <BR> or </BLOCKQUOTE>, so bytes not read could
+// complete it. Only the last 12 bytes read can hold such a '<'; every earlier one was tested whole.
+bool line_end_may_follow(const char* data, std::size_t from, std::size_t to, std::size_t size) {
+  constexpr std::size_t k_longest = 13;  // </BLOCKQUOTE>
+  for (std::size_t p = std::max(from, size - std::min(size, k_longest - 1)); p < to; ++p) {
+    const std::size_t left = size - p;
+    if (data[p] == '<' && ((left < 4 && match_ci(data + p, "<BR>", left)) ||
+                           match_ci(data + p, "</BLOCKQUOTE>", left)))
+      return true;
+  }
+  return false;
+}
+
 struct anchor {
   std::size_t at;  // the anchor's position, or the page's size when there is none
   bool image;
@@ -189,6 +203,7 @@ void scan_with(const char* data, std::size_t size, scan_result& result) {
 
   // 4. The first line, a run at a time. The limit is tested before the terminator: a full line
   // ends there even with <BR> right behind it.
+  const std::size_t line_start = k;
   std::size_t i = 0;
   while (k < size && i < k_first_line_limit) {
     const std::size_t end = std::min(size, k + (k_first_line_limit - i));
@@ -196,10 +211,7 @@ void scan_with(const char* data, std::size_t size, scan_result& result) {
     std::memcpy(result.first_line + i, data + k, stop - k);  // zero bytes included
     i += stop - k;
     k = stop;
-    if (k == end) {  // the page ended or the line is full
-      result.settled = end < size ? 1 : 0;
-      return;
-    }
+    if (k == end) break;  // the page ended or the line is full
     if (data[k] == '<') {
       if (is_line_end(data + k)) {
         result.first_line[i] = '\0';
@@ -214,8 +226,9 @@ void scan_with(const char* data, std::size_t size, scan_result& result) {
       k = skip_line_breaks(data, k, size);
     }
   }
-  // A line filled by its last '<' with bytes still to come.
-  result.settled = k < size ? 1 : 0;
+  // A full line with bytes still to come is settled, unless a '<' it copied was cut off by the end
+  // of what was read: the whole page may hold a terminator there, and the line would end before.
+  result.settled = k < size && !line_end_may_follow(data, line_start, k, size) ? 1 : 0;
 }
 
 // --- SSE2: sixteen bytes at a time.

@@ -69,10 +69,12 @@ std::string catalogue_bytes(const std::string& head, const std::vector<catalogue
 void write_catalogue(const std::string& bytes) {
   // A name of its own that no entry has: the new page is never written over anything, and exists
   // only whole (create_whole_file) before it replaces the old one in one step.
+  // An interrupt waits until the temporary file has replaced the page or is gone again.
   std::string temporary = "catalogue.tmp";
+  hold_interrupts();
   store_unique_file(temporary, bytes, k_catalogue_failed);
-  if (!replace_file(temporary, k_catalogue_name)) {
-    remove_file(temporary);
-    fatal_stop(k_catalogue_failed);
-  }
+  const bool replaced = replace_file(temporary, k_catalogue_name);
+  if (!replaced) remove_file(temporary);
+  release_interrupts();
+  if (!replaced) fatal_stop(k_catalogue_failed);
 }

@@ -416,6 +416,24 @@ std::vector<e2e_case> page_cases() {
                    .out = k_intro + k_catalogue_failed,
                    .status = 1,
                    .after = plus(one, {{"catalogue.htm", k_dir}})});
+  // SIGINT the instant the new page is whole under its temporary name: the interrupt waits for the
+  // rename, so no catalogue.tmp is left for later runs to step around. What was printed is still
+  // in the program's buffer (the output is a pipe) and goes with the process.
+  {
+    e2e_case interrupted{
+        .what = "an interrupt before the new page's rename leaves no catalogue.tmp",
+        .before = plus(one, {{"catalogue.htm", "the previous page"}}),
+        .input = "\n",
+        .out = "",
+        .status = -1,
+        .after = plus(one, {{"catalogue.htm", k_head + r + k_tail}}),
+        .platforms = runs_on::posix,
+        .posix_only_because = "a preloaded library takes the program's rename()",
+        .signal = SIGINT,
+        .environment = {"LD_PRELOAD=" MORIVANE_SHIM_PATH,
+                        "MORIVANE_SHIM_INTERRUPT_BEFORE_RENAME=1"}};
+    cases.push_back(interrupted);
+  }
   cases.push_back(
       {.what = "a file named cat stops the run: no cat folder can be made",
        .before = {{"htm", k_dir}, {"htm/a.htm", ""}, {"htm/a.txt", r}, {"cat", "a file"}},

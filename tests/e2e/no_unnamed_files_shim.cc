@@ -1,9 +1,11 @@
 // A preloaded library for the fault tests (LD_PRELOAD): it takes the program's open() and, as the
 // environment asks, refuses unnamed files (O_TMPFILE), as a file system without them does, so that
 // the program creates its files under their names; and raises SIGINT right after an exclusive
-// create of a row file, the instant before the program can mark it for removal.
+// create of a row file, the instant before the program can mark it for removal; or right before a
+// rename, the instant a temporary file is whole and not yet in its place.
 //   MORIVANE_SHIM_NO_UNNAMED_FILES=1
 //   MORIVANE_SHIM_INTERRUPT_AFTER_CREATE=1
+//   MORIVANE_SHIM_INTERRUPT_BEFORE_RENAME=1
 #include <dlfcn.h>
 #include <fcntl.h>
 
@@ -48,4 +50,11 @@ extern "C" int open(const char* path, int flags, ...) {
     raise(SIGINT);
   }
   return fd;
+}
+
+extern "C" int rename(const char* from, const char* to) {
+  using rename_type = int (*)(const char*, const char*);
+  static const auto real_rename = reinterpret_cast<rename_type>(dlsym(RTLD_NEXT, "rename"));
+  if (asked("MORIVANE_SHIM_INTERRUPT_BEFORE_RENAME")) raise(SIGINT);
+  return real_rename(from, to);
 }

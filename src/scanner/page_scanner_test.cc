@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "case_name.h"
@@ -113,6 +115,50 @@ TEST(scan_page_limit, limit_is_tested_before_the_terminator) {
     EXPECT_EQ(std::string(result.first_line), std::string(c.copied, 'x')) << c.length;
   }
 }
+
+// The reader stops at the end of a piece once the scan has settled, so a line near the limit whose
+// terminator straddles a piece end must not settle on the part of the terminator read: the line
+// takes the whole page's result at every piece end, on every implementation. Every piece end is a
+// multiple of the first piece, so each lands on the scanner's 8- and 16-byte blocks alike; the
+// larger ones differ only in the page's size.
+class terminator_across_piece_end : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(terminator_across_piece_end, settles_like_the_whole_page) {
+  const std::size_t piece_end = GetParam();
+  // The charset declared at the top, as saved pages have it, and the length of the page in the
+  // tag's attribute: each scan then walks to the line in one search for the tag's '>', and the
+  // charset test of each cut ends at once, which keeps these large pages quick under sanitizers
+  // and Wine. (The "B" in the attribute ends the search for a capital B right behind the word.)
+  const std::string head =
+      "<meta charset=\"Shift_JIS\"><a href=\"" + k13 + ".jpg\"><blockquote title=\"By ";
+  const std::string tag_end = "\">";
+  std::string page;  // one buffer for every case: these pages are large
+  for (const std::string_view terminator : {"<bR>", "</BlockQuote>"}) {
+    for (std::size_t length = k_first_line_limit - 13; length <= k_first_line_limit + 1; ++length) {
+      // `before` bytes of the terminator in the piece, from none to all of them.
+      for (std::size_t before = 0; before <= terminator.size(); ++before) {
+        const std::size_t at = piece_end - before;  // where the terminator starts
+        page.assign(head);
+        page.append(at - length - tag_end.size() - head.size(), 'x');
+        page += tag_end;
+        page.append(length, 'a');
+        page += terminator;
+        page.append(64, 'y');
+        const std::vector<std::size_t> ends = read_piece_ends(page.size());
+        ASSERT_NE(std::find(ends.begin(), ends.end(), piece_end), ends.end());
+        EXPECT_TRUE(settles_like_the_whole_at(page, ends))
+            << terminator << " after a line of " << length << " bytes, " << before
+            << " of its bytes before the piece end " << piece_end;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(pieces, terminator_across_piece_end,
+                         testing::ValuesIn(read_piece_ends((std::size_t{1} << 20) + 1)),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                           return "at_" + std::to_string(info.param);
+                         });
 
 // A page's results never carry over to the next scan.
 TEST(scan_page_state, results_are_cleared_first) {

@@ -1,0 +1,20 @@
+// The pieces a page is read in until its scan has settled: the reader takes them in this order,
+// and the scanner's tests cut pages where they end, since `settled` is what lets the reader stop.
+#ifndef MORIVANE_SCANNER_READ_PIECES_H_
+#define MORIVANE_SCANNER_READ_PIECES_H_
+
+#include <algorithm>
+#include <cstdint>
+
+// The first piece read of a page: most thread pages are smaller, and their anchors lie well
+// inside it. Each further piece makes what was read four times larger, so a page read to its end
+// is scanned about 1.3 times over.
+inline constexpr std::uint64_t k_first_piece = std::uint64_t{64} << 10;
+inline constexpr std::uint64_t k_piece_growth = 4;
+
+// Where the next piece of a page of `size` bytes ends, `have` bytes of it read.
+constexpr std::uint64_t next_piece_end(std::uint64_t have, std::uint64_t size) {
+  return std::min(size, std::max(k_first_piece, have * k_piece_growth));
+}
+
+#endif  // MORIVANE_SCANNER_READ_PIECES_H_

@@ -549,6 +549,12 @@ inline void expect_folder(const fs::path& work, const std::vector<entry>& after,
   }
 }
 
+// Where scratch folders go: TMPDIR, as the shell tests have it, or /tmp.
+inline std::string temporary_folder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder != nullptr && folder[0] != '\0' ? folder : "/tmp";
+}
+
 // A fresh temporary folder that holds the case's folder `work` and anything beside it in `parent`
 // (the root itself, or folders nested `deep` characters below it); removed again, with any file
 // system mounted on `work`, when it goes out of scope.
@@ -559,9 +565,9 @@ struct scratch {
   bool mounted = false;
 
   explicit scratch(std::size_t deep = 0) {
-    char pattern[] = "/tmp/morivane-e2e-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-      ADD_FAILURE() << "mkdtemp";
+    std::string pattern = temporary_folder() + "/morivane-e2e-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      ADD_FAILURE() << "mkdtemp in " << temporary_folder();
       return;
     }
     root = pattern;
@@ -585,8 +591,17 @@ struct scratch {
 };
 
 // Runs one case, complete, from start to end and checks everything it names.
-inline void run_complete_case(const e2e_case& c) {
+// The program under test is there, or the case fails saying so (a Windows or aarch64 build that
+// was never made).
+inline void expect_program() {
   ASSERT_FALSE(g_program.empty()) << "usage: --program=PATH [--launcher=PATH]";
+  ASSERT_TRUE(fs::is_regular_file(g_program))
+      << "the program to test is not there: " << g_program << " (build it first)";
+}
+
+inline void run_complete_case(const e2e_case& c) {
+  expect_program();
+  if (testing::Test::HasFatalFailure()) return;
   if (c.platforms == (g_windows ? runs_on::posix : runs_on::windows)) {
     GTEST_SKIP() << (c.posix_only_because != nullptr
                          ? c.posix_only_because

@@ -4,6 +4,7 @@
 #include "common/fatal.h"
 #include "common/text_output.h"
 #include "platform/platform.h"
+#include "text/name_shortening.h"
 
 name_parts split_file_name(const std::string& name) {
   const std::size_t dot = name.rfind('.');
@@ -13,7 +14,14 @@ name_parts split_file_name(const std::string& name) {
 
 std::string numbered_name(const name_parts& parts, int counter) {
   // A name without a dot gets no trailing dot: "notes" becomes "notes_0001".
-  return parts.base + format_text("_%04d", counter) + (parts.has_dot ? "." + parts.extension : "");
+  const std::string tail =
+      format_text("_%04d", counter) + (parts.has_dot ? "." + parts.extension : "");
+  // The first name may be as long as the system allows, and the number would make it longer: the
+  // base loses characters from its end until the numbered name fits. Only the entry's own name
+  // has that limit, not the folders before it.
+  const std::size_t own = parts.base.rfind('/') + 1;  // 0 without a folder
+  const std::string_view base = std::string_view(parts.base).substr(own);
+  return parts.base.substr(0, own) + std::string(fitting_base(base, tail, name_fits)) + tail;
 }
 
 void make_unique_name(std::string& name, const name_parts& parts, int& counter) {

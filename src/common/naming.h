@@ -15,7 +15,8 @@ struct name_parts {
 
 name_parts split_file_name(const std::string& name);
 
-// The numbered candidate of a name: base_0001.ext, base_0002.ext, ... (five digits from 10000 on).
+// The numbered candidate of a name: base_0001.ext, base_0002.ext, ... (five digits from 10000 on),
+// its base shortened where the number would make the name longer than the system allows.
 std::string numbered_name(const name_parts& parts, int counter);
 
 // Turns `name` into the first free name of its sequence: the name itself when free, otherwise the

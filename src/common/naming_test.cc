@@ -45,6 +45,31 @@ TEST(numbered_name, pads_to_four_digits_and_keeps_the_first_parts) {
   EXPECT_EQ(numbered_name(split_file_name("plain"), 3), "plain_0003");
 }
 
+// A name may already be as long as the system allows (255 bytes on POSIX, 255 UTF-16 units on
+// Windows): its numbered names lose characters from the base's end, never from a folder before it.
+TEST(numbered_name, shortens_the_base_where_the_number_would_not_fit) {
+  const std::string longest(251, 'n');  // with ".txt" a name of 255 bytes, and of 255 units
+  EXPECT_EQ(numbered_name(split_file_name(longest + ".txt"), 1),
+            std::string(246, 'n') + "_0001.txt");
+  EXPECT_EQ(numbered_name(split_file_name(longest + ".txt"), 10000),
+            std::string(245, 'n') + "_10000.txt");
+  EXPECT_EQ(numbered_name(split_file_name("htm/" + longest + ".txt"), 1),
+            "htm/" + std::string(246, 'n') + "_0001.txt");
+  EXPECT_EQ(numbered_name(split_file_name(longest), 1), std::string(250, 'n') + "_0001");
+  EXPECT_EQ(numbered_name(split_file_name(std::string(200, 'n') + ".txt"), 1),
+            std::string(200, 'n') + "_0001.txt");
+
+  // 84 characters of three bytes each: too long for POSIX once numbered, short for Windows.
+  std::string japanese;
+  for (int i = 0; i < 84; ++i) japanese += "\xe3\x81\x82";  // あ
+#ifdef _WIN32
+  EXPECT_EQ(numbered_name(split_file_name(japanese + ".txt"), 1), japanese + "_0001.txt");
+#else
+  EXPECT_EQ(numbered_name(split_file_name(japanese + ".txt"), 1),
+            japanese.substr(0, std::size_t{82} * 3) + "_0001.txt");
+#endif
+}
+
 // The only test here that uses the current directory: the POSIX layer reads a directory once per
 // process. A file that another program creates after the existence test must not be overwritten;
 // the next number of the same sequence is taken instead.

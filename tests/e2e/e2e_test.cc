@@ -13,6 +13,12 @@ using namespace harness;  // NOLINT(google-build-using-namespace): the harness i
 namespace {
 
 const std::string k_long_base(251, 'n');  // with ".htm" or ".txt" a name of 255 bytes, the limit
+// 251 bytes too, in characters of three: "nn" and 83 times "ア".
+const std::string k_long_utf8_base = [] {
+  std::string base = "nn";
+  for (int i = 0; i < 83; ++i) base += "ア";
+  return base;
+}();
 
 const std::string k_utf8_bom_page = "\xEF\xBB\xBF<blockquote>日本語😀é 〜<br>";
 const std::string k_utf8_meta_page = "<meta charset=\"utf-8\"><a href=\"src/" + k_image +
@@ -395,16 +401,22 @@ std::vector<e2e_case> make_cases() {
                  {"foo_0001.txt", row("foo.htm", "", "second page")},
                  {"log.csv", log_file("FOO.HTM,1,1\nfoo.htm,0,1\n")}},
        .platforms = runs_on::posix},
-      {.what = "a name the system rejects stops at its row file",
-       .before = {{k_long_base + ".htm", k_page}, {k_long_base + ".txt", "taken"}},
+      // Counted in bytes: a cut between the bytes of a character would leave a name that is not
+      // UTF-8. Wine keeps the names as UTF-8 on a file system that counts bytes, where the .exe,
+      // which counts UTF-16 units as NTFS does, would find the number's name too long.
+      {.what = "a long UTF-8 name loses whole characters for its number",
+       .before = {{k_long_utf8_base + ".htm", k_page}, {k_long_utf8_base + ".txt", "taken"}},
        .input = "y\n\n",
-       .out = k_started + k_row_failed,
+       .out = full_run(1),
        .err = "",
-       .status = 1,
-       .after = {{k_long_base + ".htm", k_page},
-                 {k_long_base + ".txt", "taken"},
-                 {"log.csv", k_log_header + k_long_base + ".htm"}},
-       .platforms = runs_on::posix},
+       .status = 0,
+       .after = {{k_long_utf8_base + ".htm", k_page},
+                 {k_long_utf8_base + ".txt", "taken"},
+                 {k_long_utf8_base.substr(0, 245) + "_0001.txt",
+                  row(sjis(k_long_utf8_base) + ".htm", k_image, "first")},
+                 {"log.csv", log_file(sjis(k_long_utf8_base) + ".htm,1,1\n")}},
+       .platforms = runs_on::posix,
+       .posix_only_because = "Wine keeps names on a file system that counts bytes"},
       {.what = "a row that cannot be written stops the run",
        .before = {{"a.htm", "<blockquote>" + std::string(100, 'w') + "<br>"}, {"b.htm", k_page}},
        .input = "y\n\n",
@@ -474,6 +486,31 @@ std::vector<e2e_case> make_cases() {
                      .status = 0,
                      .after = plus(before, {{c.row_name, row("foo.htm", k_image, "first")},
                                             {"log.csv", log_file("foo.htm,1,1\n")}})});
+  }
+  // A page's name of 255 bytes, the longest there is, run again: the row name's base loses bytes
+  // from its end until the number fits (the .exe counts UTF-16 units, the same here).
+  const std::string long_page = k_long_base + ".htm";
+  const struct {
+    const char* what;
+    std::vector<entry> taken;
+    std::string row_name;
+  } long_names[] = {
+      {"a 255-byte name run again",
+       {{k_long_base + ".txt", "first run"}},
+       std::string(246, 'n') + "_0001.txt"},
+      {"a 255-byte name run a third time",
+       {{k_long_base + ".txt", "first run"}, {std::string(246, 'n') + "_0001.txt", "second run"}},
+       std::string(246, 'n') + "_0002.txt"},
+  };
+  for (const auto& c : long_names) {
+    const std::vector<entry> before = plus({{long_page, k_page}}, c.taken);
+    cases.push_back({.what = c.what,
+                     .before = before,
+                     .input = "y\n\n",
+                     .out = full_run(1),
+                     .status = 0,
+                     .after = plus(before, {{c.row_name, row(long_page, k_image, "first")},
+                                            {"log.csv", log_file(long_page + ",1,1\n")}})});
   }
   // The stored name in lower case and the page's in upper case, the other way round from above.
   cases.push_back({.what = "Z.htm with z.txt there",

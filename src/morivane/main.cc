@@ -42,10 +42,18 @@ int main(int argc, char** argv) {
   // An answer takes at most 11 bytes of one input line; the rest of a longer line stays pending
   // and is what the closing wait then reads.
   char answer_line[k_console_line_size] = {};
+  constexpr int k_last = k_console_line_size - 1;
   do {
     print(k_prompt);
+    // Only a read that takes all 11 bytes puts its terminating zero in the last place.
+    answer_line[k_last] = 'x';
     // End of input can never bring an answer: take it as a No rather than ask forever.
     if (std::fgets(answer_line, k_console_line_size, stdin) == nullptr) return 0;
+    // No answer, and the line goes on past the 11 bytes: no one types that. Input that never ends
+    // and never brings a line end (/dev/zero) would otherwise ask forever, so it ends the dialogue
+    // as end of input does. A short line that gives no answer asks again.
+    const bool line_goes_on = answer_line[k_last] == '\0' && answer_line[k_last - 1] != '\n';
+    if (answer_line[0] == '\0' && line_goes_on) return 0;
   } while (answer_line[0] == '\0');
   if (!is_yes(answer_line)) return 0;
   print("\n");

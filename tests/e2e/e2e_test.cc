@@ -246,6 +246,15 @@ std::vector<e2e_case> make_cases() {
        .err = "",
        .status = 0,
        .after = k_one_page_done},
+      // A line that gives no answer and goes on past the 11 bytes is nothing anyone typed: the
+      // dialogue ends as at end of input, although a Yes follows.
+      {.what = "zero byte answer past 11 bytes ends the dialogue",
+       .before = k_one_page,
+       .input = std::string(11, '\0') + "y\n\n",
+       .out = k_intro + k_prompt,
+       .err = "",
+       .status = 0,
+       .after = k_one_page},
       // The answer takes 11 bytes; the rest of the line is what the closing wait reads, so the
       // run ends although no further line ever comes (the input stays open).
       {.what = "answer line over 11 bytes",
@@ -651,6 +660,68 @@ TEST(streams, piped_output_beside_a_utf8_terminal_stays_shift_jis) {
   fs::remove_all(pattern);
   EXPECT_EQ(visible(piped), visible(k_intro + k_prompt));
   EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
+}
+
+// Standard input that never ends and never brings a line end: /dev/zero, every read of which is
+// a line of zero bytes that gives no answer. The dialogue ends as at end of input, after one
+// prompt; a program that asks again fills its output without end, and is stopped after a few
+// times what it should print.
+TEST(input, endless_zero_bytes_end_the_dialogue) {
+  ASSERT_FALSE(g_program.empty()) << "usage: morivane_e2e_tests --program=PATH [--launcher=PATH]";
+  const e2e_case c{.what = "standard input from /dev/zero",
+                   .before = k_one_page,
+                   .input = "",
+                   .out = k_intro + k_prompt,
+                   .status = 0,
+                   .after = k_one_page};
+  scratch folder;
+  for (const entry& e : c.before) make_entry(folder.work / e.name, e.content);
+  const int zeros = open("/dev/zero", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(zeros, 0);
+  int output[2];
+  int error[2];
+  ASSERT_TRUE(make_pipe(output) && make_pipe(error));
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) exec_program(c, folder.work, command_line(c, {}), zeros, output[1], error[1]);
+  close(zeros);
+  close(output[1]);
+  close(error[1]);
+
+  const std::size_t enough = 4 * c.out.size();
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(g_windows ? 240 : 120);
+  std::string out;
+  std::string err;
+  pollfd fds[2] = {{output[0], POLLIN, 0}, {error[0], POLLIN, 0}};
+  std::string* sinks[2] = {&out, &err};
+  while ((fds[0].fd >= 0 || fds[1].fd >= 0) && out.size() <= enough &&
+         std::chrono::steady_clock::now() < deadline) {
+    if (poll(fds, 2, 50) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+      }
+    }
+  }
+  const bool ended = fds[0].fd < 0 && fds[1].fd < 0;
+  if (!ended) kill(pid, SIGKILL);
+  for (const pollfd& fd : fds) {
+    if (fd.fd >= 0) close(fd.fd);
+  }
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  EXPECT_TRUE(ended) << "still running after " << out.size() << " bytes of output";
+  EXPECT_EQ(visible(out.substr(0, enough)), visible(c.out));
+  EXPECT_EQ(visible(err), "");
+  EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
+  expect_folder(folder.work, c.after);
 }
 
 }  // namespace

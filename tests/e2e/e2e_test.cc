@@ -4,6 +4,8 @@
 #include <pty.h>
 #include <termios.h>
 
+#include <thread>
+
 #include "case_name.h"
 #include "harness.h"
 
@@ -44,9 +46,9 @@ std::vector<e2e_case> names_and_pages() {
       {"1 うちのねこ.htm", k_page}, {"2 a♥b.htm", k_page},
       {"3 😀.htm", k_page},          {"4 café.htm", k_page},
       {"5 한국어.htm", k_page},     {"6 週末の山歩き - 二次元裏＠ふたば.html", k_page}};
-  const std::vector<entry> mixed_case = {{"c.htm", ""}, {"Z.htm", ""}, {"_u.htm", ""},
-                                         {"b.htm", ""}, {"A.htm", ""}, {"2.htm", ""},
-                                         {"[y.htm", ""}};
+  const std::vector<entry> mixed_case = {{"c.htm", ""},  {"Z.htm", ""}, {"_u.htm", ""},
+                                         {"b.htm", ""},  {"A.htm", ""}, {"2.htm", ""},
+                                         {"[y.htm", ""}, {"zy.htm", ""}};
   const std::string not_utf8 = sjis("ソース");
   const std::string long_base(80, 'L');
   const auto rows_of = [](const std::vector<entry>& pages, const std::vector<std::string>& links) {
@@ -79,6 +81,17 @@ std::vector<e2e_case> names_and_pages() {
                                   {"b.txt", row("b.html", k_image, "first")},
                                   {"C.txt", row("C.HTML", k_image, "first")},
                                   {"log.csv", log_file("a.htm,1,1\nb.html,1,1\nC.HTML,1,1\n")}})},
+      // A shorter name comes first, so a.htm gets a.txt and a.html the next name.
+      {.what = "a.htm and a.html",
+       .before = {{"a.html", "<blockquote>second page<br>"}, {"a.htm", k_page}},
+       .input = "y\n\n",
+       .out = full_run(2),
+       .status = 0,
+       .after = {{"a.html", "<blockquote>second page<br>"},
+                 {"a.htm", k_page},
+                 {"a.txt", row("a.htm", k_image, "first")},
+                 {"a_0001.txt", row("a.html", "", "second page")},
+                 {"log.csv", log_file("a.htm,1,1\na.html,0,1\n")}}},
       {.what = "names in any script",
        .before = scripts,
        .input = "y\n\n",
@@ -86,11 +99,12 @@ std::vector<e2e_case> names_and_pages() {
        .status = 0,
        .after = plus(plus(scripts, rows_of(scripts, script_links)),
                      {{"log.csv", log_file(script_records)}})},
-      // Listed as NTFS lists them: a to z as A to Z, so "[" and "_" come after "Z".
+      // Listed as NTFS lists them: a to z as A to Z, so "[" and "_" come after "Z", and "zy"
+      // between "Z" and "[".
       {.what = "pages in the order of NTFS",
        .before = mixed_case,
        .input = "y\n\n",
-       .out = full_run(7),
+       .out = full_run(8),
        .status = 0,
        .after =
            plus(mixed_case, {{"2.txt", row("2.htm", "", "")},
@@ -98,10 +112,12 @@ std::vector<e2e_case> names_and_pages() {
                              {"b.txt", row("b.htm", "", "")},
                              {"c.txt", row("c.htm", "", "")},
                              {"Z.txt", row("Z.htm", "", "")},
+                             {"zy.txt", row("zy.htm", "", "")},
                              {"[y.txt", row("[y.htm", "", "")},
                              {"_u.txt", row("_u.htm", "", "")},
                              {"log.csv", log_file("2.htm,0,0\nA.htm,0,0\nb.htm,0,0\nc.htm,0,0\n"
-                                                  "Z.htm,0,0\n[y.htm,0,0\n_u.htm,0,0\n")}})},
+                                                  "Z.htm,0,0\nzy.htm,0,0\n[y.htm,0,0\n"
+                                                  "_u.htm,0,0\n")}})},
       {.what = "look-alikes of the backslash stay in the folder",
        .before = look_alikes,
        .input = "y\n\n",
@@ -121,6 +137,17 @@ std::vector<e2e_case> names_and_pages() {
        .after = {{not_utf8 + ".htm", k_page},
                  {not_utf8 + ".txt", row("%83%5C%81[%83X.htm", k_image, "first")},
                  {"log.csv", log_file(not_utf8 + ".htm,1,1\n")}},
+       .platforms = runs_on::posix,
+       .posix_only_because = "Wine holds names as UTF-8"},
+      // "ヌ" is 0x83 0x80 in Shift-JIS: a trail byte of 0x80 is percent-encoded like any other.
+      {.what = "a name that is not UTF-8 with the byte 0x80",
+       .before = {{"\x83\x80.htm", k_page}},
+       .input = "y\n\n",
+       .out = full_run(1),
+       .status = 0,
+       .after = {{"\x83\x80.htm", k_page},
+                 {"\x83\x80.txt", row("%83%80.htm", k_image, "first")},
+                 {"log.csv", log_file("\x83\x80.htm,1,1\n")}},
        .platforms = runs_on::posix,
        .posix_only_because = "Wine holds names as UTF-8"},
       {.what = "UTF-8 pages",
@@ -160,6 +187,21 @@ std::vector<e2e_case> names_and_pages() {
        .after = k_one_page_done,
        .outside = {{"outside.htm", k_page}},
        .folder_as_argument = true},
+      // The run stops; it never works in the folder it was started in instead, whose page would
+      // get a row and a log there (or, not writable by nobody, stop at the log).
+      {.what = "a folder given as the argument that cannot be entered",
+       .before = {},
+       .input = "y\n\n",
+       .out = k_started + k_page_not_found,
+       .status = 1,
+       .after = {},
+       .platforms = runs_on::posix,
+       .posix_only_because = "runs as user nobody",
+       .outside = {{"outside.htm", k_page}},
+       .unreadable = {"."},  // the folder itself, mode 0
+       .as_nobody = true,
+       .folder_as_argument = true,
+       .deep_parent = 1},  // a start folder that nobody may list (the scratch root may not be)
       // Past 260 characters with the name; the folder itself stays below, for Wine to start in.
       {.what = "a long path",
        .before = {{long_base + ".htm", k_page}},
@@ -722,6 +764,132 @@ TEST(input, endless_zero_bytes_end_the_dialogue) {
   EXPECT_EQ(visible(err), "");
   EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
   expect_folder(folder.work, c.after);
+}
+
+// --- The progress line, on a terminal --------------------------------------------------------
+
+struct terminal_run {
+  std::string shown;     // every byte the terminal received
+  double seconds = 0;    // from the answer to the closing text
+  int wait_status = -1;  // as waitpid gives it
+};
+
+// Runs the program in `folder` on a terminal (raw, locale C: the Shift-JIS bytes as they are),
+// answers y, calls `meanwhile` with the program's process every millisecond or so until the
+// closing text is shown, and then presses Enter.
+terminal_run run_on_terminal(const fs::path& folder, const std::function<void(pid_t)>& meanwhile) {
+  terminal_run run;
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid < 0) {
+    ADD_FAILURE() << "forkpty";
+    return run;
+  }
+  if (pid == 0) {
+    termios mode{};
+    tcgetattr(0, &mode);
+    cfmakeraw(&mode);
+    tcsetattr(0, TCSANOW, &mode);
+    if (chdir(folder.c_str()) != 0) child_fail("chdir");
+    if (setenv("LC_ALL", "C", 1) != 0) child_fail("setenv");
+    execl(g_program.c_str(), g_program.c_str(), static_cast<char*>(nullptr));
+    child_fail("execl");
+  }
+  // Reads until what was shown ends with `until` (any output when empty: until the end), or the
+  // terminal closes, or two minutes pass.
+  const auto read_until = [&](const std::string& until, bool call_meanwhile) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < deadline &&
+           (until.empty() || !run.shown.ends_with(until))) {
+      if (call_meanwhile && meanwhile) meanwhile(pid);
+      pollfd fd{terminal, POLLIN, 0};
+      if (poll(&fd, 1, 1) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(terminal, buffer, sizeof buffer);
+      if (n <= 0) return;  // EIO once the program has ended
+      run.shown.append(buffer, static_cast<std::size_t>(n));
+    }
+  };
+  read_until(k_intro + k_prompt, false);
+  const auto answered = std::chrono::steady_clock::now();
+  if (write(terminal, "y\n", 2) != 2) ADD_FAILURE() << "write to the terminal";
+  read_until(k_closing, true);
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - answered).count();
+  if (write(terminal, "\n", 1) != 1) ADD_FAILURE() << "write to the terminal";
+  read_until("", false);
+  waitpid(pid, &run.wait_status, 0);
+  close(terminal);
+  return run;
+}
+
+// How many times the progress line was written.
+std::size_t progress_lines(const std::string& shown) {
+  const std::string start = "\r" + sjis("　処理中… ");
+  std::size_t count = 0;
+  for (std::size_t at = shown.find(start); at != std::string::npos;
+       at = shown.find(start, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// A run that is over within a second shows no progress: the screen gets the bytes a pipe gets.
+TEST(progress, a_short_run_on_a_terminal_shows_none) {
+  ASSERT_FALSE(g_program.empty()) << "usage: morivane_e2e_tests --program=PATH [--launcher=PATH]";
+  if (g_windows) GTEST_SKIP() << "the Windows console under Wine is tested in tests/terminal";
+  if (g_emulated) GTEST_SKIP() << "starts the program itself, without qemu-user";
+  scratch folder;
+  for (const entry& e : k_one_page) make_entry(folder.work / e.name, e.content);
+  const terminal_run run = run_on_terminal(folder.work, {});
+  EXPECT_EQ(visible(run.shown), visible(full_run(1)));
+  EXPECT_TRUE(WIFEXITED(run.wait_status) && WEXITSTATUS(run.wait_status) == 0);
+  expect_folder(folder.work, k_one_page_done);
+}
+
+// A long run renews its line at most ten times a second, whatever the pace of its pages. The run
+// is made long by stopping the program for more than a second once its first row is written;
+// thousands of empty pages follow, each a chance to write the line again.
+TEST(progress, a_long_run_renews_its_line_at_most_ten_times_a_second) {
+  ASSERT_FALSE(g_program.empty()) << "usage: morivane_e2e_tests --program=PATH [--launcher=PATH]";
+  if (g_windows) GTEST_SKIP() << "the Windows console under Wine is tested in tests/terminal";
+  if (g_emulated) GTEST_SKIP() << "starts the program itself, without qemu-user";
+  constexpr int k_pages = 20000;
+  scratch folder;
+  for (int i = 1; i <= k_pages; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "p%05d.htm", i);
+    write_file(folder.work / name, "");
+  }
+  bool paused = false;
+  std::size_t rows_at_pause = 0;
+  const terminal_run run = run_on_terminal(folder.work, [&](pid_t pid) {
+    if (paused || !fs::exists(folder.work / "p00001.txt")) return;
+    kill(pid, SIGSTOP);
+    for (const auto& e : fs::directory_iterator(folder.work)) {
+      rows_at_pause += e.path().extension() == ".txt" ? 1 : 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    kill(pid, SIGCONT);
+    paused = true;
+  });
+  ASSERT_TRUE(paused) << "the run never wrote its first row";
+  ASSERT_LT(rows_at_pause, std::size_t{k_pages / 2}) << "the pause came too late to tell";
+  const std::size_t lines = progress_lines(run.shown);
+  EXPECT_LE(static_cast<double>(lines), 10 * (run.seconds + 1)) << "in " << run.seconds << " s";
+  ASSERT_GE(lines, 1U) << "the run lasted more than a second and showed no progress";
+  // Between the answer and the summary only the line, each time anew, and at the end as many
+  // spaces as its last one had bytes: the summary then reads as on a pipe.
+  const std::string end = summary(k_pages, "log.csv") + k_closing;
+  ASSERT_TRUE(run.shown.starts_with(k_started) && run.shown.ends_with(end)) << visible(run.shown);
+  const std::string shown =
+      run.shown.substr(k_started.size(), run.shown.size() - k_started.size() - end.size());
+  const std::size_t erase_at = shown.rfind('\r', shown.size() - 2);
+  const std::size_t line_at = erase_at == 0 ? std::string::npos : shown.rfind('\r', erase_at - 1);
+  ASSERT_TRUE(shown.ends_with("\r") && line_at != std::string::npos) << visible(shown);
+  const std::string line = shown.substr(line_at + 1, erase_at - line_at - 1);
+  EXPECT_TRUE(line.starts_with(sjis("　処理中… "))) << visible(line);
+  EXPECT_EQ(visible(shown.substr(erase_at)), visible("\r" + std::string(line.size(), ' ') + "\r"));
+  EXPECT_TRUE(WIFEXITED(run.wait_status) && WEXITSTATUS(run.wait_status) == 0);
 }
 
 }  // namespace

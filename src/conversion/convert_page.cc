@@ -31,25 +31,27 @@ namespace {
 
 }  // namespace
 
-void convert_page(const std::string& page_name, const page_reading* ahead, run_log& log) {
+void convert_page(const std::string& page_name, const page_turn& turn, run_log& log) {
   // Ten kilobytes of results: static keeps them off the stack; only the main thread gets here.
   static page_reading own;
 
   // The name goes out as its own bytes: a line feed in it is part of the quoted name, not a line
   // end, and must not become CR LF.
   const written_name forms = page_name_forms(page_name);
+  page_access& pages = platform_pages();
+  const bool read_here = turn.kind == turn_kind::read_it_yourself;
   std::uint64_t size = 0;
   int page = -1;
-  if (ahead == nullptr) {
-    page = open_page(page_name, &size);
+  if (read_here) {
+    page = pages.open(page_name, &size);
     if (page < 0) stop_with_log(log, k_page_not_found);
   }
   append_to_log(log, csv_field(forms.log));
-  const page_reading* reading = ahead;
-  if (reading == nullptr) {
+  const page_reading* reading = turn.reading;
+  if (read_here) {
     char* bytes = alloc_or_stop(size + 1);
-    if (!read_and_scan(page, bytes, size, own)) fatal_stop(k_page_not_found);
-    close_page(page);
+    if (!read_and_scan(pages, page, bytes, size, own)) fatal_stop(k_page_not_found);
+    pages.close(page);
     std::free(bytes);
     reading = &own;
   }

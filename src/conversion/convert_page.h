@@ -9,8 +9,8 @@
 #include "conversion/run_log.h"
 
 // Converts the page `page_name` (the name the system holds) and appends its record to `log`, its
-// flags owed until the next piece (owe_to_log). `ahead` is its reading when read ahead, nullptr to
-// read it here. Every failure is a fatal stop.
-void convert_page(const std::string& page_name, const page_reading* ahead, run_log& log);
+// flags owed until the next piece (owe_to_log). `turn` says whether it was read ahead or is to be
+// read here. Every failure is a fatal stop.
+void convert_page(const std::string& page_name, const page_turn& turn, run_log& log);
 
 #endif  // MORIVANE_CONVERSION_CONVERT_PAGE_H_

@@ -1,12 +1,17 @@
 // Pages read ahead. One lock guards the window's state; the work done under it is a few counters,
-// so it is never held across a read. Each kind of wait has its own condition variable, and each is
-// told only what it waits for, so a page costs a handful of wake-ups, not one for every thread.
+// so it is never held across a read or an allocation. Each kind of wait has its own condition
+// variable, and each is told only what it waits for, so a page costs a handful of wake-ups, not one
+// for every thread. Every wait of a worker also ends when the read-ahead goes.
 //
 // Workers claim pages in order, and they take their buffer's bytes from the window in the same
 // order: the earliest page in flight then never waits for bytes that later ones hold, and the
 // window cannot deadlock. A page left to its turn (deferred) halts the window behind it: pages
 // claimed after it are dropped when their worker next looks, and the main thread, at the deferred
 // page's turn, waits until no worker holds a page, so that the page is read alone.
+//
+// A worker asks the main thread for its buffer once its bytes are reserved, and hands it back when
+// the page is read; the main thread allocates and releases them whenever it waits for a page, and
+// the bytes go back to the window only once the buffer is released.
 #include "conversion/read_ahead.h"
 
 #include <algorithm>
@@ -15,18 +20,17 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "common/fatal.h"
 #include "platform/platform.h"
 #include "scanner/page_charset.h"
+#include "scanner/read_pieces.h"
 
 namespace {
 
-// The first piece read of a page: most thread pages are smaller, and their anchors lie well
-// inside it. Each further piece makes what was read four times larger, so a page read to its end
-// is scanned about 1.3 times over.
-constexpr std::uint64_t k_first_piece = std::uint64_t{64} << 10;
 constexpr unsigned k_most_workers = 8;
 constexpr unsigned k_fewest_workers = 4;
 
@@ -37,91 +41,174 @@ enum class slot_state { free, ready, deferred };
 struct slot {
   slot_state state = slot_state::free;
   page_reading reading;
+  // The page's buffer: asked for, then given or refused by the main thread, then handed back.
+  std::size_t index = 0;
+  std::uint64_t bytes = 0;  // reserved in the window until the buffer is released
+  bool asking = false;
+  bool refused = false;
+  bool handed_back = false;
+  char* buffer = nullptr;
 };
-
-struct window {
-  const std::vector<std::string>* pages = nullptr;
-  std::mutex lock;
-  std::condition_variable to_claim;  // workers waiting for a page to take
-  std::condition_variable in_order;  // workers waiting for their turn at the bytes, or for bytes
-  std::condition_variable to_main;   // the main thread waiting for its page, or for quiet
-  unsigned waiting_in_order = 0;
-  std::size_t turn = 0;              // the page the main thread takes next
-  std::size_t next_claim = 0;        // the next page a worker takes
-  std::size_t next_reservation = 0;  // the next page to take its bytes
-  std::size_t halt = SIZE_MAX;       // no page from here on is claimed or kept
-  std::uint64_t bytes_held = 0;
-  unsigned busy = 0;  // workers holding a page
-  bool ending = false;
-  slot slots[k_window_pages];
-  std::vector<std::thread> workers;
-};
-
-// Made once and never destroyed: a fatal stop ends the process while workers may still wait on
-// the lock, which a destructor run at exit must not pull away from under them.
-window* g_window = nullptr;
 
 bool has_non_ascii(const char* text, std::size_t size) {
   return std::any_of(text, text + size,
                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
+struct platform_page_access final : page_access {
+  int open(const std::string& name, std::uint64_t* size) override { return open_page(name, size); }
+  bool read(int page, char* buffer, std::uint64_t size, std::uint64_t* got) override {
+    return read_page(page, buffer, size, got);
+  }
+  void close(int page) override { close_page(page); }
+  char* allocate(std::uint64_t count) override {
+    return count <= SIZE_MAX ? static_cast<char*>(std::malloc(static_cast<std::size_t>(count)))
+                             : nullptr;
+  }
+  void release(char* buffer) override { std::free(buffer); }
+};
+
+}  // namespace
+
+struct window {
+  const std::vector<std::string>* pages = nullptr;
+  page_access* access = nullptr;
+  read_ahead_limits limits;
+  std::mutex lock;
+  std::condition_variable to_claim;  // workers waiting for a page to take
+  std::condition_variable in_order;  // workers waiting for their turn at the bytes, or for bytes
+  std::condition_variable buffers;   // workers waiting for the buffer they asked for
+  std::condition_variable to_main;   // the main thread waiting for its page, a buffer to make or
+                                     // release, or quiet
+  unsigned waiting_in_order = 0;
+  std::size_t turn = 0;              // the page the main thread takes next
+  std::size_t next_claim = 0;        // the next page a worker takes
+  std::size_t next_reservation = 0;  // the next page to take its bytes
+  std::size_t halt = SIZE_MAX;       // no page from here on is claimed or kept
+  std::uint64_t bytes_held = 0;
+  unsigned busy = 0;         // workers holding a page
+  unsigned asking = 0;       // buffers asked for and not yet given or refused
+  unsigned handed_back = 0;  // buffers handed back and not yet released
+  bool ending = false;
+  std::vector<slot> slots;
+  std::vector<std::thread> workers;
+
+  slot& slot_of(std::size_t index) { return slots[index % slots.size()]; }
+};
+
+namespace {
+
 // Leaves page `index` to its turn and halts the window behind it. Under the lock.
 void defer(window& w, std::size_t index) {
-  w.slots[index % k_window_pages].state = slot_state::deferred;
+  w.slot_of(index).state = slot_state::deferred;
   w.halt = std::min(w.halt, index + 1);
 }
 
+// On the main thread: makes the buffers asked for and releases those handed back, until none is
+// left to do. The lock is held on entry and on return, and let go for each call to the allocator.
+void serve_buffers(window& w, std::unique_lock<std::mutex>& hold) {
+  while (w.asking != 0 || w.handed_back != 0) {
+    for (slot& place : w.slots) {
+      if (place.handed_back) {
+        place.handed_back = false;
+        --w.handed_back;
+        char* const buffer = std::exchange(place.buffer, nullptr);
+        hold.unlock();
+        w.access->release(buffer);
+        hold.lock();
+        w.bytes_held -= std::exchange(place.bytes, 0);
+        if (w.waiting_in_order != 0) w.in_order.notify_all();
+      } else if (place.asking) {
+        place.asking = false;
+        --w.asking;
+        // A page dropped behind a halt gets none: its worker lets it go.
+        char* buffer = nullptr;
+        if (place.index < w.halt) {
+          hold.unlock();
+          buffer = w.access->allocate(place.bytes);
+          hold.lock();
+        }
+        place.buffer = buffer;
+        place.refused = buffer == nullptr;
+        w.buffers.notify_all();
+      }
+    }
+  }
+}
+
 // Reads page `index` for a worker; the lock is held on entry and on return. True when the page was
-// read or left to its turn, false when it was dropped behind a halt.
+// read or left to its turn, false when it was dropped behind a halt or the read-ahead is ending.
 bool read_ahead_one(window& w, std::size_t index, std::unique_lock<std::mutex>& hold) {
-  slot& place = w.slots[index % k_window_pages];
+  slot& place = w.slot_of(index);
   hold.unlock();
   std::uint64_t size = 0;
   int page = -1;
   try {
-    page = open_page((*w.pages)[index], &size);
+    page = w.access->open((*w.pages)[index], &size);
   } catch (const std::bad_alloc&) {
     page = -1;
   }
   hold.lock();
+  const auto let_go = [&] {
+    if (page >= 0) w.access->close(page);
+  };
 
   // The bytes, in page order. A page that did not open, or that the window cannot hold, takes none
   // and is left to its turn.
   const std::uint64_t need = size + 1;
-  const bool to_its_turn = page < 0 || size >= k_window_bytes;
+  const bool to_its_turn = page < 0 || size >= w.limits.bytes;
   const auto my_turn = [&] {
-    return index >= w.halt ||
-           (w.next_reservation == index && (to_its_turn || w.bytes_held + need <= k_window_bytes));
+    return w.ending || index >= w.halt ||
+           (w.next_reservation == index && (to_its_turn || w.bytes_held + need <= w.limits.bytes));
   };
   if (!my_turn()) {
     ++w.waiting_in_order;
     w.in_order.wait(hold, my_turn);
     --w.waiting_in_order;
   }
-  if (index >= w.halt) {
-    if (page >= 0) close_page(page);
+  if (w.ending || index >= w.halt) {
+    let_go();
     return false;
   }
   ++w.next_reservation;
   if (w.waiting_in_order != 0) w.in_order.notify_all();
   if (to_its_turn) {
-    if (page >= 0) close_page(page);
+    let_go();
     defer(w, index);
     return true;
   }
+
   w.bytes_held += need;
+  place.index = index;
+  place.bytes = need;
+  place.asking = true;
+  ++w.asking;
+  w.to_main.notify_one();
+  w.buffers.wait(hold, [&] { return w.ending || place.buffer != nullptr || place.refused; });
+  if (place.buffer == nullptr) {
+    // Refused, or the read-ahead ending before the main thread came to it.
+    if (place.asking) {
+      place.asking = false;
+      --w.asking;
+    }
+    place.refused = false;
+    w.bytes_held -= std::exchange(place.bytes, 0);
+    if (w.waiting_in_order != 0) w.in_order.notify_all();
+    let_go();
+    if (w.ending || index >= w.halt) return false;
+    defer(w, index);
+    return true;
+  }
   hold.unlock();
 
-  char* buffer = static_cast<char*>(std::malloc(static_cast<std::size_t>(need)));
-  const bool read = buffer != nullptr && read_and_scan(page, buffer, size, place.reading);
-  std::free(buffer);
-  close_page(page);
+  const bool read = read_and_scan(*w.access, page, place.buffer, size, place.reading);
+  w.access->close(page);
 
   hold.lock();
-  w.bytes_held -= need;
-  if (w.waiting_in_order != 0) w.in_order.notify_all();
-  if (index >= w.halt) return false;
+  place.handed_back = true;
+  ++w.handed_back;
+  w.to_main.notify_one();
+  if (w.ending || index >= w.halt) return false;
   if (read) {
     place.state = slot_state::ready;
   } else {
@@ -137,7 +224,7 @@ void work(window& w) {
   for (;;) {
     w.to_claim.wait(hold, [&] {
       return w.ending || (w.next_claim < w.pages->size() &&
-                          w.next_claim < w.turn + k_window_pages && w.next_claim < w.halt);
+                          w.next_claim < w.turn + w.slots.size() && w.next_claim < w.halt);
     });
     if (w.ending) return;
     const std::size_t index = w.next_claim++;
@@ -154,12 +241,18 @@ void work(window& w) {
 
 }  // namespace
 
-bool read_and_scan(int page, char* buffer, std::uint64_t size, page_reading& reading) {
+page_access& platform_pages() {
+  static platform_page_access pages;
+  return pages;
+}
+
+bool read_and_scan(page_access& access, int page, char* buffer, std::uint64_t size,
+                   page_reading& reading) {
   std::uint64_t have = 0;
   for (;;) {
-    const std::uint64_t want = std::min(size, std::max(k_first_piece, have * 4));
+    const std::uint64_t want = next_piece_end(have, size);
     std::uint64_t got = 0;
-    if (!read_page(page, buffer + have, want - have, &got)) return false;
+    if (!access.read(page, buffer + have, want - have, &got)) return false;
     have += got;
     // A page that shrank since its size was taken is scanned as far as it was read.
     const bool whole = have == size || have < want;
@@ -178,45 +271,74 @@ bool read_and_scan(int page, char* buffer, std::uint64_t size, page_reading& rea
   }
 }
 
-void start_read_ahead(const std::vector<std::string>& pages) {
-  g_window = new window;
-  g_window->pages = &pages;
-  const unsigned workers =
-      std::clamp(std::thread::hardware_concurrency(), k_fewest_workers, k_most_workers);
-  for (unsigned i = 0; i < workers && i < pages.size(); ++i) {
+unsigned read_ahead_workers() {
+  return std::clamp(std::thread::hardware_concurrency(), k_fewest_workers, k_most_workers);
+}
+
+read_ahead::read_ahead(const std::vector<std::string>& pages, page_access& access,
+                       read_ahead_limits limits)
+    : window_(std::make_unique<window>()) {
+  window& w = *window_;
+  w.pages = &pages;
+  w.access = &access;
+  w.limits = limits;
+  w.slots.resize(std::max<std::size_t>(limits.pages, 1));
+  for (unsigned i = 0; i < limits.workers && i < pages.size(); ++i) {
     // No thread to be had (a process limit, say) leaves the run with fewer workers, or none.
     try {
-      g_window->workers.emplace_back(work, std::ref(*g_window));
+      w.workers.emplace_back(work, std::ref(w));
     } catch (const std::system_error&) {
       break;
     }
   }
 }
 
-const page_reading* take_read_ahead(std::size_t index) {
-  window& w = *g_window;
-  if (w.workers.empty()) return nullptr;
-  slot& place = w.slots[index % k_window_pages];
+read_ahead::~read_ahead() {
+  window& w = *window_;
+  {
+    const std::lock_guard hold(w.lock);
+    w.ending = true;
+  }
+  w.to_claim.notify_all();
+  w.in_order.notify_all();
+  w.buffers.notify_all();
+  for (std::thread& worker : w.workers) worker.join();
+  // Buffers handed back after the main thread last looked.
+  for (slot& place : w.slots) {
+    if (place.buffer != nullptr) w.access->release(place.buffer);
+  }
+}
+
+page_turn read_ahead::take(std::size_t index) {
+  window& w = *window_;
+  if (w.workers.empty()) return {turn_kind::read_it_yourself, nullptr};
+  slot& place = w.slot_of(index);
   std::unique_lock hold(w.lock);
-  w.to_main.wait(hold, [&] {
-    return place.state == slot_state::ready || place.state == slot_state::deferred;
-  });
-  if (place.state == slot_state::ready) return &place.reading;
-  // Read alone: every worker done with the pages behind it, and their places emptied.
-  w.to_main.wait(hold, [&] { return w.busy == 0; });
+  const auto quiet = [&] { return w.busy == 0 && w.asking == 0 && w.handed_back == 0; };
+  for (;;) {
+    serve_buffers(w, hold);
+    if (place.state == slot_state::ready) return {turn_kind::read_ahead, &place.reading};
+    if (place.state == slot_state::deferred && quiet()) break;
+    w.to_main.wait(hold, [&] {
+      return w.asking != 0 || w.handed_back != 0 || place.state == slot_state::ready ||
+             (place.state == slot_state::deferred && quiet());
+    });
+  }
+  // Read alone: every worker done with the pages behind it, their buffers released and their
+  // places emptied.
   for (slot& other : w.slots) {
     if (&other != &place) other.state = slot_state::free;
   }
-  return nullptr;
+  return {turn_kind::read_it_yourself, nullptr};
 }
 
-void done_with_read_ahead(std::size_t index) {
-  window& w = *g_window;
+void read_ahead::done(std::size_t index) {
+  window& w = *window_;
   if (w.workers.empty()) return;
   bool restart = false;
   {
     const std::lock_guard hold(w.lock);
-    w.slots[index % k_window_pages].state = slot_state::free;
+    w.slot_of(index).state = slot_state::free;
     w.turn = index + 1;
     if (w.halt == index + 1) {
       // The page read alone is done: the window starts again behind it.
@@ -232,14 +354,4 @@ void done_with_read_ahead(std::size_t index) {
   } else {
     w.to_claim.notify_one();
   }
-}
-
-void stop_read_ahead() {
-  window& w = *g_window;
-  {
-    const std::lock_guard hold(w.lock);
-    w.ending = true;
-  }
-  w.to_claim.notify_all();
-  for (std::thread& worker : w.workers) worker.join();
 }

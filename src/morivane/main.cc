@@ -65,15 +65,16 @@ int main(int argc, char** argv) {
     print(k_no_pages);
   } else {
     run_log log = open_run_log();
-    start_read_ahead(pages);
-    start_progress(on_console, static_cast<int>(pages.size()));
     int page_count = 0;
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-      convert_page(pages[i], take_read_ahead(i), log);
-      done_with_read_ahead(i);
-      show_progress(++page_count);
+    {
+      read_ahead ahead(pages, platform_pages());
+      start_progress(on_console, static_cast<int>(pages.size()));
+      for (std::size_t i = 0; i < pages.size(); ++i) {
+        convert_page(pages[i], ahead.take(i), log);
+        ahead.done(i);
+        show_progress(++page_count);
+      }
     }
-    stop_read_ahead();
     close_run_log(log);
     erase_progress();
     print(format_text(k_summary_format, page_count, log.name.c_str()));

@@ -44,7 +44,7 @@ std::string page_part(const std::string& file_name, const char* built_in) {
   std::string bytes;
   read_outcome outcome = read_whole_file(file_name, k_longest_part, &bytes);
   if (outcome == read_outcome::cannot_open) {
-    if (!name_exists(file_name)) return to_crlf(built_in);
+    if (!name_is_taken(file_name)) return to_crlf(built_in);
     const std::string held = held_name(file_name);
     if (!held.empty() && held != file_name) outcome = read_whole_file(held, k_longest_part, &bytes);
   }

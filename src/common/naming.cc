@@ -25,7 +25,7 @@ std::string numbered_name(const name_parts& parts, int counter) {
 }
 
 void make_unique_name(std::string& name, const name_parts& parts, int& counter) {
-  while (name_exists(name)) name = numbered_name(parts, counter++);
+  while (name_is_taken(name)) name = numbered_name(parts, counter++);
 }
 
 namespace {

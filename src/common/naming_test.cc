@@ -84,7 +84,7 @@ TEST(create_unique_file, skips_a_name_that_appears_after_the_existence_test) {
   } while (!fs::create_directory(scratch));
   fs::current_path(scratch);
 
-  EXPECT_FALSE(name_exists("late.txt"));
+  EXPECT_FALSE(name_is_taken("late.txt"));
   std::ofstream("late.txt") << "someone else's";
 
   std::string name = "late.txt";

@@ -417,7 +417,7 @@ bool shift_jis_form(std::string_view utf8, std::string& out) {
   return false;
 }
 
-bool name_exists(const std::string& name) {
+bool name_is_taken(const std::string& name) {
   return listing().folded.contains(std::string_view(fold_case(name)));
 }
 

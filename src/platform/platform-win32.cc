@@ -293,7 +293,7 @@ written_name page_name_forms(const std::string& page) {
   return text_name_forms(page, shift_jis_form);
 }
 
-bool name_exists(const std::string& name) {
+bool name_is_taken(const std::string& name) {
   return listing().taken.contains(folded(to_wide_name(name)));
 }
 

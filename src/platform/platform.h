@@ -60,12 +60,12 @@ bool find_pages(std::vector<std::string>* pages);
 // converted, so that a run holds the forms of one page at a time.
 written_name page_name_forms(const std::string& page);
 
-// True when a directory entry (file or directory) of this name exists, letters compared without
-// regard to case. The answer comes from the one listing of the folder taken at the start, plus the
-// names this run created or found taken; a name that appears later is caught by the exclusive
-// create. On POSIX ASCII letters are folded; on Windows every letter, as NTFS folds it, and short
-// 8.3 names match too.
-bool name_exists(const std::string& name);
+// True when the name is taken: a directory entry (file or directory) of this name was there when
+// the folder was listed, or this run created it or found it taken since, letters compared without
+// regard to case. The answer comes from that one listing of the folder plus those names; a name
+// that appears later is caught by the exclusive create. On POSIX ASCII letters are folded; on
+// Windows every letter, as NTFS folds it, and short 8.3 names match too.
+bool name_is_taken(const std::string& name);
 
 // True when a name of one entry (no folder before it) is not longer than the system allows: 255
 // bytes on POSIX, 255 UTF-16 units on Windows.

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "text/shift_jis_forms.h"
+#include "text/wtf8.h"
 
 namespace {
 
@@ -11,25 +11,9 @@ unsigned char byte_at(std::string_view text, std::size_t at) {
   return static_cast<unsigned char>(text[at]);
 }
 
-// A lone surrogate as WTF-8 carries it: ED A0..BF 80..BF, which UTF-8 itself refuses.
-bool is_surrogate_form(std::string_view name, std::size_t at) {
-  return at + 2 < name.size() && byte_at(name, at) == 0xed &&
-         (byte_at(name, at + 1) & 0xe0) == 0xa0 && (byte_at(name, at + 2) & 0xc0) == 0x80;
-}
-
 bool is_continuation(unsigned char c) { return (c & 0xc0) == 0x80; }
 
 }  // namespace
-
-bool is_wtf8(std::string_view name) {
-  for (std::size_t at = 0; at < name.size();) {
-    int step = utf8_step(name, at);
-    if (step < 0 && is_surrogate_form(name, at)) step = 3;
-    if (step < 0) return false;
-    at += static_cast<std::size_t>(step);
-  }
-  return true;
-}
 
 std::string_view fitting_base(std::string_view base, std::string_view tail, name_fits_test fits) {
   const bool text = is_wtf8(base);

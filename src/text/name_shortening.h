@@ -9,10 +9,6 @@
 // True when a name (of one entry, without folders) is not longer than the system allows.
 using name_fits_test = bool (*)(std::string_view name);
 
-// True when `name` is made of whole UTF-8 characters, a lone surrogate's three bytes allowed (the
-// WTF-8 that Windows names are carried in): such a name is text.
-bool is_wtf8(std::string_view name);
-
 // The longest start of `base` that, with `tail` behind it, makes a name `fits` accepts: `base`
 // itself when the whole fits. A base that is text is cut between two of its characters, any other
 // between two bytes. Empty when not even `tail` alone fits.

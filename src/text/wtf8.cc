@@ -29,12 +29,6 @@ unsigned char byte_at(std::string_view text, std::size_t at) {
   return static_cast<unsigned char>(text[at]);
 }
 
-bool is_surrogate_form(std::string_view name, std::size_t at) {
-  return at + 2 < name.size() && byte_at(name, at) == 0xed && byte_at(name, at + 1) >= 0xa0 &&
-         byte_at(name, at + 1) <= 0xbf && byte_at(name, at + 2) >= 0x80 &&
-         byte_at(name, at + 2) <= 0xbf;
-}
-
 void append_utf16(char32_t c, std::u16string& out) {
   if (c >= 0x10000) {
     out += static_cast<char16_t>(0xd800 + ((c - 0x10000) >> 10));
@@ -60,12 +54,29 @@ std::string wtf8_from_utf16(std::u16string_view units) {
   return out;
 }
 
+int wtf8_step(std::string_view text, std::size_t at) {
+  const int step = utf8_step(text, at);
+  if (step > 0) return step;
+  const bool surrogate = at + 2 < text.size() && byte_at(text, at) == 0xed &&
+                         byte_at(text, at + 1) >= 0xa0 && byte_at(text, at + 1) <= 0xbf &&
+                         byte_at(text, at + 2) >= 0x80 && byte_at(text, at + 2) <= 0xbf;
+  return surrogate ? 3 : step;
+}
+
+bool is_wtf8(std::string_view name) {
+  for (std::size_t at = 0; at < name.size();) {
+    const int step = wtf8_step(name, at);
+    if (step < 0) return false;
+    at += static_cast<std::size_t>(step);
+  }
+  return true;
+}
+
 std::u16string utf16_from_wtf8(std::string_view name) {
   std::u16string out;
   out.reserve(name.size());
   for (std::size_t at = 0; at < name.size();) {
-    int length = utf8_step(name, at);
-    if (length < 0 && is_surrogate_form(name, at)) length = 3;
+    const int length = wtf8_step(name, at);
     if (length < 0) {
       out += u'\xfffd';
       at += static_cast<std::size_t>(-length);

@@ -66,10 +66,15 @@ void convert_page(const std::string& page_name, const page_turn& turn, run_log& 
   }
 
   std::string row_name = split_file_name(page_name).base + ".txt";
-  store_unique_file(row_name, to_crlf(format_row(forms.link, result.image_name, first_line)),
-                    k_row_failed);
+  const std::string row = to_crlf(format_row(forms.link, result.image_name, first_line));
+  const std::string flags = to_crlf(format_flags(result));
+  // The row file and the flags it is owed are one span: an interrupt between the two would leave
+  // the row file's record without its flags.
+  hold_interrupts();
+  store_unique_file(row_name, row, k_row_failed);
 
   // The flags go out with the next page's name (or when the log is closed); an interrupt or a stop
   // before that writes them first.
-  owe_to_log(log, to_crlf(format_flags(result)));
+  owe_to_log(log, flags);
+  release_interrupts();
 }

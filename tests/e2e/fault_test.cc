@@ -109,6 +109,23 @@ std::vector<e2e_case> disk_full_cases() {
          .disk_blocks = 17,
          .free_blocks = 17});
   }
+  {
+    // The 16th name leaves exactly its flags' 6 bytes of the first block: the 17th page's piece,
+    // the 16th's flags and the 17th's name, gets only the flags out. They stay, and the log ends
+    // in the 16th page's whole record.
+    std::vector<std::size_t> lengths(17, 250);
+    lengths[15] = 4096 - 6 - k_log_header.size() - std::size_t{15} * 256;
+    const long_pages made = make_long_pages(lengths, 16, false);
+    cases.push_back({.what = "disk full after the flags, before the next name",
+                     .before = made.pages,
+                     .input = "y\n\n",
+                     .out = k_started + k_log_failed,
+                     .err = "",
+                     .status = 1,
+                     .after = plus(plus(made.pages, made.rows), {{"log.csv", made.log}}),
+                     .disk_blocks = 17,
+                     .free_blocks = 17});
+  }
   cases.push_back({.what = "disk full before the log's header",
                    .before = {{"a.htm", ""}, {"filler.dat", std::string(4096, 'f')}},
                    .input = "y\n\n",
@@ -410,7 +427,124 @@ std::vector<e2e_case> other_cases() {
   return cases;
 }
 
+// --- Pages read in pieces ----------------------------------------------------------------------
+//
+// A page is read in pieces of 64 KiB, then 256 KiB, then 1 MiB, ..., until its scan has settled.
+// These pages have their anchors past the first piece, and across the ends of pieces: a scan that
+// stopped early, or a piece read over the one before, gives another row.
+
+// k_page's anchors with `filler` bytes of markup before them, so that the byte at offset `at` of
+// the page is the `from`th byte of the anchors.
+std::string anchors_at(std::size_t at, std::size_t from) {
+  const std::string head = "<html><body><!-- ";
+  const std::string tail = " -->";
+  const std::string anchors = k_page.substr(std::string("<html><body>").size());
+  const std::size_t filler = at - from - head.size() - tail.size();
+  return head + std::string(filler, 'x') + tail + anchors;
+}
+
+std::vector<e2e_case> piece_cases() {
+  const std::size_t image_at = k_page.find(k_image) - std::string("<html><body>").size();
+  const std::size_t quote_at = k_page.find("<blockquote>") - std::string("<html><body>").size();
+  const std::size_t line_at = k_page.find("first") - std::string("<html><body>").size();
+  const std::vector<entry> pages = {
+      {"a_far.htm", anchors_at(200000, 0)},                // both anchors in the second piece
+      {"b_image.htm", anchors_at(65536, image_at + 6)},    // the image name across 64 KiB
+      {"c_quote.htm", anchors_at(65536, quote_at + 5)},    // the BLOCKQUOTE tag across 64 KiB
+      {"d_line.htm", anchors_at(256 << 10, line_at + 2)},  // the first line across 256 KiB
+      {"e_third.htm", anchors_at(700000, 0)},              // in the third piece
+  };
+  std::vector<entry> after = pages;
+  std::string records;
+  for (const entry& page : pages) {
+    after.push_back({base_of(page.name) + ".txt", row(page.name, k_image, k_page_row_line)});
+    records += page.name + ",1,1\n";
+  }
+  std::vector<e2e_case> cases;
+  cases.push_back({.what = "anchors past the first piece of a page read ahead",
+                   .before = pages,
+                   .input = "y\n\n",
+                   .out = full_run(5),
+                   .err = "",
+                   .status = 0,
+                   .after = plus(after, {{"log.csv", log_file(records)}})});
+  // Larger than the read-ahead's window, big.htm is read at its turn, alone.
+  cases.push_back({.what = "anchors past the first piece of a page read at its turn",
+                   .before = {},
+                   .input = "y\n\n",
+                   .out = full_run(1),
+                   .err = "",
+                   .status = 0,
+                   .after = {{"big.txt", row("big.htm", k_image, k_page_row_line)},
+                             {"log.csv", log_file("big.htm,1,1\n")}},
+                   .sparse_page_size = std::uint64_t{65} << 20,
+                   .sparse_page_head = anchors_at(300000, 0)});
+  return cases;
+}
+
+// --- An address-space limit ---------------------------------------------------------------------
+//
+// Pages read ahead, a large page read alone, and more pages read ahead, under a 256 MiB limit that
+// the run needs well under half of for the large page: the read-ahead's workers must take no
+// address space of their own (an allocator arena each is 64 MiB), so that the run ends the same
+// way every time, as it would without them. A page too large for the limit stops the run at that
+// page, with every page before it converted and none after it.
+std::vector<e2e_case> address_space_cases() {
+  std::vector<entry> before;
+  std::vector<entry> rows_before;
+  std::vector<entry> rows_after;
+  std::string records_before;
+  std::string records_after;
+  for (int i = 1; i <= 40; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "a%02d.htm", i);
+    before.push_back({name, k_page});
+    rows_before.push_back({base_of(name) + ".txt", row(name, k_image, k_page_row_line)});
+    records_before += std::string(name) + ",1,1\n";
+    std::snprintf(name, sizeof name, "z%02d.htm", i);
+    before.push_back({name, k_page});
+    rows_after.push_back({base_of(name) + ".txt", row(name, k_image, k_page_row_line)});
+    records_after += std::string(name) + ",1,1\n";
+  }
+  const char* const posix_only = "needs an address-space limit, which Wine does not honour";
+  const char* const unsanitized = "a sanitizer's allocator has limits of its own";
+  std::vector<e2e_case> cases;
+  cases.push_back(
+      {.what = "pages read ahead around a large page under an address-space limit",
+       .before = before,
+       .input = "y\n\n",
+       .out = full_run(81),
+       .err = "",
+       .status = 0,
+       .after = plus(plus(plus(before, rows_before), rows_after),
+                     {{"big.txt", row("big.htm", "", "")},
+                      {"log.csv", log_file(records_before + "big.htm,0,0\n" + records_after)}}),
+       .platforms = runs_on::posix,
+       .address_space_limit = std::uint64_t{256} << 20,
+       .sparse_page_size = std::uint64_t{150} << 20,
+       .sparse_page_head = k_slow_page_head,
+       .posix_only_because = posix_only,
+       .not_sanitized_because = unsanitized});
+  cases.push_back({.what = "a page too large for an address-space limit among pages read ahead",
+                   .before = before,
+                   .input = "y\n\n",
+                   .out = k_started,
+                   .err = "malloc error (3).\r\n",
+                   .status = 253,
+                   .after = plus(plus(before, rows_before),
+                                 {{"log.csv", log_file(records_before) + "big.htm"}}),
+                   .platforms = runs_on::posix,
+                   .address_space_limit = std::uint64_t{256} << 20,
+                   .sparse_page_size = std::uint64_t{300} << 20,
+                   .sparse_page_head = k_slow_page_head,
+                   .posix_only_because = posix_only,
+                   .not_sanitized_because = unsanitized});
+  return cases;
+}
+
 MORIVANE_E2E_CASES(disk_full, disk_full_cases());
+MORIVANE_E2E_CASES(pieces, piece_cases());
+MORIVANE_E2E_CASES(address_space, address_space_cases());
 MORIVANE_E2E_CASES(others, other_cases());
 
 // --- Interruption ------------------------------------------------------------------------------
@@ -495,6 +629,11 @@ TEST_P(interruption, in_the_middle_of_a_run) {
     EXPECT_EQ(rest, name);
     const std::string row_name = name.substr(0, 6) + ".txt";
     if (found.contains(row_name)) {
+      // The page's flags are owed from its row file on, and an interrupt that can be caught pays
+      // them: a name without flags beside its whole row file is a lost record. Only SIGKILL,
+      // which nothing can catch, leaves them unpaid.
+      EXPECT_EQ(signal_number, SIGKILL)
+          << row_name << " is there, but its record lost its flags: " << visible(rest);
       EXPECT_EQ(describe(found[row_name]), visible(row(name, k_image, "first"))) << row_name;
       found.erase(row_name);
     }

@@ -2,7 +2,8 @@
 // (no_unnamed_files_shim.cc) takes the program's open() and raises SIGINT right after the
 // exclusive create of a row file, before the program can mark it for removal. With unnamed files
 // refused, the program creates its files under their names, as on macOS and on file systems
-// without O_TMPFILE: an interrupt there must still leave a row file whole or absent, never empty.
+// without O_TMPFILE: an interrupt there must still leave a row file whole or absent, never empty,
+// and never a record without its flags beside a whole row file.
 #include "harness.h"
 
 using namespace harness;  // NOLINT(google-build-using-namespace): the harness is this file's
@@ -34,9 +35,10 @@ std::vector<e2e_case> shim_cases() {
                                              {"a_0001.txt", row("a.htm", k_image, "first")},
                                              {"log.csv", log_file("a.htm,1,1\n")}})},
                  {"MORIVANE_SHIM_NO_UNNAMED_FILES"}));
-  // SIGINT the instant the row file exists, empty: the signal waits until the file is marked, and
-  // it is then removed; the log keeps the page's name, whose flags never came. What the program
-  // printed is still in its buffer (the output is a pipe) and goes with the process.
+  // SIGINT the instant the row file exists, empty: the page's row file and its record are one span
+  // of file work, which the signal waits for; the run then ends by it, the row whole and its flags
+  // in the log. What the program printed is still in its buffer (the output is a pipe) and goes
+  // with the process.
   e2e_case interrupted =
       under_shim({.what = "an interrupt right after a row file is created",
                   .before = k_one_page,
@@ -44,7 +46,7 @@ std::vector<e2e_case> shim_cases() {
                   .out = "",
                   .err = "",
                   .status = -1,
-                  .after = plus(k_one_page, {{"log.csv", log_file("") + "a.htm"}})},
+                  .after = k_one_page_done},
                  {"MORIVANE_SHIM_NO_UNNAMED_FILES", "MORIVANE_SHIM_INTERRUPT_AFTER_CREATE"});
   interrupted.signal = SIGINT;
   cases.push_back(interrupted);

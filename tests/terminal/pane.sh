@@ -57,14 +57,15 @@ wait_for_status() {
 
 # Starts the command "$@" in the pane, in the folder $1 (shifted off first); the pane keeps its
 # exit status in $scratch/status, and stays after its command has ended, so that the last screen
-# can still be read.
+# can still be read. The pane's shell outlives a Ctrl+C typed into it (a handler, which the program
+# does not inherit, where ignoring the signal would be inherited) to write that status.
 start_pane() {
   pane_folder=$1
   shift
   printf 'set-option -g remain-on-exit on\n' >"$scratch/tmux.conf"
   # shellcheck disable=SC2016 # the pane's own shell expands these
   tmux_ -u -f "$scratch/tmux.conf" new-session -d -s dialogue -x 100 -y 40 \
-    sh -c 'cd "$0" || exit 1; status=$1; shift; "$@"; echo $? >"$status.tmp"; mv "$status.tmp" "$status"' \
+    sh -c 'trap true INT; cd "$0" || exit 1; status=$1; shift; "$@"; echo $? >"$status.tmp"; mv "$status.tmp" "$status"' \
     "$pane_folder" "$scratch/status" "$@"
 }
 

@@ -1,0 +1,439 @@
+// MIME decoding: quoted-printable by each of its rules, base64 by the standard's test vectors, and
+// the walk of MHTML archives as the browsers write them (an older Windows browser's .mht: CR LF,
+// Shift-JIS, a base64 HTML part; Chrome's .mhtml: folded headers, quoted-printable HTML, images),
+// whole and cut at every byte.
+#include "text/mime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace std::string_view_literals;
+
+// The same text with LF line ends.
+std::string with_lf(std::string_view crlf) {
+  std::string out;
+  for (std::size_t at = 0; at < crlf.size(); ++at) {
+    if (crlf[at] == '\r' && at + 1 < crlf.size() && crlf[at + 1] == '\n') continue;
+    out += crlf[at];
+  }
+  return out;
+}
+
+std::string qp(std::string_view encoded) {
+  std::string out;
+  quoted_printable_decode(encoded, out);
+  return out;
+}
+
+TEST(quoted_printable, decodes_by_each_rule) {
+  struct {
+    std::string_view encoded;
+    std::string_view decoded;
+  } const cases[] = {
+      {"", ""},
+      {"plain text", "plain text"},
+      // RFC 2045's own examples: an encoded form feed and the soft line breaks of rule 5.
+      {"=0C", "\f"},
+      {"Now's the time =\r\nfor all folk to come=\r\n to the aid of their country.",
+       "Now's the time for all folk to come to the aid of their country."},
+      {"=3D", "="},
+      {"=3d", "="},  // lower-case hex, as a robust decoder takes it
+      {"=82=A0=82=a2", "\x82\xa0\x82\xa2"},
+      {"\x82\xa0 raw", "\x82\xa0 raw"},  // 8-bit bytes left unencoded stay as they are
+      // A soft line break: after = come optional blanks, then CR LF or LF, or the text's end.
+      {"ab=\r\ncd", "abcd"},
+      {"ab=\ncd", "abcd"},
+      {"ab= \t\r\ncd", "abcd"},
+      {"ab=", "ab"},
+      {"ab=  ", "ab"},
+      {"17180000=\r\n00001.jpg", "1718000000001.jpg"},
+      {"<BLOCK=\r\nQUOTE>", "<BLOCKQUOTE>"},
+      {"<a href=3D\"1718=\n000000001.jpg\">", "<a href=\"1718000000001.jpg\">"},
+      {"a=3D\r\nb", "a=\r\nb"},  // an encoded = at a line's end is no soft line break
+      // Trailing blanks on a line are dropped; blanks before a soft break or encoded ones stay.
+      {"abc \t\r\ndef", "abc\r\ndef"},
+      {"abc  \ndef", "abc\ndef"},
+      {"abc  ", "abc"},
+      {"abc =\r\ndef", "abc def"},
+      {"abc=20\r\n", "abc \r\n"},
+      {"abc=09 \r\n", "abc\t\r\n"},
+      {"line\r\n\r\nnext", "line\r\n\r\nnext"},
+      {"a\rb", "a\rb"},  // a lone CR is no line end
+      // A = that begins nothing valid is kept as it stands.
+      {"=G1", "=G1"},
+      {"=4", "=4"},
+      {"=4g", "=4g"},
+      {"a = b", "a = b"},
+      {"==41", "=A"},
+      {"=\rx", "=\rx"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(qp(c.encoded), c.decoded) << c.encoded;
+  }
+  std::string out = "kept";
+  quoted_printable_decode("=41", out);
+  EXPECT_EQ(out, "keptA");
+}
+
+TEST(base64, decodes_the_standard_vectors_and_ignores_line_ends) {
+  struct {
+    std::string_view encoded;
+    std::string_view decoded;
+  } const cases[] = {
+      {"", ""},
+      {"Zg==", "f"},
+      {"Zm8=", "fo"},
+      {"Zm9v", "foo"},
+      {"Zm9vYg==", "foob"},
+      {"Zm9vYmE=", "fooba"},
+      {"Zm9vYmFy", "foobar"},
+      {"Zm9v\r\nYmFy\r\n", "foobar"},
+      {" Z m\t9v\nYg = = ", "foob"},
+      {"+/+/", "\xfb\xff\xbf"},
+      {"AAAA", std::string_view("\0\0\0", 3)},
+  };
+  for (const auto& c : cases) {
+    std::string out = "x";
+    EXPECT_TRUE(base64_decode(c.encoded, out)) << c.encoded;
+    EXPECT_EQ(out, "x" + std::string(c.decoded)) << c.encoded;
+  }
+}
+
+TEST(base64, refuses_bytes_outside_the_alphabet_and_broken_groups) {
+  const std::string_view cases[] = {
+      "Zm9vY",     // a group of one
+      "Zm9vYg",    // unpadded
+      "Zm9vYmE",   // unpadded
+      "Zg=",       // padding short
+      "Zg===",     // padding long
+      "Z===",      // one character and padding
+      "====",      // padding alone
+      "=Zg=",      // padding first
+      "Zg==Zg==",  // data after padding
+      "Zm9v!",     // outside the alphabet
+      "Zm9v-_8=",  // the URL-safe alphabet
+      "Zm9v\x80",  // an 8-bit byte
+  };
+  for (const std::string_view encoded : cases) {
+    std::string out = "as it was";
+    EXPECT_FALSE(base64_decode(encoded, out)) << encoded;
+    EXPECT_EQ(out, "as it was") << encoded;
+  }
+}
+
+// The page of the fixtures, in Shift-JIS: a title, the image link and the first comment.
+constexpr std::string_view k_page =
+    "<html><head><title>\x83X\x83\x8c</title></head><body>\x89\xe6\x91\x9c\x83t\x83@\x83"
+    "C\x83\x8b\x96\xbc\x81"
+    "F<a href=\"src/1718000000001.jpg\">1718000000001.jpg</a><blockquote>\x96{\x95\xb6\x82\xc5\x82"
+    "\xb7<br>\x93\xf1\x8ds\x96\xda</blockquote></body></html>\r\n";
+
+// As the older Windows browser saves it: the page in base64 under a Shift-JIS charset, then its
+// image.
+constexpr std::string_view k_mht =
+    "From: <Saved by Windows Internet Explorer 8>\r\n"
+    "Subject: =?shift_jis?B?g1iDjA==?=\r\n"
+    "Date: Mon, 10 Jun 2024 12:00:00 +0900\r\n"
+    "MIME-Version: 1.0\r\n"
+    "Content-Type: multipart/related;\r\n"
+    "\ttype=\"text/html\";\r\n"
+    "\tboundary=\"----=_NextPart_000_0000_01DABCDE.12345670\"\r\n"
+    "X-MimeOLE: Produced By Microsoft MimeOLE V6.1.7601.17609\r\n"
+    "\r\n"
+    "This is a multi-part message in MIME format.\r\n"
+    "\r\n"
+    "------=_NextPart_000_0000_01DABCDE.12345670\r\n"
+    "Content-Type: text/html;\r\n"
+    "\tcharset=\"shift_jis\"\r\n"
+    "Content-Transfer-Encoding: base64\r\n"
+    "Content-Location: http://example.net/b/res/123.htm\r\n"
+    "\r\n"
+    "PGh0bWw+PGhlYWQ+PHRpdGxlPoNYg4w8L3RpdGxlPjwvaGVhZD48Ym9keT6J5pGcg3SDQINDg4uW\r\n"
+    "vIFGPGEgaHJlZj0ic3JjLzE3MTgwMDAwMDAwMDEuanBnIj4xNzE4MDAwMDAwMDAxLmpwZzwvYT48\r\n"
+    "YmxvY2txdW90ZT6We5W2gsWCtzxicj6T8Y1zlto8L2Jsb2NrcXVvdGU+PC9ib2R5PjwvaHRtbD4N\r\n"
+    "Cg==\r\n"
+    "\r\n"
+    "------=_NextPart_000_0000_01DABCDE.12345670\r\n"
+    "Content-Type: image/jpeg\r\n"
+    "Content-Transfer-Encoding: base64\r\n"
+    "Content-Location: http://example.net/b/thumb/1718000000001s.jpg\r\n"
+    "\r\n"
+    "/9j/4AAQ\r\n"
+    "\r\n"
+    "------=_NextPart_000_0000_01DABCDE.12345670--\r\n";
+
+// As Chrome saves it: folded headers, the page in quoted-printable with soft line breaks inside
+// the image name and inside BLOCKQUOTE, a = that begins a line, then the image.
+constexpr std::string_view k_mhtml =
+    "From: <Saved by Blink>\r\n"
+    "Snapshot-Content-Location: https://example.net/b/res/123.htm\r\n"
+    "Subject: =?utf-8?Q?=E3=82=B9=E3=83=AC?=\r\n"
+    "Date: Mon, 10 Jun 2024 12:00:00 +0900\r\n"
+    "MIME-Version: 1.0\r\n"
+    "Content-Type: multipart/related;\r\n"
+    "\ttype=\"text/html\";\r\n"
+    "\tboundary=\"----MultipartBoundary--AbCdEf0123456789----\"\r\n"
+    "\r\n"
+    "\r\n"
+    "------MultipartBoundary--AbCdEf0123456789----\r\n"
+    "Content-Type: text/html\r\n"
+    "Content-ID: <frame-0123@mhtml.blink>\r\n"
+    "Content-Transfer-Encoding: quoted-printable\r\n"
+    "Content-Location: https://example.net/b/res/123.htm\r\n"
+    "\r\n"
+    "<html><head><meta http-equiv=3D\"Content-Type\" content=3D\"text/html; charset=\r\n"
+    "=3DShift_JIS\"></head><body><a href=3D\"https://example.net/b/src/17180000=\r\n"
+    "00001.jpg\"><img src=3D\"https://example.net/b/thumb/1718000000001s.jpg\"></a><BLOCK=\r\n"
+    "QUOTE>=96{=95=B6 <br></BLOCKQUOTE></body></html>\r\n"
+    "------MultipartBoundary--AbCdEf0123456789----\r\n"
+    "Content-Type: image/jpeg\r\n"
+    "Content-Transfer-Encoding: base64\r\n"
+    "Content-Location: https://example.net/b/thumb/\r\n"
+    " 1718000000001s.jpg\r\n"
+    "\r\n"
+    "/9j/4AAQSkZJRg==\r\n"
+    "------MultipartBoundary--AbCdEf0123456789------\r\n";
+
+constexpr std::string_view k_mhtml_page =
+    "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\"></head>"
+    "<body><a href=\"https://example.net/b/src/1718000000001.jpg\"><img "
+    "src=\"https://example.net/b/thumb/1718000000001s.jpg\"></a><BLOCKQUOTE>\x96{\x95\xb6 "
+    "<br></BLOCKQUOTE></body></html>";
+
+constexpr std::string_view k_single =
+    "MIME-Version: 1.0\r\n"
+    "Content-Type: text/html; charset=utf-8\r\n"
+    "Content-Transfer-Encoding: quoted-printable\r\n"
+    "\r\n"
+    "<blockquote>=E6=9C=AC=E6=96=87</blockquote>\r\n";
+
+// The multipart message's headers before the fixtures' own parts; boundary "b".
+constexpr std::string_view k_related =
+    "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=b\r\n\r\n";
+
+struct mhtml_case {
+  const char* what;
+  std::string archive;
+  bool whole;
+  mhtml_status status;
+  std::string_view bytes;  // when found
+  std::string_view charset;
+};
+
+std::string related(std::string_view parts) { return std::string(k_related) + std::string(parts); }
+
+TEST(mhtml, finds_and_decodes_the_html_part) {
+  const std::string cut_in_page = std::string(k_mht.substr(0, k_mht.find("YmxvY2tx")));
+  const mhtml_case cases[] = {
+      {"mht", std::string(k_mht), true, mhtml_status::found, k_page, "shift_jis"},
+      {"mht, LF", with_lf(k_mht), true, mhtml_status::found, k_page, "shift_jis"},
+      {"mhtml", std::string(k_mhtml), true, mhtml_status::found, k_mhtml_page, ""},
+      {"mhtml, LF", with_lf(k_mhtml), true, mhtml_status::found, k_mhtml_page, ""},
+      {"a single text/html part", std::string(k_single), true, mhtml_status::found,
+       "<blockquote>\xe6\x9c\xac\xe6\x96\x87</blockquote>\r\n", "utf-8"},
+      {"a single part, LF", with_lf(k_single), true, mhtml_status::found,
+       "<blockquote>\xe6\x9c\xac\xe6\x96\x87</blockquote>\n", "utf-8"},
+      {"a single part, not yet whole", std::string(k_single), false, mhtml_status::need_more, "",
+       ""},
+      // Truncated: the page's base64 ends at a whole line; what there is is the page so far.
+      {"cut inside the page", cut_in_page, true, mhtml_status::found,
+       k_page.substr(0, (cut_in_page.size() - cut_in_page.find("PGh0")) / 78 * 57), "shift_jis"},
+      {"cut inside a base64 group",
+       related("--b\r\nContent-Type: text/html\r\n"
+               "Content-Transfer-Encoding: base64\r\n\r\nZm9vYm"),
+       true, mhtml_status::found, "foob", ""},
+      {"a boundary that never closes", related("--b\r\nContent-Type: text/html\r\n\r\npage\r\n"),
+       true, mhtml_status::found, "page\r\n", ""},
+      {"cut in the headers", std::string(k_mht.substr(0, 100)), false, mhtml_status::need_more, "",
+       ""},
+      {"only headers", std::string(k_mht.substr(0, k_mht.find("\r\n\r\n") + 2)), true,
+       mhtml_status::none, "", ""},
+      {"no html part",
+       related("--b\r\nContent-Type: image/jpeg\r\n\r\nx\r\n--b\r\nContent-Type: text/css\r\n"
+               "\r\ny\r\n--b--\r\n"),
+       true, mhtml_status::none, "", ""},
+      {"no html part, the close seen in a prefix",
+       related("--b\r\nContent-Type: image/jpeg\r\n\r\nx\r\n--b--\r\n<html>"), false,
+       mhtml_status::none, "", ""},
+      {"no delimiter at all", related("<html>page</html>\r\n"), true, mhtml_status::none, "", ""},
+      {"the first of two html parts",
+       related("--b\r\nContent-Type: text/html\r\n\r\none\r\n--b\r\nContent-Type: text/html\r\n"
+               "\r\ntwo\r\n--b--\r\n"),
+       true, mhtml_status::found, "one", ""},
+      {"header names and types in any case",
+       "mime-version: 1.0\r\ncontent-TYPE: Multipart/Related; BOUNDARY=\"b\"\r\n\r\n--b\r\n"
+       "CONTENT-TYPE: TEXT/HTML; Charset=Shift_JIS\r\ncontent-transfer-encoding: Base64\r\n\r\n"
+       "cGFnZQ==\r\n--b--\r\n",
+       true, mhtml_status::found, "page", "Shift_JIS"},
+      {"blanks after a delimiter, a longer boundary inside the part",
+       related("--b \t\r\nContent-Type: text/html\r\n\r\n--bb\r\n--b-\r\nx\r\n--b--\t\r\n"), true,
+       mhtml_status::found, "--bb\r\n--b-\r\nx", ""},
+      {"a part without a blank line after its headers",
+       related("--b\r\nContent-Type: text/html\r\n--b--\r\n"), true, mhtml_status::found, "", ""},
+      {"7bit, 8bit and binary parts as they stand",
+       related("--b\r\nContent-Type: text/html\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+               "a=3D\x82\xa0\r\n--b--\r\n"),
+       true, mhtml_status::found, "a=3D\x82\xa0", ""},
+      {"a base64 html part that cannot be decoded",
+       related("--b\r\nContent-Type: text/html\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+               "not base64!\r\n--b--\r\n"),
+       true, mhtml_status::none, "", ""},
+      {"an unknown transfer encoding",
+       related("--b\r\nContent-Type: text/html\r\nContent-Transfer-Encoding: x-uuencode\r\n\r\n"
+               "x\r\n--b--\r\n"),
+       true, mhtml_status::none, "", ""},
+      {"multipart/related without a boundary",
+       "Content-Type: multipart/related\r\n\r\n--b\r\nContent-Type: text/html\r\n\r\nx\r\n--b--",
+       true, mhtml_status::none, "", ""},
+      {"another multipart type",
+       "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: text/html\r\n\r\n"
+       "x\r\n--b--\r\n",
+       true, mhtml_status::none, "", ""},
+      {"a single part that is no html", "Content-Type: text/plain\r\n\r\n<html>", true,
+       mhtml_status::none, "", ""},
+      {"no Content-Type", "MIME-Version: 1.0\r\n\r\n<html>", true, mhtml_status::none, "", ""},
+      {"a plain page", "<!DOCTYPE html>\r\n<html><body>x</body></html>\r\n", true,
+       mhtml_status::none, "", ""},
+      {"a plain page, told from its first bytes", "<!DOCTYPE ht", false, mhtml_status::none, "",
+       ""},
+      {"a plain page starting with a URL", "http://example.net/\r\n<html lang=ja>", false,
+       mhtml_status::none, "", ""},
+      {"a folded line first", " Content-Type: text/html\r\n\r\nx", true, mhtml_status::none, "",
+       ""},
+      {"an empty file", "", true, mhtml_status::none, "", ""},
+      {"nothing read yet", "", false, mhtml_status::need_more, "", ""},
+  };
+  for (const mhtml_case& c : cases) {
+    mhtml_part part;
+    EXPECT_EQ(mhtml_html_part(c.archive, c.whole, part), c.status) << c.what;
+    if (c.status != mhtml_status::found) continue;
+    EXPECT_EQ(part.bytes, c.bytes) << c.what;
+    EXPECT_EQ(part.charset, c.charset) << c.what;
+    EXPECT_EQ(part.content_type, "text/html") << c.what;
+  }
+}
+
+// Cut at every byte, an archive gives need_more until its answer is settled, and from then on the
+// whole file's answer; for the browsers' archives, exactly from the end of the line that closes
+// the HTML part.
+TEST(mhtml, a_prefix_answers_as_the_whole_file_once_it_answers) {
+  struct {
+    std::string archive;
+    std::string_view settled_by;  // the text whose end first settles the answer
+  } const cases[] = {
+      {std::string(k_mht), "Cg==\r\n\r\n------=_NextPart_000_0000_01DABCDE.12345670\r\n"},
+      {with_lf(k_mht), "Cg==\n\n------=_NextPart_000_0000_01DABCDE.12345670\n"},
+      {std::string(k_mhtml), "</html>\r\n------MultipartBoundary--AbCdEf0123456789----\r\n"},
+      {with_lf(k_mhtml), "</html>\n------MultipartBoundary--AbCdEf0123456789----\n"},
+      {related("--b\r\nContent-Type: image/png\r\n\r\nx\r\n--b--\r\n"), "--b--\r\n"},
+      {"<html><head>\r\n", "\r\n"},
+  };
+  for (const auto& c : cases) {
+    mhtml_part whole_part;
+    const mhtml_status whole = mhtml_html_part(c.archive, true, whole_part);
+    const std::size_t settled = c.archive.find(c.settled_by) + c.settled_by.size();
+    for (std::size_t size = 0; size <= c.archive.size(); ++size) {
+      mhtml_part part;
+      const mhtml_status status =
+          mhtml_html_part(std::string_view(c.archive).substr(0, size), false, part);
+      if (size < settled) {
+        EXPECT_EQ(status, mhtml_status::need_more) << size << " of " << c.archive;
+        continue;
+      }
+      EXPECT_EQ(status, whole) << size << " of " << c.archive;
+      EXPECT_EQ(part.bytes, whole_part.bytes) << size << " of " << c.archive;
+      EXPECT_EQ(part.charset, whole_part.charset) << size << " of " << c.archive;
+    }
+  }
+}
+
+// An image of megabytes before the page: every prefix that ends inside it needs more, and the page
+// comes as soon as its own closing line is read, with nothing after it.
+TEST(mhtml, a_large_image_before_the_page_is_passed_over) {
+  std::string archive(k_related);
+  archive +=
+      "--b\r\nContent-Type: image/jpeg\r\nContent-Transfer-Encoding: base64\r\n"
+      "Content-Location: http://example.net/big.jpg\r\n\r\n";
+  const std::size_t image_start = archive.size();
+  std::string line(76, 'A');
+  line += "\r\n";
+  constexpr std::size_t k_lines = 50000;
+  for (std::size_t i = 0; i < k_lines; ++i) archive += line;
+  const std::size_t image_end = archive.size();
+  archive += "--b\r\nContent-Type: text/html\r\n\r\n<blockquote>x</blockquote>\r\n--b\r\n";
+  const std::size_t page_end = archive.size();
+  archive += "Content-Type: image/png\r\n\r\n";
+
+  for (const std::size_t size :
+       {image_start, image_start + 1, image_start + 77, (image_start + image_end) / 2,
+        image_end - 1, image_end, image_end + 3, page_end - 1}) {
+    mhtml_part part;
+    EXPECT_EQ(mhtml_html_part(std::string_view(archive).substr(0, size), false, part),
+              mhtml_status::need_more)
+        << size;
+  }
+  mhtml_part part;
+  ASSERT_EQ(mhtml_html_part(std::string_view(archive).substr(0, page_end), false, part),
+            mhtml_status::found);
+  EXPECT_EQ(part.bytes, "<blockquote>x</blockquote>");
+
+  mhtml_part image;
+  EXPECT_EQ(mhtml_part_at(std::string_view(archive).substr(0, image_end - 1), false,
+                          "http://example.net/big.jpg", image),
+            mhtml_status::need_more);
+  ASSERT_EQ(mhtml_part_at(std::string_view(archive).substr(0, image_end + 5), false,
+                          "http://example.net/big.jpg", image),
+            mhtml_status::found);
+  EXPECT_EQ(image.bytes, std::string(k_lines * 57, '\0'));
+  EXPECT_EQ(image.content_type, "image/jpeg");
+}
+
+TEST(mhtml, finds_a_part_by_its_location) {
+  struct {
+    std::string archive;
+    std::string_view location;
+    mhtml_status status;
+    std::string_view bytes;
+    std::string_view type;
+  } const cases[] = {
+      {std::string(k_mht), "http://example.net/b/thumb/1718000000001s.jpg", mhtml_status::found,
+       "\xff\xd8\xff\xe0\x00\x10"sv, "image/jpeg"},
+      {std::string(k_mht), "http://example.net/b/res/123.htm", mhtml_status::found, k_page,
+       "text/html"},
+      // A location folded across lines, its blanks dropped.
+      {std::string(k_mhtml), "https://example.net/b/thumb/1718000000001s.jpg", mhtml_status::found,
+       "\xff\xd8\xff\xe0\x00\x10JFIF"sv, "image/jpeg"},
+      {with_lf(k_mhtml), "https://example.net/b/thumb/1718000000001s.jpg", mhtml_status::found,
+       "\xff\xd8\xff\xe0\x00\x10JFIF"sv, "image/jpeg"},
+      {std::string(k_mhtml), "cid:frame-0123@mhtml.blink", mhtml_status::found, k_mhtml_page,
+       "text/html"},
+      {std::string(k_mhtml), "https://example.net/b/thumb/1718000000001S.jpg", mhtml_status::none,
+       "", ""},
+      {std::string(k_mhtml), "https://example.net/b/thumb/", mhtml_status::none, "", ""},
+      {std::string(k_mhtml), "", mhtml_status::none, "", ""},
+      {std::string(k_mhtml), "cid:", mhtml_status::none, "", ""},
+      {std::string(k_mht.substr(0, k_mht.size() - 20)),
+       "http://example.net/b/thumb/1718000000001s.jpg", mhtml_status::found,
+       "\xff\xd8\xff\xe0\x00\x10"sv, "image/jpeg"},
+      {related("--b\r\nContent-Location: x\r\n\r\nplain\r\n--b--"), "x", mhtml_status::found,
+       "plain", "text/plain"},
+      {"Content-Type: image/gif\r\nContent-Location: a.gif\r\nContent-Transfer-Encoding: "
+       "base64\r\n\r\nR0lG\r\n",
+       "a.gif", mhtml_status::found, "GIF", "image/gif"},
+      {"<html>\r\n", "x", mhtml_status::none, "", ""},
+  };
+  for (const auto& c : cases) {
+    mhtml_part part;
+    EXPECT_EQ(mhtml_part_at(c.archive, true, c.location, part), c.status) << c.location;
+    if (c.status != mhtml_status::found) continue;
+    EXPECT_EQ(part.bytes, c.bytes) << c.location;
+    EXPECT_EQ(part.content_type, c.type) << c.location;
+  }
+}
+
+}  // namespace

@@ -565,9 +565,13 @@ std::string numbered_page(int number) {
 class interruption : public testing::TestWithParam<int> {};
 
 TEST_P(interruption, in_the_middle_of_a_run) {
-  ASSERT_FALSE(g_program.empty()) << "usage: --program=PATH [--launcher=PATH]";
-  if (g_windows) GTEST_SKIP() << "a POSIX signal reaches Wine's loader, not a Windows console";
+  expect_program();
+  if (testing::Test::HasFatalFailure()) return;
   const int signal_number = GetParam();
+  // Wine turns SIGINT to the .exe's own process into the console's Ctrl+C, which the program ends
+  // with Windows' status 0xC000013A (the low byte, 58, here); the other signals are not console
+  // events there.
+  if (g_windows && signal_number != SIGINT) GTEST_SKIP() << "no console event under Wine";
 
   e2e_case c{.what = "interruption",
              .before = {},
@@ -597,7 +601,10 @@ TEST_P(interruption, in_the_middle_of_a_run) {
   const run_result result = run_program(c, folder.work);
   ASSERT_TRUE(signalled) << "the run ended before the signal";
   EXPECT_FALSE(result.timed_out);
-  EXPECT_EQ(result.signal, signal_number);
+  EXPECT_EQ(result.signal, g_windows ? 0 : signal_number);
+  if (g_windows) {
+    EXPECT_EQ(result.status, 0xC000013A & 0xff);
+  }
   EXPECT_EQ(result.err, "");
 
   std::map<std::string, entry_content> found = folder_contents(folder.work);

@@ -12,6 +12,9 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -336,6 +339,12 @@ bool convert_for_terminal(std::string_view text, std::string* out) {
 }  // namespace
 
 void init_process() {
+#ifdef M_ARENA_MAX
+  // One allocator arena for every thread: a worker that allocates anything (its start-up state,
+  // which the C++ runtime frees on the worker) would otherwise reserve an arena's address space of
+  // its own, and a run under an address-space limit would stop where it would not without them.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // open() takes the lowest free number, and the lower standard ones are open by now.
@@ -507,6 +516,18 @@ std::int64_t read_some(int page, char* buffer, std::uint64_t size) {
 }
 
 void close_page(int page) { close(page); }
+
+bool page_modified(int page, std::int64_t* milliseconds) {
+  struct stat info {};
+  if (fstat(page, &info) != 0) return false;
+#ifdef __APPLE__
+  const struct timespec& written = info.st_mtimespec;
+#else
+  const struct timespec& written = info.st_mtim;
+#endif
+  *milliseconds = std::int64_t{written.tv_sec} * 1000 + written.tv_nsec / 1000000;
+  return true;
+}
 
 bool cut_file(std::FILE* file, std::uint64_t size) {
   return ftruncate(fileno(file), static_cast<off_t>(size)) == 0;

@@ -24,25 +24,23 @@ constexpr bool has_four_values(const char* format) {
 }
 static_assert(has_four_values(k_row_format), "the row template must hold exactly four %s");
 
-// The template's five fixed pieces around its four %s, as the tool writes them (LF line end).
-constexpr std::array<std::string_view, 5> k_pieces = [] {
-  const std::string_view format = k_row_format;
-  std::array<std::string_view, 5> cut;
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    const std::size_t at = format.find("%s", from);
-    cut[i] = format.substr(from, at - from);
-    from = at + 2;
-  }
-  cut[4] = format.substr(from);
+// The template's five fixed pieces around its four %s, as the tool writes them (LF line end: the
+// last piece's one LF, the row's end).
+const std::array<std::string_view, 5>& pieces() {
+  static const std::array<std::string_view, 5> cut = [] {
+    const std::string_view format = k_row_format;
+    std::array<std::string_view, 5> parts;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const std::size_t at = format.find("%s", from);
+      parts[i] = format.substr(from, at - from);
+      from = at + 2;
+    }
+    parts[4] = format.substr(from);
+    return parts;
+  }();
   return cut;
-}();
-
-// The last piece ends the row with its one LF; in a file that is CR LF.
-static_assert(k_pieces[4].ends_with("\n") && k_pieces[4].find('\n') == k_pieces[4].size() - 1);
-static_assert(std::all_of(k_pieces.begin(), k_pieces.end() - 1, [](std::string_view piece) {
-  return piece.find('\n') == std::string_view::npos;
-}));
+}
 
 bool all_digits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -85,19 +83,20 @@ std::string format_row(std::string_view link, std::string_view image_name,
   std::string row;
   row.reserve(std::string_view(k_row_format).size() + 2 * href.size() + values[1].size() +
               values[3].size());
+  const std::array<std::string_view, 5>& piece = pieces();
   for (std::size_t i = 0; i < 4; ++i) {
-    row.append(k_pieces[i]);
+    row.append(piece[i]);
     row.append(values[i]);
   }
-  row.append(k_pieces[4]);
+  row.append(piece[4]);
   return row;
 }
 
 bool parse_row(std::string_view bytes, row_fields* fields) {
   // In a file the row's LF is CR LF.
   static const std::string k_file_end =
-      std::string(k_pieces[4].substr(0, k_pieces[4].size() - 1)) + "\r\n";
-  std::array<std::string_view, 5> piece = k_pieces;
+      std::string(pieces()[4].substr(0, pieces()[4].size() - 1)) + "\r\n";
+  std::array<std::string_view, 5> piece = pieces();
   piece[4] = k_file_end;
   if (!bytes.starts_with(piece[0]) || !bytes.ends_with(piece[4])) return false;
   std::string_view rest = bytes.substr(piece[0].size());

@@ -170,6 +170,8 @@ struct e2e_case {
   const char* posix_only_because = nullptr;
   std::vector<entry> outside{};           // files beside the folder; they must stay as they were
   std::vector<std::string> unreadable{};  // `before` entries given mode 0
+  // `before` entries given these modification times, in seconds since the epoch.
+  std::vector<std::pair<std::string, std::int64_t>> modified{};
   bool as_nobody = false;           // not as root: as user nobody (setpriv), the folder nobody's
   bool read_only_folder = false;    // with as_nobody: a folder the program cannot write to
   bool unlistable_folder = false;   // with as_nobody: a folder it can enter but not list (0311)
@@ -369,7 +371,8 @@ inline void copy_programs(const fs::path& programs) {
     const std::size_t equals = setting.find('=');
     setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
     // AddressSanitizer wants to be the first library loaded; a preloaded one comes before it.
-    if (g_sanitized && setting.starts_with("LD_PRELOAD=")) {
+    // (A program without it never reads the setting.)
+    if (setting.starts_with("LD_PRELOAD=")) {
       const char* options = std::getenv("ASAN_OPTIONS");
       const std::string more =
           std::string(options != nullptr ? options : "") + ":verify_asan_link_order=0";
@@ -636,6 +639,11 @@ inline void run_complete_case(const e2e_case& c) {
   if (c.sparse_page_size != 0) {
     write_file(work / "big.htm", c.sparse_page_head);
     fs::resize_file(work / "big.htm", c.sparse_page_size);
+  }
+  for (const auto& [name, seconds] : c.modified) {
+    const timespec times[2] = {{.tv_sec = static_cast<time_t>(seconds), .tv_nsec = 0},
+                               {.tv_sec = static_cast<time_t>(seconds), .tv_nsec = 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (work / name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << name;
   }
   for (const std::string& name : c.unreadable) {
     fs::permissions(work / name, fs::perms::none);

@@ -250,7 +250,9 @@ enum class delimiter_kind { none, part, close, cut };
 
 // What the line at `at` (a line start holding "--boundary") is: a delimiter, the close delimiter
 // ("--boundary--"), either with blanks after it, or none (the boundary goes on); `next` is where
-// the line after it begins. Cut when the bytes given end before its line does.
+// the line after it begins. Cut when the bytes given end before its line does. (A line cut inside
+// the "--" of a close delimiter reads as none, which comes to the same: no delimiter follows it in
+// the bytes given.)
 delimiter_kind delimiter_at(std::string_view text, std::size_t at, std::size_t dash_size,
                             bool whole, std::size_t& next) {
   std::size_t p = at + dash_size;
@@ -258,8 +260,6 @@ delimiter_kind delimiter_at(std::string_view text, std::size_t at, std::size_t d
   if (text.substr(p, 2) == "--") {
     kind = delimiter_kind::close;
     p += 2;
-  } else if (p + 1 == text.size() && text[p] == '-' && !whole) {
-    return delimiter_kind::cut;
   }
   while (p < text.size() && is_blank(text[p])) ++p;
   if (p == text.size() || (text[p] == '\r' && p + 1 == text.size())) {

@@ -99,8 +99,10 @@ TEST(base64, decodes_the_standard_vectors_and_ignores_line_ends) {
   };
   for (const auto& c : cases) {
     std::string out = "x";
+    std::string expected = out;
+    expected += c.decoded;
     EXPECT_TRUE(base64_decode(c.encoded, out)) << c.encoded;
-    EXPECT_EQ(out, "x" + std::string(c.decoded)) << c.encoded;
+    EXPECT_EQ(out, expected) << c.encoded;
   }
 }
 
@@ -225,7 +227,11 @@ struct mhtml_case {
   std::string_view charset;
 };
 
-std::string related(std::string_view parts) { return std::string(k_related) + std::string(parts); }
+std::string related(std::string_view parts) {
+  std::string archive(k_related);
+  archive += parts;
+  return archive;
+}
 
 TEST(mhtml, finds_and_decodes_the_html_part) {
   const std::string cut_in_page = std::string(k_mht.substr(0, k_mht.find("YmxvY2tx")));

@@ -416,6 +416,20 @@ std::int64_t read_some(int page, char* buffer, std::uint64_t size) {
 
 void close_page(int page) { _close(page); }
 
+bool page_modified(int page, std::int64_t* milliseconds) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): _get_osfhandle's documented way to a handle
+  const auto file = reinterpret_cast<HANDLE>(_get_osfhandle(page));
+  FILETIME written{};
+  if (file == INVALID_HANDLE_VALUE || GetFileTime(file, nullptr, nullptr, &written) == 0) {
+    return false;
+  }
+  // 100-nanosecond steps since 1601; 11644473600 seconds lie between then and 1970.
+  const std::int64_t steps = static_cast<std::int64_t>(
+      (std::uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime);
+  *milliseconds = (steps - std::int64_t{116444736000000000}) / 10000;
+  return true;
+}
+
 bool cut_file(std::FILE* file, std::uint64_t size) {
   return _chsize_s(_fileno(file), static_cast<__int64>(size)) == 0;
 }

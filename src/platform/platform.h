@@ -119,6 +119,10 @@ std::int64_t read_some(int page, char* buffer, std::uint64_t size);
 
 void close_page(int page);
 
+// When the page open as `page` was last written, in milliseconds since the epoch (UTC); false when
+// the system cannot tell.
+bool page_modified(int page, std::int64_t* milliseconds);
+
 // Cuts the file back to its first `size` bytes; false on failure.
 bool cut_file(std::FILE* file, std::uint64_t size);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "catalogue/catalogue_texts.h"
+#include "catalogue/entry.h"
 #include "catalogue/whole_file.h"
 #include "common/fatal.h"
 #include "common/naming.h"
@@ -56,12 +57,8 @@ std::string page_part(const std::string& file_name, const char* built_in) {
 
 std::string catalogue_bytes(const std::string& head, const std::vector<catalogue_row>& rows,
                             const std::string& tail) {
-  std::size_t size = head.size() + tail.size();
-  for (const catalogue_row& row : rows) size += row.bytes.size();
-  std::string bytes;
-  bytes.reserve(size);
-  bytes += head;
-  for (const catalogue_row& row : rows) bytes += row.bytes;
+  std::string bytes = head;
+  for (const catalogue_row& row : rows) bytes += entry_bytes(row);
   bytes += tail;
   return bytes;
 }

@@ -15,7 +15,7 @@ inline constexpr char k_catalogue_name[] = "catalogue.htm";
 // cannot be read is a fatal stop, rather than a page quietly made with the other head.
 std::string page_part(const std::string& file_name, const char* built_in);
 
-// The page's bytes: `head`, every row in order, `tail`.
+// The page's bytes: `head`, every row's entry in order, `tail`.
 std::string catalogue_bytes(const std::string& head, const std::vector<catalogue_row>& rows,
                             const std::string& tail);
 

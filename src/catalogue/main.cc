@@ -1,6 +1,7 @@
 // The catalogue program, morivane-catalogue: run in the folder that holds htm/ (or given that
-// folder as its argument), it makes catalogue.htm from the row files morivane wrote in htm/, and
-// fills cat/ with the thumbnails the saved pages brought along. It asks nothing: everything it
+// folder as its argument), it makes catalogue.htm from the saved pages of htm/, taking the row file
+// morivane wrote for a page where there is one and making the row in memory where there is none,
+// and fills cat/ with the thumbnails the saved pages brought along. It asks nothing: everything it
 // writes is new, but for catalogue.htm, its own output, which it replaces whole.
 #include <cstdio>
 #include <string>
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> htm_names;
   if (!list_folder("htm", &htm_names)) fatal_stop(k_no_htm_folder);
   row_census rows_left_out;
-  const std::vector<catalogue_row> rows = gather_rows(htm_names, &rows_left_out);
+  std::vector<catalogue_row> rows = gather_rows(htm_names, &rows_left_out);
   htm_names.clear();
   // The page's own parts first: one that cannot be read stops the run before it has copied
   // anything.
@@ -60,10 +61,14 @@ int main(int argc, char** argv) {
   const thumbnail_census thumbnails = add_thumbnails(rows);
   write_catalogue(catalogue_bytes(head, rows, tail));
 
-  print(format_text(k_rows_format, static_cast<int>(rows.size())));
+  print(format_text(k_rows_format, static_cast<int>(rows.size()), rows_left_out.from_rows,
+                    rows_left_out.from_pages));
   if (rows_left_out.older > 0) print(format_text(k_older_rows_format, rows_left_out.older));
   if (rows_left_out.stale > 0) print(format_text(k_stale_rows_format, rows_left_out.stale));
   if (rows_left_out.not_rows > 0) print(format_text(k_not_rows_format, rows_left_out.not_rows));
+  if (rows_left_out.unreadable > 0) {
+    print(format_text(k_unreadable_pages_format, rows_left_out.unreadable));
+  }
   print(format_text(k_thumbnails_format, thumbnails.added, thumbnails.already_there,
                     static_cast<int>(thumbnails.not_found.size())));
   report_missing(thumbnails.not_found);

@@ -4,15 +4,18 @@
 #include "catalogue/rows.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 
 #include "catalogue/whole_file.h"
 #include "common/naming.h"
 #include "common/row_format.h"
+#include "common/text_output.h"
 #include "platform/platform.h"
 #include "text/name_order.h"
 #include "text/page_names.h"
+#include "text/shift_jis_forms.h"
 
 namespace {
 
@@ -48,6 +51,19 @@ void order_rows(std::vector<catalogue_row>& rows) {
   });
 }
 
+std::string made_row(const std::string& page, const page_reading& reading) {
+  // The row file's line as convert_page writes it: the first line of a UTF-8 page in Shift-JIS.
+  const scan_result& result = reading.result;
+  std::string_view first_line(result.first_line,
+                              strnlen(result.first_line, sizeof result.first_line));
+  std::string converted_line;
+  if (reading.utf8_line) {
+    converted_line = utf8_line_as_shift_jis(first_line, shift_jis_form);
+    first_line = converted_line;
+  }
+  return to_crlf(format_row(page_name_forms(page).link, result.image_name, first_line));
+}
+
 std::vector<catalogue_row> gather_rows(const std::vector<std::string>& htm_names,
                                        row_census* census) {
   // Every page's link as its rows write it, which is how a row names its page.
@@ -75,11 +91,13 @@ std::vector<catalogue_row> gather_rows(const std::vector<std::string>& htm_names
     }
     // The fields point into `bytes`: the image name is copied out before the bytes move on.
     std::string image_name(fields.image_name);
+    const auto image_at = static_cast<std::size_t>(fields.image_name.data() - bytes.data());
     catalogue_row row{.page = page->second,
                       .row_file = name,
                       .bytes = std::move(bytes),  // read anew for the next file
                       .image_name = std::move(image_name),
-                      .number = row_number(name, page->second)};
+                      .number = row_number(name, page->second),
+                      .image_at = image_at};
     const auto [known, added] = row_of_page.emplace(row.page, rows.size());
     if (added) {
       rows.push_back(std::move(row));
@@ -93,6 +111,41 @@ std::vector<catalogue_row> gather_rows(const std::vector<std::string>& htm_names
         (row.number == kept.number && ntfs_before(kept.row_file, row.row_file))) {
       kept = std::move(row);
     }
+  }
+  census->from_rows = static_cast<int>(rows.size());
+
+  // Every page read once: for its facts, and for its row where no row file gave one. The scan's
+  // results are ten kilobytes, kept off the stack.
+  static page_reading reading;
+  for (const std::string& name : htm_names) {
+    if (!is_page_file_name(name)) continue;
+    const auto known = row_of_page.find(name);
+    if (known != row_of_page.end()) {
+      catalogue_row& row = rows[known->second];
+      read_page_once("htm/" + name, row.image_name, &reading, &row.facts);
+      continue;
+    }
+    page_facts facts;
+    row_fields fields{};
+    if (!read_page_once("htm/" + name, std::nullopt, &reading, &facts)) {
+      ++census->unreadable;
+      continue;
+    }
+    std::string made = made_row(name, reading);
+    if (!parse_row(made, &fields)) {  // a row the tool writes always reads back
+      ++census->unreadable;
+      continue;
+    }
+    const auto image_at = static_cast<std::size_t>(fields.image_name.data() - made.data());
+    std::string image_name(fields.image_name);
+    rows.push_back({.page = name,
+                    .row_file = "",
+                    .bytes = std::move(made),
+                    .image_name = std::move(image_name),
+                    .number = -1,
+                    .image_at = image_at,
+                    .facts = std::move(facts)});
+    ++census->from_pages;
   }
   order_rows(rows);
   return rows;

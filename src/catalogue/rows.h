@@ -1,13 +1,17 @@
-// The catalogue's rows: which row files of htm/ go into the page, and in what order. A row file is
-// known by its content, the one line morivane writes; the page it belongs to is the one its links
-// name, so a page's rows from repeated runs (foo.txt, foo_0001.txt, ...) are found whatever their
-// names, and the newest of them is taken.
+// The catalogue's rows: one for every page of htm/, in catalogue order. A page's row is its row
+// file's where it has one (the user may have edited it), otherwise made from the page in memory as
+// the tool would write it. A row file is known by its content, the one line morivane writes; the
+// page it belongs to is the one its links name, so a page's rows from repeated runs (foo.txt,
+// foo_0001.txt, ...) are found whatever their names, and the newest of them is taken. Every page is
+// read once, for its row or for the facts its entry shows.
 #ifndef MORIVANE_CATALOGUE_ROWS_H_
 #define MORIVANE_CATALOGUE_ROWS_H_
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "catalogue/page_facts.h"
 
 // The longest .txt file that is read to see whether it holds a row: a row's first line is at most
 // ten kilobytes, its page name at most a few, so anything longer is no row and is not read.
@@ -19,17 +23,23 @@ inline constexpr std::size_t k_longest_row_file = std::size_t{64} * 1024;
 long row_number(const std::string& row_file, const std::string& page);
 
 struct catalogue_row {
-  std::string page;        // the page's name as the system holds it
-  std::string row_file;    // the row file's name in htm/
-  std::string bytes;       // the row, CR LF included
-  std::string image_name;  // 13 digits, or empty
-  long number;             // row_number of the row file
+  std::string page;          // the page's name as the system holds it
+  std::string row_file;      // the row file's name in htm/
+  std::string bytes;         // the row, CR LF included
+  std::string image_name;    // 13 digits, or empty
+  long number;               // row_number of the row file; -1 for a row made from the page
+  std::size_t image_at = 0;  // where the image name is, or would be, in `bytes`
+  page_facts facts{};        // read from the page
+  bool placeholder = false;  // the thumbnail is not in cat/: the entry shows cat/c.jpg
 };
 
 struct row_census {
-  int older = 0;     // rows of a page that a newer row file of the same page replaced
-  int stale = 0;     // rows whose page is no longer in htm/
-  int not_rows = 0;  // .txt files that hold no row
+  int from_rows = 0;   // rows taken from row files
+  int from_pages = 0;  // rows made from pages without one
+  int unreadable = 0;  // pages without a row file that cannot be read, left out
+  int older = 0;       // rows of a page that a newer row file of the same page replaced
+  int stale = 0;       // rows whose page is no longer in htm/
+  int not_rows = 0;    // .txt files that hold no row
 };
 
 // True for names that end in ".txt", in any letter case.
@@ -39,9 +49,13 @@ bool is_text_file_name(std::string_view name);
 // larger first; rows without one after all others; ties and those in page-name order.
 void order_rows(std::vector<catalogue_row>& rows);
 
+// The row the tool writes for the page `page` from its reading, CR LF at its end.
+std::string made_row(const std::string& page, const page_reading& reading);
+
 // Reads the row files among `htm_names` (the entries of htm/) and keeps one row per page that is
-// still there, the newest, in catalogue order. A .txt file that cannot be read (a folder, no
-// permission) counts as one that holds no row.
+// still there, the newest; makes the row of every other page; reads the facts of every page; and
+// gives them in catalogue order. A .txt file that cannot be read (a folder, no permission) counts
+// as one that holds no row.
 std::vector<catalogue_row> gather_rows(const std::vector<std::string>& htm_names,
                                        row_census* census);
 

@@ -54,7 +54,7 @@ std::vector<std::string> thumbnail_sources(const std::string& page, std::string_
   return {"htm/" + split_file_name(page).base + "_files/" + file, "htm/thumb/" + file};
 }
 
-thumbnail_census add_thumbnails(const std::vector<catalogue_row>& rows) {
+thumbnail_census add_thumbnails(std::vector<catalogue_row>& rows) {
   thumbnail_census census;
   cat_folder cat;
   std::vector<std::string> listed;
@@ -65,7 +65,7 @@ thumbnail_census add_thumbnails(const std::vector<catalogue_row>& rows) {
 
   bool placeholder_needed = false;
   std::string bytes;
-  for (const catalogue_row& row : rows) {
+  for (catalogue_row& row : rows) {
     if (row.image_name.empty()) {
       placeholder_needed = true;
       continue;
@@ -85,6 +85,8 @@ thumbnail_census add_thumbnails(const std::vector<catalogue_row>& rows) {
     }
     if (!found) {
       census.not_found.push_back(row.page);
+      row.placeholder = true;
+      placeholder_needed = true;
     } else if (store_thumbnail(cat, name, bytes)) {
       ++census.added;
     } else {

@@ -1,6 +1,7 @@
 // The catalogue's thumbnails: cat/<image name>c.jpg for every row, copied from where a browser's
 // complete save or an archiver keeps the board's thumbnail, and the placeholder cat/c.jpg for rows
-// without an image name. A thumbnail already in cat/ is never replaced.
+// without an image name or whose thumbnail is nowhere, so that the page shows no broken image. A
+// thumbnail already in cat/ is never replaced.
 #ifndef MORIVANE_CATALOGUE_THUMBNAILS_H_
 #define MORIVANE_CATALOGUE_THUMBNAILS_H_
 
@@ -24,8 +25,9 @@ bool is_jpeg(std::string_view bytes);
 std::vector<std::string> thumbnail_sources(const std::string& page, std::string_view image_name);
 
 // Sees that cat/ holds a thumbnail for every row: copies the first source that is a JPEG, byte for
-// byte, to a new file, creating cat/ when needed, and writes the placeholder once. A thumbnail or
-// the folder that cannot be written is a fatal stop.
-thumbnail_census add_thumbnails(const std::vector<catalogue_row>& rows);
+// byte, to a new file, creating cat/ when needed; marks the rows whose thumbnail is not found to
+// show the placeholder, and writes that once. A thumbnail or the folder that cannot be written is
+// a fatal stop.
+thumbnail_census add_thumbnails(std::vector<catalogue_row>& rows);
 
 #endif  // MORIVANE_CATALOGUE_THUMBNAILS_H_

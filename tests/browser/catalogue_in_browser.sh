@@ -3,7 +3,9 @@
 # page with its <name>_files/ folder holding the board's thumbnail, drawn here with ImageMagick),
 # morivane run in htm/, morivane-catalogue run in the folder above; then headless Chromium opens
 # catalogue.htm and every thumbnail must have loaded (naturalWidth > 0) and be shown at most 64
-# pixels wide and high, every link must open an existing page in htm/, and pages whose first lines
+# pixels wide and high (a page saved after morivane ran, with no row file and no thumbnail, shows
+# the placeholder), every entry must carry its facts' attributes, every link must open an existing
+# page in htm/, and pages whose first lines
 # hold a script, a frame of a saved page, a script from a _files/ folder or a <base> must not get
 # any of it to run or to move a link in the catalogue.
 #   catalogue_in_browser.sh KIT MORIVANE MORIVANE_CATALOGUE [LAUNCHER]
@@ -91,6 +93,13 @@ run() { # run FOLDER PROGRAM INPUT
   }
 }
 run "$kit/htm" "$morivane" 'y\n\n'
+if [ -z "${SCREENSHOT:-}" ]; then
+  # Saved after morivane ran, so without a row file: the catalogue makes its row itself. Its
+  # thumbnail is nowhere, and its entry must show the placeholder rather than a broken image.
+  printf '<a href="https://example.net/b/src/1715000000000.jpg">i</a><blockquote>no row file<br>' \
+    >"$kit/htm/no_row.htm"
+  pages=$((pages + 1))
+fi
 run "$kit" "$catalogue" '\n'
 [ -f "$kit/catalogue.htm" ] || { fail "no catalogue.htm"; exit 1; }
 
@@ -134,6 +143,8 @@ document.getElementById("page").addEventListener("load", function () {
     catch (e) {}
     lines.push("LINK\t" + links[i].href + "\t" + size);
   }
+  var entries = doc.querySelectorAll("tr.thread[data-posted][data-replies][data-saved][data-board]");
+  lines.push("ENTRIES\t" + entries.length);
   lines.push("TITLE\t" + doc.title);
   document.getElementById("out").textContent = "\nBEGIN\n" + lines.join("\n") + "\nEND\n";
 });
@@ -164,6 +175,9 @@ while IFS="$tab" read -r kind what a b c; do
         *) fail "the link $what leads out of htm/" ;;
       esac
       [ "$a" -gt 0 ] || fail "the link $what opens no page"
+      ;;
+    ENTRIES)
+      [ "$what" -eq "$pages" ] || fail "$what entries carry their facts' attributes, for $pages pages"
       ;;
     TITLE)
       case $what in

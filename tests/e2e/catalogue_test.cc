@@ -6,6 +6,10 @@
 #include "catalogue/placeholder_jpeg.h"
 #include "harness.h"
 
+#include <algorithm>
+#include <cctype>
+#include <map>
+
 using namespace harness;  // NOLINT(google-build-using-namespace): the harness is this file's
                           // vocabulary
 
@@ -20,8 +24,8 @@ const std::string k_placeholder(reinterpret_cast<const char*>(k_placeholder_jpeg
 
 const std::string k_intro = text(
     "\n　　/// Morivane カタログ作成 ///\n\n"
-    "　htm フォルダの行ファイルとサムネイルから、catalogue.htm を作ります。\n\n");
-const std::string k_written = text("　カタログを catalogue.htm に書きました。\n") + k_closing;
+    "　htm フォルダの保存したページと行ファイル、サムネイルから catalogue.htm を作成します。\n\n");
+const std::string k_written = text("　catalogue.htm を作成しました。\n") + k_closing;
 
 // A thumbnail as the board serves it: what makes it a JPEG is its first three bytes.
 std::string jpeg(const std::string& tag) { return "\xFF\xD8\xFF\xE0" + tag; }
@@ -30,35 +34,45 @@ const std::string k_new = "1718000000003";
 const std::string k_mid = "1718000000002";
 const std::string k_old = "1718000000001";
 
+// When every page of a case was saved, unless the case says otherwise: 25/11/08 in Japan time.
+constexpr std::int64_t k_saved_seconds = 1762577000;
+const std::string k_saved = "1762577000000";
+
 struct counts {
-  int rows = 0;
+  int rows = 0;  // from row files
+  int made = 0;  // from pages without one
   int added = 0;
   int there = 0;
   std::vector<std::string> missing{};  // the pages, as UTF-8
   int older = 0;
   int stale = 0;
   int not_rows = 0;
+  int unreadable = 0;
 };
 
 std::string report(const counts& c) {
-  std::string out = "　" + std::to_string(c.rows) + " 件のスレをカタログに入れました。\n";
+  std::string out = "　" + std::to_string(c.rows + c.made) +
+                    "件のスレをカタログに載せました（行ファイルから" + std::to_string(c.rows) +
+                    "件、ページから直接" + std::to_string(c.made) + "件）。\n";
   if (c.older > 0) {
-    out += "　同じページの古い行ファイル " + std::to_string(c.older) +
-           " 個は使いませんでした（新しいほうを使います）。\n";
+    out += "　同じページの古い行ファイル" + std::to_string(c.older) +
+           "個は使わず、新しいほうを使いました。\n";
   }
   if (c.stale > 0) {
-    out += "　ページが htm フォルダにない行ファイル " + std::to_string(c.stale) +
-           " 個は入れませんでした。\n";
+    out += "　htm フォルダにページがない行ファイル" + std::to_string(c.stale) +
+           "個は入れませんでした。\n";
   }
   if (c.not_rows > 0) {
-    out += "　行ファイルではない .txt ファイル " + std::to_string(c.not_rows) +
-           " 個はそのままにしました。\n";
+    out += "　行ファイルではない .txt ファイル" + std::to_string(c.not_rows) +
+           "個はそのままにしました。\n";
   }
-  out += "　サムネイル: 追加 " + std::to_string(c.added) + " 個、既にあったもの " +
-         std::to_string(c.there) + " 個、見つからないもの " + std::to_string(c.missing.size()) +
-         " 個\n";
+  if (c.unreadable > 0) {
+    out += "　読み込めなかったページ" + std::to_string(c.unreadable) + "個は入れませんでした。\n";
+  }
+  out += "　サムネイル：追加 " + std::to_string(c.added) + "枚、既存 " + std::to_string(c.there) +
+         "枚、見つからなかったもの " + std::to_string(c.missing.size()) + "枚\n";
   if (!c.missing.empty() && c.missing.size() <= 20) {
-    out += "　サムネイルが見つからなかったページ:\n";
+    out += "　サムネイルが見つからなかったページ（代わりに c.jpg を表示します）：\n";
     for (const std::string& page : c.missing) out += "　　" + page + "\n";
   }
   return k_intro + text(out);
@@ -66,14 +80,83 @@ std::string report(const counts& c) {
 
 std::string success(const counts& c) { return report(c) + k_written; }
 
-std::string page_of(const std::vector<std::string>& rows) {
+// The board's clock (Japan time) at the images' times the cases use, by their seconds.
+std::string posted_text(const std::string& image) {
+  static const std::map<std::string, std::string> k_times = {
+      {"1000000000", "01/09/09(日) 10:46"}, {"1718000000", "24/06/10(月) 15:13"},
+      {"1718000123", "24/06/10(月) 15:15"}, {"1199145600", "08/01/01(火) 09:00"},
+      {"1762577000", "25/11/08(土) 13:43"}, {"1262304000", "10/01/01(金) 09:00"}};
+  return k_times.at(image.substr(0, 10));
+}
+
+// What an entry shows beside its row.
+struct shown {
+  bool placeholder = false;  // cat/c.jpg in place of the thumbnail
+  std::string replies{};
+  std::string board{};  // as it stands in the markup, escaped
+  std::string thread{};
+  bool video = false;
+  std::string saved = k_saved;  // data-saved, empty when unknown
+  std::string saved_text = "25/11/08";
+};
+
+// The entry of the row `r` (a row file's bytes, or the row made from its page).
+std::string entry_of(std::string r, const shown& s = {}) {
+  const std::size_t image_at = r.find("./cat/") + 6;
+  const std::string image = r.substr(image_at, r.find("c.jpg", image_at) - image_at);
+  std::vector<std::string> spans;
+  if (!image.empty()) spans.push_back("<span class=\"posted\">" + posted_text(image) + "</span>");
+  if (!s.board.empty()) spans.push_back("<span class=\"board\">" + s.board + "</span>");
+  if (!s.thread.empty()) spans.push_back("<span class=\"thread\">No." + s.thread + "</span>");
+  if (!s.replies.empty()) spans.push_back("<span class=\"replies\">" + s.replies + "レス</span>");
+  if (s.video) spans.emplace_back("<span class=\"video\">動画</span>");
+  if (!s.saved.empty()) spans.push_back("<span class=\"saved\">保存 " + s.saved_text + "</span>");
+  std::string cell = "<td class=\"facts\">";
+  for (std::size_t i = 0; i < spans.size(); ++i) cell += (i > 0 ? " " : "") + sjis(spans[i]);
+  cell += "</td>";
+  r.insert(r.size() - 7, cell);  // before </tr> CR LF
+  if (s.placeholder) r.erase(image_at, image.size());
+  r.insert(3, " class=\"thread\" data-posted=\"" + image + "\" data-replies=\"" + s.replies +
+                  "\" data-saved=\"" + s.saved + "\" data-board=\"" + s.board +
+                  "\" data-thread=\"" + s.thread + "\"");
+  return r;
+}
+
+std::string page_with(const std::vector<std::string>& entries) {
   std::string bytes = k_head;
-  for (const std::string& r : rows) bytes += r;
+  for (const std::string& e : entries) bytes += e;
   return bytes + k_tail;
 }
 
+// The page of rows whose entries show nothing more than their rows' and their pages' times.
+std::string page_of(const std::vector<std::string>& rows) {
+  std::vector<std::string> entries;
+  entries.reserve(rows.size());
+  for (const std::string& r : rows) entries.push_back(entry_of(r));
+  return page_with(entries);
+}
+
+// Every page of every case saved at k_saved_seconds, unless the case gives it a time of its own:
+// the entries show it.
+std::vector<e2e_case> dated(std::vector<e2e_case> cases) {
+  for (e2e_case& c : cases) {
+    for (const entry& e : c.before) {
+      if (e.content.kind != entry_kind::file) continue;
+      const fs::path name = e.name;
+      std::string extension = name.extension().string();
+      std::ranges::transform(extension, extension.begin(),
+                             [](unsigned char ch) { return std::tolower(ch); });
+      if (extension != ".htm" && extension != ".html") continue;
+      if (std::ranges::any_of(c.modified, [&](const auto& m) { return m.first == e.name; }))
+        continue;
+      c.modified.emplace_back(e.name, k_saved_seconds);
+    }
+  }
+  return cases;
+}
+
 const std::string k_catalogue_failed =
-    text("　catalogue.htm を書けません。前の catalogue.htm はそのまま残っています。\n");
+    text("　catalogue.htm に書き込めません。前の catalogue.htm はそのまま残っています。\n");
 
 std::vector<e2e_case> rows_cases() {
   std::vector<e2e_case> cases;
@@ -163,9 +246,197 @@ std::vector<e2e_case> rows_cases() {
     cases.push_back({.what = "a row whose link holds a quote is no row",
                      .before = before,
                      .input = "\n",
-                     .out = success({.not_rows = 1}),
+                     .out = success({.made = 1, .not_rows = 1}),
                      .status = 0,
-                     .after = plus(before, {{"catalogue.htm", page_of({})}})});
+                     .after = plus(before, {{"catalogue.htm", page_of({row("a.htm", "", "")})},
+                                            {"cat", k_dir},
+                                            {"cat/c.jpg", k_placeholder}})});
+  }
+  return cases;
+}
+
+// Pages of the layouts the boards have used, each made here: what the catalogue finds in each,
+// from pages without a row file (their rows made in memory, nothing written into htm/) and beside
+// a row file, which wins.
+// The old table layout (2008): upper-case tags, the browser's "saved from url" comment, every
+// reply in a table of its own, Shift-JIS.
+std::string old_table_page() {
+  return sjis(
+      "<!-- saved from url=(0038)http://may.2chan.net/b/res/12345.htm -->\r\n"
+      "<HTML><HEAD><META HTTP-EQUIV=\"Content-type\" CONTENT=\"text/html; charset=Shift_JIS\">"
+      "<TITLE>二次元裏＠ふたば</TITLE></HEAD>\r\n<BODY>\r\n<form action=\"futaba.php\" "
+      "method=POST>\r\n"
+      "画像タイトル：<a href=\"http://may.2chan.net/b/src/1199145600123.jpg\" target=\"_blank\">"
+      "<img src=\"old_files/1199145600123s.jpg\" border=0 align=left width=250 height=188></a>\r\n"
+      "<input type=checkbox name=\"12345\" value=delete><font color=\"#cc1105\"><b>無念</b></font>"
+      " Name <b>としあき </b> 08/01/01(火)09:00:00 No.12345\r\n"
+      "<BLOCKQUOTE>あけおめ<BR>ことよろ</BLOCKQUOTE>\r\n"
+      "<table border=0><tr><td nowrap align=right>…</td><td bgcolor=#F0E0D6>No.12346"
+      "<BLOCKQUOTE>おめ</BLOCKQUOTE></td></tr></table>\r\n"
+      "<table border=0><tr><td nowrap align=right>…</td><td bgcolor=#F0E0D6>No.12347"
+      "<blockquote>ことよろ</blockquote></td></tr></table>\r\n"
+      "<table border=0><tr><td nowrap align=right>…</td><td bgcolor=#F0E0D6>No.12348"
+      "<BLOCKQUOTE>三</BLOCKQUOTE></td></tr></table>\r\n</form></BODY></HTML>\r\n");
+}
+
+// The current layout: UTF-8, a canonical link, the thread in div.thre, the opening file a video.
+const std::string k_div_thre_page =
+    "<!DOCTYPE html><html lang=\"ja\"><head><meta charset=\"utf-8\">"
+    "<link rel=\"canonical\" href=\"https://img.2chan.net/b/res/1350000000.htm\">"
+    "<title>二次元裏＠ふたば</title></head><body>\n"
+    "<div class=\"thre\" data-res=\"1350000000\">\n"
+    "<a href=\"https://img.2chan.net/b/src/1762577000000.mp4\" target=\"_blank\">"
+    "<img src=\"new_files/1762577000000s.jpg\" border=\"0\" align=\"left\"></a>"
+    "<span class=\"csb\">無題</span>Name<span class=\"cnm\">としあき</span>"
+    "<span class=\"cnw\">25/11/08(土)13:43:20</span><span class=\"cno\">No.1350000000</span>\n"
+    "<blockquote>動画スレ♥<br>見て</blockquote>\n"
+    "<table border=\"0\"><tr><td class=\"rts\">…</td><td class=\"rtd\">"
+    "<span class=\"cno\">No.1350000001</span><blockquote>いいね</blockquote></td></tr></table>\n"
+    "<table border=\"0\"><tr><td class=\"rts\">…</td><td class=\"rtd\">"
+    "<span class=\"cno\">No.1350000002</span><blockquote class=\"x\">ok</blockquote></td></tr>"
+    "</table>\n</div></body></html>\n";
+
+std::vector<e2e_case> facts_cases() {
+  std::vector<e2e_case> cases;
+  {
+    // Neither page has a row file: both rows are made as morivane would write them (the UTF-8
+    // line in Shift-JIS, ♥ as a reference), and htm/ gets nothing. The old page's thumbnail comes
+    // from its _files/ folder; the new one's is nowhere, so its entry shows the placeholder. The
+    // new page was saved a day earlier than the default.
+    const std::string old_row = row("old.htm", "1199145600123", sjis("あけおめ"));
+    const std::string new_row = row("new.htm", "1762577000000", sjis("動画スレ") + "&#9829;");
+    const std::vector<entry> before = {{"htm", k_dir},
+                                       {"htm/old.htm", old_table_page()},
+                                       {"htm/old_files", k_dir},
+                                       {"htm/old_files/1199145600123s.jpg", jpeg("old")},
+                                       {"htm/new.htm", k_div_thre_page}};
+    e2e_case c{.what = "rows made from an old table page and a div.thre page, with their facts",
+               .before = before,
+               .input = "\n",
+               .out = success({.made = 2, .added = 1, .missing = {"new.htm"}}),
+               .status = 0,
+               .after = plus(before, {{"catalogue.htm",
+                                       page_with({entry_of(new_row, {.placeholder = true,
+                                                                     .replies = "2",
+                                                                     .board = "img.2chan.net/b",
+                                                                     .thread = "1350000000",
+                                                                     .video = true,
+                                                                     .saved = "1762500000000",
+                                                                     .saved_text = "25/11/07"}),
+                                                  entry_of(old_row, {.replies = "3",
+                                                                     .board = "may.2chan.net/b",
+                                                                     .thread = "12345"})})},
+                                      {"cat", k_dir},
+                                      {"cat/1199145600123c.jpg", jpeg("old")},
+                                      {"cat/c.jpg", k_placeholder}})};
+    c.modified = {{"htm/new.htm", 1762500000}};
+    cases.push_back(c);
+  }
+  {
+    // A row file wins over its page: its edited first line stays, and the page still gives the
+    // facts. The page beside it has none, and gets its row made.
+    const std::string edited = row("old.htm", "1199145600123", "edited by hand");
+    const std::vector<entry> before = {{"htm", k_dir},
+                                       {"htm/old.htm", old_table_page()},
+                                       {"htm/old.txt", edited},
+                                       {"htm/new.htm", k_div_thre_page},
+                                       {"cat", k_dir},
+                                       {"cat/1199145600123c.jpg", "kept"},
+                                       {"cat/1762577000000c.jpg", "kept too"}};
+    cases.push_back(
+        {.what = "a row file wins over its page, whose facts are still shown",
+         .before = before,
+         .input = "\n",
+         .out = success({.rows = 1, .made = 1, .there = 2}),
+         .status = 0,
+         .after = plus(before,
+                       {{"catalogue.htm", page_with({entry_of(row("new.htm", "1762577000000",
+                                                                  sjis("動画スレ") + "&#9829;"),
+                                                              {.replies = "2",
+                                                               .board = "img.2chan.net/b",
+                                                               .thread = "1350000000",
+                                                               .video = true}),
+                                                     entry_of(edited, {.replies = "3",
+                                                                       .board = "may.2chan.net/b",
+                                                                       .thread = "12345"})})}})});
+  }
+  {
+    // Each way a page gives its address, and what is left out where it gives none. a: a single-file
+    // save's url: comment. b: a "saved from url" that is no thread's (passed over) and a canonical
+    // link with markup characters in it (escaped); the opening file a .webm. c: only the opening
+    // file's link, which gives the board but no thread. d: a relative link, no reply and no post
+    // at all: nothing but the times. A folder named e.htm cannot be read and has no row: left out.
+    const std::string a_page =
+        "<!DOCTYPE html> <html><!--\n Page saved with SingleFile \n url: "
+        "https://dec.2chan.net/60/res/987.htm \n saved date: Sat Nov 08 2025\n-->"
+        "<head></head><body><a href=\"/60/src/1262304000000.jpg\">x</a>"
+        "<blockquote>single<br></blockquote></body></html>";
+    const std::string b_page =
+        "<!-- saved from url=(0020)https://example.net/ -->\n<html><head>"
+        "<link href='https://a&b.example/b<i>/res/5.htm' rel=canonical></head><body>"
+        "<a href=\"https://may.2chan.net/b/src/1718000000001.webm\">v</a>"
+        "<blockquote>b</blockquote><blockquote>r</blockquote></body></html>";
+    const std::string c_page =
+        "<html><body><a href=\"https://jun.2chan.net/jun/src/1718000000002.jpg\">"
+        "<img src=\"thumb/1718000000002s.jpg\"></a><blockquote>c</blockquote></body></html>";
+    const std::string d_page = "<html><body><a href=\"src/1718000000003.jpg\">d</a></body></html>";
+    const std::vector<entry> before = {{"htm", k_dir},
+                                       {"htm/a.htm", a_page},
+                                       {"htm/b.htm", b_page},
+                                       {"htm/c.htm", c_page},
+                                       {"htm/d.html", d_page},
+                                       {"htm/e.htm", k_dir},
+                                       {"cat", k_dir},
+                                       {"cat/1262304000000c.jpg", "a"},
+                                       {"cat/1718000000001c.jpg", "b"},
+                                       {"cat/1718000000002c.jpg", "c"},
+                                       {"cat/1718000000003c.jpg", "d"}};
+    cases.push_back(
+        {.what = "every source of a page's address, and facts left out where there are none",
+         .before = before,
+         .input = "\n",
+         .out = success({.made = 4, .there = 4, .unreadable = 1}),
+         .status = 0,
+         .after = plus(
+             before,
+             {{"catalogue.htm",
+               page_with(
+                   {entry_of(row("d.html", "1718000000003", "")),
+                    entry_of(row("c.htm", "1718000000002", "c"),
+                             {.replies = "0", .board = "jun.2chan.net/jun"}),
+                    entry_of(row("b.htm", "1718000000001", "b"),
+                             {.replies = "1",
+                              .board = "a&amp;b.example/b&lt;i&gt;",
+                              .thread = "5",
+                              .video = true}),
+                    entry_of(row("a.htm", "1262304000000", "single"),
+                             {.replies = "0", .board = "dec.2chan.net/60", .thread = "987"})})}})});
+  }
+  {
+    // A page past the size up to which pages are read whole: read only as far as its row needs,
+    // so its replies are left out; its address, before its first post, is still found. Built
+    // only when the case runs.
+    e2e_case big{
+        .what = "a page past the limit is read only as far as its row needs",
+        .before = {{"htm", k_dir}, {"cat", k_dir}, {"cat/1199145600123c.jpg", "x"}},
+        .input = "\n",
+        .out = success({.made = 1, .there = 1}),
+        .status = 0,
+        .after = {{"htm", k_dir},
+                  {"cat", k_dir},
+                  {"cat/1199145600123c.jpg", "x"},
+                  {"catalogue.htm",
+                   page_with({entry_of(row("big.htm", "1199145600123", sjis("あけおめ")),
+                                       {.board = "may.2chan.net/b", .thread = "12345"})})}},
+        .complete = [](e2e_case& c) {
+          std::string page = old_table_page();
+          page += std::string(std::size_t{16} * 1024 * 1024, ' ');
+          const entry e = {"htm/big.htm", page};
+          c.before.push_back(e);
+          c.after.push_back(e);
+          c.modified.emplace_back("htm/big.htm", k_saved_seconds);
+        }};
+    cases.push_back(big);
   }
   return cases;
 }
@@ -200,10 +471,13 @@ std::vector<e2e_case> thumbnail_cases() {
         {"htm/thumb/1000000000001s.jpg", jpeg("new w")},
         {"cat", k_dir},
         {"cat/1000000000001c.jpg", "old w, the user's"}};
-    const std::string page = page_of({x, y, z, w});
+    // z's entry shows the placeholder, never a broken image.
+    const std::string page =
+        page_with({entry_of(x), entry_of(y), entry_of(z, {.placeholder = true}), entry_of(w)});
     const std::vector<entry> after = plus(before, {{"catalogue.htm", page},
                                                    {"cat/1000000000004c.jpg", jpeg("from x_files")},
-                                                   {"cat/1000000000003c.jpg", jpeg("y")}});
+                                                   {"cat/1000000000003c.jpg", jpeg("y")},
+                                                   {"cat/c.jpg", k_placeholder}});
     cases.push_back({.what = "thumbnails from both layouts, a non-JPEG refused, cat/ kept",
                      .before = before,
                      .input = "\n",
@@ -234,21 +508,22 @@ std::vector<e2e_case> thumbnail_cases() {
       const std::string r = row(name + ".htm", std::to_string(1000000000100 + i), name);
       before.push_back({"htm/" + name + ".htm", ""});
       before.push_back({"htm/" + name + ".txt", r});
-      rows.insert(rows.begin(), r);  // newest first
+      rows.insert(rows.begin(), entry_of(r, {.placeholder = true}));  // newest first
       list.insert(0, name + ".htm\r\n");
     }
     counts c{.rows = 21};
     c.missing.resize(21);
-    cases.push_back({.what = "many pages without a thumbnail are listed in a file",
-                     .before = before,
-                     .input = "\n",
-                     .out = report(c) +
-                            text("　サムネイルが見つからなかったページの一覧を "
-                                 "missing-thumbnails_0001.txt に書きました。\n") +
-                            k_written,
-                     .status = 0,
-                     .after = plus(before, {{"catalogue.htm", page_of(rows)},
-                                            {"missing-thumbnails_0001.txt", list}})});
+    cases.push_back(
+        {.what = "many pages without a thumbnail are listed in a file",
+         .before = before,
+         .input = "\n",
+         .out = report(c) +
+                text("　サムネイルが見つからなかったページ（代わりに c.jpg を表示します）の一覧 "
+                     "missing-thumbnails_0001.txt を作成しました。\n") +
+                k_written,
+         .status = 0,
+         .after = plus(
+             before, {{"catalogue.htm", page_with(rows)}, {"missing-thumbnails_0001.txt", list}})});
   }
   {
     // A "thumbnail" past the size limit is not read, so it is not found: taking it anyway would
@@ -263,20 +538,24 @@ std::vector<e2e_case> thumbnail_cases() {
                                        {"htm/older.txt", older},
                                        {"htm/thumb", k_dir},
                                        {"htm/thumb/" + k_new + "s.jpg", jpeg("newer")}};
-    cases.push_back({.what = "a thumbnail past the size limit is not found",
-                     .before = before,
-                     .input = "\n",
-                     .out = success({.rows = 2, .added = 1, .missing = {"older.htm"}}),
-                     .status = 0,
-                     .after = plus(before, {{"catalogue.htm", page_of({newer, older})},
-                                            {"cat", k_dir},
-                                            {"cat/" + k_new + "c.jpg", jpeg("newer")}}),
-                     .complete = [](e2e_case& c) {
-                       const entry big = {"htm/thumb/" + k_old + "s.jpg",
-                                          jpeg(std::string(std::size_t{16} * 1024 * 1024, 'x'))};
-                       c.before.push_back(big);
-                       c.after.push_back(big);
-                     }});
+    cases.push_back(
+        {.what = "a thumbnail past the size limit is not found",
+         .before = before,
+         .input = "\n",
+         .out = success({.rows = 2, .added = 1, .missing = {"older.htm"}}),
+         .status = 0,
+         .after =
+             plus(before, {{"catalogue.htm",
+                            page_with({entry_of(newer), entry_of(older, {.placeholder = true})})},
+                           {"cat", k_dir},
+                           {"cat/c.jpg", k_placeholder},
+                           {"cat/" + k_new + "c.jpg", jpeg("newer")}}),
+         .complete = [](e2e_case& c) {
+           const entry big = {"htm/thumb/" + k_old + "s.jpg",
+                              jpeg(std::string(std::size_t{16} * 1024 * 1024, 'x'))};
+           c.before.push_back(big);
+           c.after.push_back(big);
+         }});
   }
   {
     // cat/<N>C.JPG is cat/<N>c.jpg to Windows: there already, and kept. On POSIX it is another
@@ -325,7 +604,7 @@ std::vector<e2e_case> page_cases() {
                    .status = 0,
                    .after = plus(one, {{"head.htm", "HEAD\r\n"},
                                        {"tail.htm", "TAIL"},
-                                       {"catalogue.htm", "HEAD\r\n" + r + "TAIL"}})});
+                                       {"catalogue.htm", "HEAD\r\n" + entry_of(r) + "TAIL"}})});
   cases.push_back(
       {.what = "an empty htm folder makes an empty catalogue",
        .before = {{"htm", k_dir}, {"catalogue.tmp", "someone's"}},
@@ -337,14 +616,14 @@ std::vector<e2e_case> page_cases() {
   cases.push_back({.what = "no htm folder",
                    .before = {{"a.htm", ""}, {"catalogue.htm", "old"}},
                    .input = "\n",
-                   .out = k_intro + text("　htm フォルダが見つかりません。このプログラムは htm "
-                                         "フォルダのあるフォルダで実行してください。\n"),
+                   .out = k_intro + text("　htm フォルダが見つかりません。このプログラムは、htm "
+                                         "フォルダと同じ場所に置いて実行してください。\n"),
                    .status = 1,
                    .after = {{"a.htm", ""}, {"catalogue.htm", "old"}}});
   cases.push_back({.what = "a head.htm that cannot be read stops before anything is written",
                    .before = plus(one, {{"head.htm", k_dir}}),
                    .input = "\n",
-                   .out = k_intro + text("　head.htm を読めません。\n"),
+                   .out = k_intro + text("　head.htm を読み込めません。\n"),
                    .status = 1,
                    .after = plus(one, {{"head.htm", k_dir}})});
   cases.push_back({.what = "a read-only folder keeps the previous catalogue.htm",
@@ -374,7 +653,7 @@ std::vector<e2e_case> page_cases() {
                               {"htm/thumb/" + k_old + "s.jpg", jpeg("a")},
                               {"catalogue.htm", "previous"}},
                    .input = "\n",
-                   .out = k_intro + text("　cat/" + k_old + "c.jpg を書けません。\n"),
+                   .out = k_intro + text("　cat/" + k_old + "c.jpg に書き込めません。\n"),
                    .status = 1,
                    .after = {{"htm", k_dir},
                              {"htm/a.htm", ""},
@@ -394,17 +673,17 @@ std::vector<e2e_case> page_cases() {
                    .status = 0,
                    .after = plus(one, {{"HEAD.htm", "HEAD\r\n"},
                                        {"Tail.HTM", "TAIL"},
-                                       {"catalogue.htm", "HEAD\r\n" + r + "TAIL"}})});
+                                       {"catalogue.htm", "HEAD\r\n" + entry_of(r) + "TAIL"}})});
   cases.push_back({.what = "a HEAD.htm that cannot be read stops the run",
                    .before = plus(one, {{"HEAD.htm", k_dir}}),
                    .input = "\n",
-                   .out = k_intro + text("　head.htm を読めません。\n"),
+                   .out = k_intro + text("　head.htm を読み込めません。\n"),
                    .status = 1,
                    .after = plus(one, {{"HEAD.htm", k_dir}})});
   cases.push_back({.what = "a head.htm that cannot be read is not passed over for a HEAD.htm",
                    .before = plus(one, {{"head.htm", k_dir}, {"HEAD.htm", "HEAD\r\n"}}),
                    .input = "\n",
-                   .out = k_intro + text("　head.htm を読めません。\n"),
+                   .out = k_intro + text("　head.htm を読み込めません。\n"),
                    .status = 1,
                    .after = plus(one, {{"head.htm", k_dir}, {"HEAD.htm", "HEAD\r\n"}}),
                    .platforms = runs_on::posix,
@@ -426,7 +705,7 @@ std::vector<e2e_case> page_cases() {
         .input = "\n",
         .out = "",
         .status = -1,
-        .after = plus(one, {{"catalogue.htm", k_head + r + k_tail}}),
+        .after = plus(one, {{"catalogue.htm", page_of({r})}}),
         .platforms = runs_on::posix,
         .posix_only_because = "a preloaded library takes the program's rename()",
         .signal = SIGINT,
@@ -438,7 +717,7 @@ std::vector<e2e_case> page_cases() {
       {.what = "a file named cat stops the run: no cat folder can be made",
        .before = {{"htm", k_dir}, {"htm/a.htm", ""}, {"htm/a.txt", r}, {"cat", "a file"}},
        .input = "\n",
-       .out = k_intro + text("　cat フォルダを作れません。\n"),
+       .out = k_intro + text("　cat フォルダを作成できません。\n"),
        .status = 1,
        .after = {{"htm", k_dir}, {"htm/a.htm", ""}, {"htm/a.txt", r}, {"cat", "a file"}}});
   return cases;
@@ -446,6 +725,7 @@ std::vector<e2e_case> page_cases() {
 
 }  // namespace
 
-MORIVANE_E2E_CASES(rows, rows_cases());
-MORIVANE_E2E_CASES(thumbnails, thumbnail_cases());
-MORIVANE_E2E_CASES(page, page_cases());
+MORIVANE_E2E_CASES(rows, dated(rows_cases()));
+MORIVANE_E2E_CASES(facts, dated(facts_cases()));
+MORIVANE_E2E_CASES(thumbnails, dated(thumbnail_cases()));
+MORIVANE_E2E_CASES(page, dated(page_cases()));

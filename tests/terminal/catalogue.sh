@@ -21,17 +21,19 @@ for folder in "$scratch/terminal" "$scratch/piped"; do
   printf '<a href="src/1718000000001.jpg">i</a><blockquote>first<br>' >"$folder/htm/a.htm"
   printf '\377\330\377\340thumbnail' >"$folder/htm/a_files/1718000000001s.jpg"
   printf '<blockquote>no picture<br>' >"$folder/htm/b.htm"
+  # Saved at one time in both folders: the entries show it.
+  touch -d @1762577000 "$folder/htm/a.htm" "$folder/htm/b.htm"
   (cd "$folder/htm" && printf 'y\n\n' | $launcher "$morivane" >/dev/null)
 done
 
 report="
 　　/// Morivane カタログ作成 ///
 
-　htm フォルダの行ファイルとサムネイルから、catalogue.htm を作ります。
+　htm フォルダの保存したページと行ファイル、サムネイルから catalogue.htm を作成します。
 
-　2 件のスレをカタログに入れました。
-　サムネイル: 追加 1 個、既にあったもの 0 個、見つからないもの 0 個
-　カタログを catalogue.htm に書きました。
+　2件のスレをカタログに載せました（行ファイルから2件、ページから直接0件）。
+　サムネイル：追加 1枚、既存 0枚、見つからなかったもの 0枚
+　catalogue.htm を作成しました。
 
 　Enterキーで終了します。"
 

@@ -1,0 +1,114 @@
+// A catalogue entry. It is made from the row's own bytes: where the row begins and ends is the
+// row template's, which says so below, so a row file the user edited keeps every byte of its line.
+#include "catalogue/entry.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/catalogue_texts.h"
+#include "common/common_texts.h"
+#include "common/row_format.h"
+#include "common/text_output.h"
+
+namespace {
+
+constexpr std::string_view k_row_start = "<tr";
+constexpr std::string_view k_row_end = "</tr>\r\n";
+static_assert(std::string_view(k_row_format).starts_with("<tr ") &&
+                  std::string_view(k_row_format).ends_with("</tr>\n"),
+              "an entry's attributes and cell go into the row's own <tr>");
+
+constexpr std::int64_t k_japan_offset_ms = std::int64_t{9} * 60 * 60 * 1000;
+
+struct board_clock {
+  int year;
+  unsigned month;
+  unsigned day;
+  unsigned weekday;  // 0 for Sunday
+  int minutes;       // of the day
+};
+
+board_clock board_clock_of(std::int64_t milliseconds) {
+  using namespace std::chrono;  // NOLINT(google-build-using-namespace): the calendar's vocabulary
+  const sys_time<std::chrono::milliseconds> local{
+      std::chrono::milliseconds{milliseconds + k_japan_offset_ms}};
+  const sys_days day = floor<days>(local);
+  const year_month_day date{day};
+  return {.year = static_cast<int>(date.year()),
+          .month = static_cast<unsigned>(date.month()),
+          .day = static_cast<unsigned>(date.day()),
+          .weekday = weekday{day}.c_encoding(),
+          .minutes = static_cast<int>(duration_cast<minutes>(local - day).count())};
+}
+
+std::string date_of(const board_clock& clock) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%02d/%02u/%02u", ((clock.year % 100) + 100) % 100, clock.month,
+                clock.day);
+  return text;
+}
+
+// Joined by append: GCC 12 at -O3 sees a false overlap in a chain of operator+ here.
+std::string attribute(std::string_view name, std::string_view value) {
+  std::string out = " ";
+  out.append(name).append("=\"").append(href_escape(value)).append("\"");
+  return out;
+}
+
+std::string span(std::string_view kind, std::string_view markup) {
+  std::string out = "<span class=\"";
+  out.append(kind).append("\">").append(markup).append("</span>");
+  return out;
+}
+
+}  // namespace
+
+std::string board_time(std::int64_t milliseconds) {
+  const board_clock clock = board_clock_of(milliseconds);
+  // Every weekday is one double-byte character of Shift-JIS.
+  const std::string_view weekdays = k_weekdays;
+  char time[32];
+  std::snprintf(time, sizeof time, " %02d:%02d", clock.minutes / 60, clock.minutes % 60);
+  return date_of(clock) + "(" + std::string(weekdays.substr(std::size_t{2} * clock.weekday, 2)) +
+         ")" + time;
+}
+
+std::string board_date(std::int64_t milliseconds) { return date_of(board_clock_of(milliseconds)); }
+
+std::string entry_bytes(const catalogue_row& row) {
+  const page_facts& facts = row.facts;
+  std::string posted;
+  if (!row.image_name.empty()) posted = std::to_string(std::stoll(row.image_name));
+  const std::string replies = facts.replies >= 0 ? std::to_string(facts.replies) : "";
+  const std::string saved = facts.saved ? std::to_string(*facts.saved) : "";
+
+  std::vector<std::string> shown;
+  if (!posted.empty()) shown.push_back(span("posted", board_time(std::stoll(posted))));
+  if (!facts.board.empty()) shown.push_back(span("board", href_escape(facts.board)));
+  if (!facts.thread.empty()) shown.push_back(span("thread", "No." + facts.thread));
+  if (facts.replies >= 0) {
+    shown.push_back(span("replies", format_text(k_replies_format, facts.replies)));
+  }
+  if (facts.video) shown.push_back(span("video", k_video));
+  if (facts.saved) {
+    shown.push_back(span("saved", format_text(k_saved_format, board_date(*facts.saved).c_str())));
+  }
+  std::string cell = "<td class=\"facts\">";
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (i > 0) cell += ' ';
+    cell += shown[i];
+  }
+  cell += "</td>";
+
+  // Every row here reads back as one of the template's (parse_row), so it has that start and end.
+  std::string bytes = row.bytes;
+  bytes.insert(bytes.size() - k_row_end.size(), cell);
+  if (row.placeholder && !row.image_name.empty()) bytes.erase(row.image_at, row.image_name.size());
+  bytes.insert(k_row_start.size(),
+               " class=\"thread\"" + attribute("data-posted", posted) +
+                   attribute("data-replies", replies) + attribute("data-saved", saved) +
+                   attribute("data-board", facts.board) + attribute("data-thread", facts.thread));
+  return bytes;
+}

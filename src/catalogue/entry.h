@@ -1,0 +1,24 @@
+// A thread's entry in the catalogue: its row, with the facts read from its page. Each entry is one
+// table row that carries them as attributes for style sheets and scripts (data-posted and
+// data-saved in milliseconds since the epoch, data-replies, data-board "host/folder",
+// data-thread; each empty where unknown) and shows them in a cell of its own, class "facts".
+#ifndef MORIVANE_CATALOGUE_ENTRY_H_
+#define MORIVANE_CATALOGUE_ENTRY_H_
+
+#include <cstdint>
+#include <string>
+
+#include "catalogue/rows.h"
+
+// The board's own clock, Japan time (UTC+9), in its form: "25/11/08(土) 13:42", Shift-JIS.
+std::string board_time(std::int64_t milliseconds);
+
+// The date alone, in Japan time: "25/11/08".
+std::string board_date(std::int64_t milliseconds);
+
+// The entry's bytes, CR LF at its end: the row with the attributes in its <tr>, the placeholder in
+// place of a thumbnail that is not in cat/, and the facts' cell at its end. What comes from the
+// page is escaped; the first line keeps its markup, as in the row.
+std::string entry_bytes(const catalogue_row& row);
+
+#endif  // MORIVANE_CATALOGUE_ENTRY_H_

@@ -713,6 +713,30 @@ std::vector<e2e_case> page_cases() {
                         "MORIVANE_SHIM_INTERRUPT_BEFORE_RENAME=1"}};
     cases.push_back(interrupted);
   }
+  // SIGINT the instant a thumbnail is created, empty, under its name (unnamed files refused, as on
+  // macOS): the signal waits until the file is marked for removal, which it then is, so no empty
+  // thumbnail is left for later runs to count as there.
+  {
+    const std::string with_image = row("x.htm", "1000000000004", "x");
+    const std::vector<entry> before = {{"htm", k_dir},
+                                       {"htm/x.htm", ""},
+                                       {"htm/x.txt", with_image},
+                                       {"htm/x_files", k_dir},
+                                       {"htm/x_files/1000000000004s.jpg", jpeg("x")}};
+    e2e_case interrupted{
+        .what = "an interrupt right after a thumbnail is created leaves none",
+        .before = before,
+        .input = "\n",
+        .out = "",
+        .status = -1,
+        .after = plus(before, {{"cat", k_dir}}),
+        .platforms = runs_on::posix,
+        .posix_only_because = "a preloaded library takes the program's open()",
+        .signal = SIGINT,
+        .environment = {"LD_PRELOAD=" MORIVANE_SHIM_PATH, "MORIVANE_SHIM_NO_UNNAMED_FILES=1",
+                        "MORIVANE_SHIM_INTERRUPT_AFTER_CREATE=c.jpg"}};
+    cases.push_back(interrupted);
+  }
   cases.push_back(
       {.what = "a file named cat stops the run: no cat folder can be made",
        .before = {{"htm", k_dir}, {"htm/a.htm", ""}, {"htm/a.txt", r}, {"cat", "a file"}},

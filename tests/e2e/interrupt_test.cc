@@ -15,7 +15,7 @@ const char* const k_preloads = "a preloaded library takes the program's open(); 
 
 e2e_case under_shim(e2e_case c, std::vector<std::string> switches) {
   c.environment = {"LD_PRELOAD=" MORIVANE_SHIM_PATH};
-  for (std::string& setting : switches) c.environment.push_back(std::move(setting) + "=1");
+  for (std::string& setting : switches) c.environment.push_back(std::move(setting));
   c.platforms = runs_on::posix;
   c.posix_only_because = k_preloads;
   return c;
@@ -34,7 +34,7 @@ std::vector<e2e_case> shim_cases() {
                   .after = plus(k_one_page, {{"a.txt", "mine"},
                                              {"a_0001.txt", row("a.htm", k_image, "first")},
                                              {"log.csv", log_file("a.htm,1,1\n")}})},
-                 {"MORIVANE_SHIM_NO_UNNAMED_FILES"}));
+                 {"MORIVANE_SHIM_NO_UNNAMED_FILES=1"}));
   // SIGINT the instant the row file exists, empty: the page's row file and its record are one span
   // of file work, which the signal waits for; the run then ends by it, the row whole and its flags
   // in the log. What the program printed is still in its buffer (the output is a pipe) and goes
@@ -47,7 +47,7 @@ std::vector<e2e_case> shim_cases() {
                   .err = "",
                   .status = -1,
                   .after = k_one_page_done},
-                 {"MORIVANE_SHIM_NO_UNNAMED_FILES", "MORIVANE_SHIM_INTERRUPT_AFTER_CREATE"});
+                 {"MORIVANE_SHIM_NO_UNNAMED_FILES=1", "MORIVANE_SHIM_INTERRUPT_AFTER_CREATE=.txt"});
   interrupted.signal = SIGINT;
   cases.push_back(interrupted);
   return cases;

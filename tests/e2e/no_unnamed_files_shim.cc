@@ -1,10 +1,11 @@
 // A preloaded library for the fault tests (LD_PRELOAD): it takes the program's open() and, as the
 // environment asks, refuses unnamed files (O_TMPFILE), as a file system without them does, so that
-// the program creates its files under their names; and raises SIGINT right after an exclusive
-// create of a row file, the instant before the program can mark it for removal; or right before a
-// rename, the instant a temporary file is whole and not yet in its place.
+// the program creates its files under their names; and raises SIGINT right after the exclusive
+// create of a file whose name ends in the given text (".txt": a row file), the instant before the
+// program can mark it for removal; or right before a rename, the instant a temporary file is whole
+// and not yet in its place.
 //   MORIVANE_SHIM_NO_UNNAMED_FILES=1
-//   MORIVANE_SHIM_INTERRUPT_AFTER_CREATE=1
+//   MORIVANE_SHIM_INTERRUPT_AFTER_CREATE=.txt
 //   MORIVANE_SHIM_INTERRUPT_BEFORE_RENAME=1
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -22,9 +23,13 @@ bool asked(const char* name) {
   return value != nullptr && std::strcmp(value, "1") == 0;
 }
 
-bool is_row_file(const char* path) {
+// True when `path` ends in the text the setting `name` holds.
+bool ends_as_asked(const char* path, const char* name) {
+  const char* suffix = std::getenv(name);
+  if (suffix == nullptr || suffix[0] == '\0') return false;
   const std::size_t length = std::strlen(path);
-  return length >= 4 && std::strcmp(path + length - 4, ".txt") == 0;
+  const std::size_t suffix_length = std::strlen(suffix);
+  return length >= suffix_length && std::strcmp(path + length - suffix_length, suffix) == 0;
 }
 
 }  // namespace
@@ -45,8 +50,8 @@ extern "C" int open(const char* path, int flags, ...) {
     return -1;
   }
   const int fd = real_open(path, flags, mode);
-  if (fd >= 0 && (flags & O_EXCL) != 0 && is_row_file(path) &&
-      asked("MORIVANE_SHIM_INTERRUPT_AFTER_CREATE")) {
+  if (fd >= 0 && (flags & O_EXCL) != 0 &&
+      ends_as_asked(path, "MORIVANE_SHIM_INTERRUPT_AFTER_CREATE")) {
     raise(SIGINT);
   }
   return fd;

@@ -1,0 +1,419 @@
+// The end-to-end harness's runner (harness.h): the case's folder made, the program run as a
+// separate process with its standard streams on pipes, and everything it printed and left
+// compared. Compiled once into a library that every end-to-end test binary links.
+#include "harness.h"
+
+namespace harness {
+
+void parse_arguments(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--program=", 0) == 0) g_program = arg.substr(10);
+    if (arg.rfind("--launcher=", 0) == 0) g_launcher = arg.substr(11);
+    if (arg == "--sanitized") g_sanitized = true;
+    if (arg == "--thread-sanitized") g_thread_sanitized = true;
+  }
+  g_windows = g_program.ends_with(".exe");
+  g_emulated = !g_launcher.empty() && !g_windows;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+void make_entry(const fs::path& path, const entry_content& content) {
+  switch (content.kind) {
+    case entry_kind::directory:
+      fs::create_directory(path);
+      break;
+    case entry_kind::fifo:
+      if (mkfifo(path.c_str(), 0644) != 0) ADD_FAILURE() << "mkfifo " << path;
+      break;
+    case entry_kind::link:
+      fs::create_symlink(content.bytes, path);
+      break;
+    case entry_kind::file:
+      write_file(path, content.bytes);
+      break;
+  }
+}
+
+bool make_pipe(int ends[2]) {
+  return pipe(ends) == 0 && fcntl(ends[0], F_SETFD, FD_CLOEXEC) == 0 &&
+         fcntl(ends[1], F_SETFD, FD_CLOEXEC) == 0;
+}
+
+[[noreturn]] void child_fail(const char* what) {
+  std::perror(what);
+  _exit(127);
+}
+
+std::vector<std::string> command_line(const e2e_case& c, const fs::path& programs) {
+  const auto reachable = [&](const std::string& path) {
+    return programs.empty() ? path : (programs / fs::path(path).filename()).string();
+  };
+  std::vector<std::string> argv;
+  if (c.as_nobody && geteuid() == 0) {
+    argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  if (!g_launcher.empty()) argv.push_back(reachable(g_launcher));
+  argv.push_back(reachable(g_program));
+  if (c.folder_as_argument) argv.push_back("work");
+  return argv;
+}
+
+void copy_programs(const fs::path& programs) {
+  fs::create_directory(programs);
+  for (const std::string& path : {g_program, g_launcher}) {
+    if (path.empty()) continue;
+    const fs::path copy = programs / fs::path(path).filename();
+    fs::copy_file(path, copy);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  }
+  fs::permissions(programs, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+}
+
+[[noreturn]] void exec_program(const e2e_case& c, const fs::path& start_in,
+                               const std::vector<std::string>& args, int input, int output,
+                               int error) {
+  if (chdir(start_in.c_str()) != 0) child_fail("chdir");
+  dup2(input, 0);
+  if (c.close_output) {
+    close(1);
+    close(2);
+  } else {
+    dup2(output, 1);
+    dup2(error, 2);
+  }
+  // A file-size limit makes writes fail as on a full disk: the program itself must ignore the
+  // signal, and see the error.
+  signal(SIGXFSZ, SIG_DFL);
+  const rlimit fsize{c.file_size_limit, c.file_size_limit};
+  rlimit as{c.address_space_limit, c.address_space_limit};
+  if (g_sanitized && c.address_space_limit != RLIM_INFINITY) {
+    // AddressSanitizer reserves terabytes of address space for its shadow memory and cannot
+    // start under the limit; its allocator's own limit makes a larger malloc fail instead.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    const std::string limited = std::string(options != nullptr ? options : "") +
+                                ":allocator_may_return_null=1:max_allocation_size_mb=" +
+                                std::to_string(c.address_space_limit >> 20);
+    setenv("ASAN_OPTIONS", limited.c_str(), 1);
+    as = {RLIM_INFINITY, RLIM_INFINITY};
+  }
+  if (setrlimit(RLIMIT_FSIZE, &fsize) != 0 || setrlimit(RLIMIT_AS, &as) != 0) {
+    child_fail("setrlimit");
+  }
+  for (const std::string& setting : c.environment) {
+    const std::size_t equals = setting.find('=');
+    setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    // AddressSanitizer wants to be the first library loaded; a preloaded one comes before it.
+    // (A program without it never reads the setting.)
+    if (setting.starts_with("LD_PRELOAD=")) {
+      const char* options = std::getenv("ASAN_OPTIONS");
+      const std::string more =
+          std::string(options != nullptr ? options : "") + ":verify_asan_link_order=0";
+      setenv("ASAN_OPTIONS", more.c_str(), 1);
+    }
+  }
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  child_fail("execvp");
+}
+
+void collect_output(const e2e_case& c, pid_t pid, const fs::path& work, int output, int error,
+                    run_result& result) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(g_windows ? 240 : 120);
+  pollfd fds[2] = {{output, POLLIN, 0}, {error, POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int wait_status = 0;
+  bool exited = false;
+  while (!exited || fds[0].fd >= 0 || fds[1].fd >= 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      result.timed_out = true;
+      kill(pid, SIGKILL);
+      waitpid(pid, &wait_status, 0);
+      exited = true;
+      break;
+    }
+    if (c.while_running && !exited) c.while_running(pid, work);
+    if (poll(fds, 2, c.while_running ? 2 : 50) > 0) {
+      for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+        char buffer[4096];
+        const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+        if (n > 0) {
+          sinks[i]->append(buffer, static_cast<std::size_t>(n));
+        } else {
+          close(fds[i].fd);
+          fds[i].fd = -1;
+        }
+      }
+    }
+    if (!exited && waitpid(pid, &wait_status, WNOHANG) == pid) exited = true;
+  }
+  for (const pollfd& fd : fds) {
+    if (fd.fd >= 0) close(fd.fd);
+  }
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  result.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+}
+
+void drop_sanitizer_warning(std::string& err) {
+  const std::size_t line_end = err.find('\n');
+  if (err.rfind("==", 0) == 0 && line_end != std::string::npos &&
+      err.find("==WARNING: AddressSanitizer failed to allocate ") < line_end) {
+    err.erase(0, line_end + 1);
+  }
+}
+
+run_result run_program(const e2e_case& c, const fs::path& work, const fs::path& programs) {
+  const std::vector<std::string> argv = command_line(c, programs);
+  const fs::path start_in = c.folder_as_argument ? work.parent_path() : work;
+  int in_pipe[2];
+  int out_pipe[2];
+  int err_pipe[2];
+  if (!make_pipe(in_pipe) || !make_pipe(out_pipe) || !make_pipe(err_pipe)) {
+    ADD_FAILURE() << "pipe";
+    return {};
+  }
+  const pid_t pid = fork();
+  if (pid == 0) exec_program(c, start_in, argv, in_pipe[0], out_pipe[1], err_pipe[1]);
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  // A reader that has gone: every write to the pipe fails with EPIPE (and SIGPIPE).
+  if (c.output_reader_gone) {
+    close(out_pipe[0]);
+    out_pipe[0] = -1;
+  }
+
+  // The input is short and fits the pipe; the pipe stays open unless the case ends the input, so
+  // a program that waits for more than it was given hangs and times out instead of passing.
+  if (!c.input.empty() &&
+      write(in_pipe[1], c.input.data(), c.input.size()) != static_cast<ssize_t>(c.input.size())) {
+    ADD_FAILURE() << "write to the program's input";
+  }
+  if (c.close_input) close(in_pipe[1]);
+
+  run_result result;
+  collect_output(c, pid, work, out_pipe[0], err_pipe[0], result);
+  if (!c.close_input) close(in_pipe[1]);
+  if (g_sanitized && c.address_space_limit != RLIM_INFINITY) drop_sanitizer_warning(result.err);
+  return result;
+}
+
+std::string visible(const std::string& bytes) {
+  std::ostringstream out;
+  for (const unsigned char c : bytes) {
+    if (c >= 0x20 && c < 0x7f && c != '\\') {
+      out << c;
+    } else {
+      static const char hex[] = "0123456789abcdef";
+      out << "\\x" << hex[c >> 4] << hex[c & 15];
+    }
+  }
+  return out.str();
+}
+
+std::string describe(const entry_content& content) {
+  switch (content.kind) {
+    case entry_kind::directory:
+      return "<directory>";
+    case entry_kind::fifo:
+      return "<fifo>";
+    case entry_kind::link:
+      return "<link to " + visible(content.bytes) + ">";
+    case entry_kind::file:
+      break;
+  }
+  return visible(content.bytes);
+}
+
+std::map<std::string, entry_content> folder_contents(const fs::path& work,
+                                                     const std::string& except,
+                                                     const std::string& opaque) {
+  std::map<std::string, entry_content> found;
+  for (auto it = fs::recursive_directory_iterator(work); it != fs::recursive_directory_iterator();
+       ++it) {
+    const fs::directory_entry& e = *it;
+    // lexically: a symbolic link is named as it stands, not by where it leads
+    const std::string name = e.path().lexically_relative(work).string();
+    if (it.depth() == 0 && name == except) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    const fs::file_status status = e.symlink_status();
+    if (fs::is_symlink(status)) {
+      found[name] = link_to(fs::read_symlink(e.path()).string());
+    } else if (fs::is_directory(status)) {
+      found[name] = k_dir;
+      if (it.depth() == 0 && name == opaque) it.disable_recursion_pending();
+    } else if (fs::is_fifo(status)) {
+      found[name] = k_fifo;
+    } else {
+      found[name] = read_file(e.path());
+    }
+  }
+  return found;
+}
+
+void expect_folder(const fs::path& work, const std::vector<entry>& after, const std::string& except,
+                   const std::string& opaque) {
+  std::map<std::string, entry_content> expected;
+  for (const entry& e : after) expected[e.name] = e.content;
+  const std::map<std::string, entry_content> found = folder_contents(work, except, opaque);
+  for (const auto& [name, content] : expected) {
+    const auto it = found.find(name);
+    if (it == found.end()) {
+      ADD_FAILURE() << "missing: " << visible(name);
+      continue;
+    }
+    EXPECT_EQ(describe(it->second), describe(content)) << "in " << visible(name);
+  }
+  for (const auto& [name, content] : found) {
+    if (!expected.contains(name)) ADD_FAILURE() << "unexpected: " << visible(name);
+  }
+}
+
+std::string temporary_folder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder != nullptr && folder[0] != '\0' ? folder : "/tmp";
+}
+
+scratch::scratch(std::size_t deep) {
+  std::string pattern = temporary_folder() + "/morivane-e2e-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    ADD_FAILURE() << "mkdtemp in " << temporary_folder();
+    return;
+  }
+  root = pattern;
+  parent = root;
+  for (std::size_t left = deep; left > 0;) {
+    const std::size_t length = std::min<std::size_t>(left, 100);
+    parent /= std::string(length, 'd');
+    left -= length;
+  }
+  work = parent / "work";
+  fs::create_directories(work);
+}
+
+scratch::~scratch() {
+  if (mounted) umount2(work.c_str(), MNT_DETACH);
+  std::error_code ignored;
+  fs::permissions(work, fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(root, ignored);
+}
+
+void expect_program() {
+  ASSERT_FALSE(g_program.empty()) << "usage: --program=PATH [--launcher=PATH]";
+  ASSERT_TRUE(fs::is_regular_file(g_program))
+      << "the program to test is not there: " << g_program << " (build it first)";
+}
+
+void run_complete_case(const e2e_case& c) {
+  expect_program();
+  if (testing::Test::HasFatalFailure()) return;
+  if (c.platforms == (g_windows ? runs_on::posix : runs_on::windows)) {
+    GTEST_SKIP() << (c.posix_only_because != nullptr
+                         ? c.posix_only_because
+                         : "relies on a name or limit the other platform has");
+  }
+  if (c.disk_blocks != 0 && geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  if (g_sanitized && c.not_sanitized_because != nullptr) GTEST_SKIP() << c.not_sanitized_because;
+  if (g_emulated && c.address_space_limit != RLIM_INFINITY) {
+    GTEST_SKIP() << "qemu-user needs more address space for itself than the limit leaves";
+  }
+  if (g_emulated && std::ranges::any_of(c.environment, [](const std::string& setting) {
+        return setting.starts_with("LD_PRELOAD=");
+      })) {
+    GTEST_SKIP() << "qemu-user would preload the library into itself";
+  }
+  if (g_thread_sanitized && c.address_space_limit != RLIM_INFINITY) {
+    GTEST_SKIP() << "ThreadSanitizer maps more address space for its shadow than the limit leaves";
+  }
+
+  scratch folder(c.deep_parent);
+  const fs::path& work = folder.work;
+  if (c.disk_blocks != 0) {
+    if (sysconf(_SC_PAGESIZE) != 4096) GTEST_SKIP() << "the block counts assume 4 KiB pages";
+    const std::string options = "size=" + std::to_string(c.disk_blocks * 4096) + ",mode=0755";
+    if (mount("morivane-e2e", work.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    }
+    folder.mounted = true;
+  }
+  for (const entry& e : c.outside) make_entry(folder.parent / e.name, e.content);
+  for (const entry& e : c.before) make_entry(work / e.name, e.content);
+  if (c.sparse_page_size != 0) {
+    write_file(work / "big.htm", c.sparse_page_head);
+    fs::resize_file(work / "big.htm", c.sparse_page_size);
+  }
+  for (const auto& [name, seconds] : c.modified) {
+    const timespec times[2] = {{.tv_sec = static_cast<time_t>(seconds), .tv_nsec = 0},
+                               {.tv_sec = static_cast<time_t>(seconds), .tv_nsec = 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (work / name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << name;
+  }
+  for (const std::string& name : c.unreadable) {
+    fs::permissions(work / name, fs::perms::none);
+  }
+  fs::path programs;
+  if (c.as_nobody && geteuid() == 0) {
+    fs::permissions(folder.root,
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    programs = folder.root / "programs";
+    copy_programs(programs);
+    if (!c.read_only_folder && chown(work.c_str(), 65534, 65534) != 0) {
+      FAIL() << "chown " << work;
+    }
+  } else if (c.as_nobody && c.read_only_folder) {  // not root already: a read-only folder will do
+    fs::permissions(work, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  if (c.unlistable_folder) {
+    fs::permissions(work, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_exec |
+                              fs::perms::others_exec);
+  }
+  if (c.disk_blocks != 0) {
+    struct statvfs disk {};
+    ASSERT_EQ(statvfs(work.c_str(), &disk), 0);
+    ASSERT_EQ(disk.f_bfree, c.free_blocks) << "the case's block arithmetic does not hold here";
+  }
+
+  const run_result result = run_program(c, work, programs);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(visible(result.out), visible(c.out));
+  EXPECT_EQ(visible(result.err), visible(c.err));
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(result.signal, c.signal);
+
+  if (c.unlistable_folder) fs::permissions(work, fs::perms::owner_read, fs::perm_options::add);
+  for (const std::string& name : c.unreadable) {  // readable again, to be compared
+    fs::permissions(work / name, fs::perms::owner_read);
+  }
+  if (c.sparse_page_size != 0) {  // left alone, and too big to compare byte by byte
+    EXPECT_EQ(fs::file_size(work / "big.htm"), c.sparse_page_size);
+  }
+  expect_folder(work, c.after, c.sparse_page_size != 0 ? "big.htm" : "");
+  std::vector<entry> outside_now;
+  for (const entry& e : c.outside) outside_now.push_back(e);
+  outside_now.push_back({"work", k_dir});
+  expect_folder(folder.parent, outside_now, programs.empty() ? "" : "programs", "work");
+}
+
+void run_case(const e2e_case& listed) {
+  if (!listed.complete) return run_complete_case(listed);
+  e2e_case c = listed;
+  c.complete(c);
+  run_complete_case(c);
+}
+
+}  // namespace harness

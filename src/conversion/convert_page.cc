@@ -3,7 +3,9 @@
 // which tells which page the run stopped at. The row file appears only whole, before the record's
 // flags. A page read ahead was open and read already; its turn only writes.
 //
-// A UTF-8 page's first line is converted to Shift-JIS for the row.
+// A UTF-8 page's first line is converted to Shift-JIS for the row. A page saved as one MHTML file
+// (.mht, .mhtml) is scanned in its HTML part; its row links the archive itself, which browsers
+// open.
 #include "conversion/convert_page.h"
 
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "conversion/read_ahead.h"
 #include "platform/platform.h"
 #include "scanner/page_scanner.h"
+#include "text/page_names.h"
 #include "text/shift_jis_forms.h"
 
 namespace {
@@ -50,7 +53,9 @@ void convert_page(const std::string& page_name, const page_turn& turn, run_log& 
   const page_reading* reading = turn.reading;
   if (read_here) {
     char* bytes = alloc_or_stop(size + 1);
-    if (!read_and_scan(pages, page, bytes, size, own)) fatal_stop(k_page_not_found);
+    if (!read_and_scan(pages, page, bytes, size, own, is_archive_file_name(page_name))) {
+      fatal_stop(k_page_not_found);
+    }
     pages.close(page);
     std::free(bytes);
     reading = &own;

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -28,6 +29,8 @@
 #include "platform/platform.h"
 #include "scanner/page_charset.h"
 #include "scanner/read_pieces.h"
+#include "text/mime.h"
+#include "text/page_names.h"
 
 namespace {
 
@@ -50,8 +53,10 @@ struct slot {
   char* buffer = nullptr;
 };
 
-bool has_non_ascii(const char* text, std::size_t size) {
-  return std::any_of(text, text + size,
+// Whether the first line holds a byte beyond ASCII, which a UTF-8 page's line then needs converted.
+bool has_non_ascii(const scan_result& result) {
+  const char* line = result.first_line;
+  return std::any_of(line, line + strnlen(line, sizeof result.first_line),
                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
@@ -201,7 +206,8 @@ bool read_ahead_one(window& w, std::size_t index, std::unique_lock<std::mutex>& 
   }
   hold.unlock();
 
-  const bool read = read_and_scan(*w.access, page, place.buffer, size, place.reading);
+  const bool read = read_and_scan(*w.access, page, place.buffer, size, place.reading,
+                                  is_archive_file_name((*w.pages)[index]));
   w.access->close(page);
 
   hold.lock();
@@ -247,7 +253,10 @@ page_access& platform_pages() {
 }
 
 bool read_and_scan(page_access& access, int page, char* buffer, std::uint64_t size,
-                   page_reading& reading) {
+                   page_reading& reading, bool archive) {
+  // An archive is walked on each prefix read until the walk answers; the pieces grow fourfold, so
+  // the walk's reading from the start each time costs a third more than reading once.
+  mhtml_status html = archive ? mhtml_status::need_more : mhtml_status::none;
   std::uint64_t have = 0;
   for (;;) {
     const std::uint64_t want = next_piece_end(have, size);
@@ -259,13 +268,26 @@ bool read_and_scan(page_access& access, int page, char* buffer, std::uint64_t si
     // The buffer's size fit a size_t, so the count does too.
     const auto length = static_cast<std::size_t>(have);
     buffer[length] = '\0';
+    if (html == mhtml_status::need_more) {
+      mhtml_part part;
+      try {
+        html = mhtml_html_part(std::string_view(buffer, length), whole, part);
+      } catch (const std::bad_alloc&) {
+        return false;  // only on a worker: on the main thread a failed allocation stops the run
+      }
+      if (html == mhtml_status::need_more) continue;
+      if (html == mhtml_status::found) {
+        scan_page(part.bytes.c_str(), part.bytes.size(), reading.result);
+        reading.utf8_line =
+            has_non_ascii(reading.result) &&
+            page_is_utf8_declared(part.bytes.c_str(), part.bytes.size(), part.charset);
+        return true;
+      }
+    }
     scan_page(buffer, length, reading.result);
     if (whole || reading.result.settled != 0) {
       // The charset is declared before the first BLOCKQUOTE, which a settled scan has read.
-      const scan_result& result = reading.result;
-      reading.utf8_line =
-          has_non_ascii(result.first_line, strnlen(result.first_line, sizeof result.first_line)) &&
-          page_is_utf8(buffer, length);
+      reading.utf8_line = has_non_ascii(reading.result) && page_is_utf8(buffer, length);
       return true;
     }
   }

@@ -9,9 +9,12 @@
 // stops there, if it stops, as it always did. The window holds at most k_window_pages pages and
 // k_window_bytes of buffers at once.
 //
-// The workers never allocate: the main thread allocates and releases every buffer they read into.
-// An allocator such as glibc's would otherwise give each worker an arena of its own, tens of
-// megabytes of address space that a run under an address-space limit would miss at random.
+// The main thread allocates and releases every buffer the workers read into. An allocator such as
+// glibc's would otherwise give each worker an arena of its own, tens of megabytes of address space
+// that a run under an address-space limit would miss at random. A worker allocates only to decode
+// an archive (a page saved as one MHTML file), and frees it all before it hands the page back; the
+// POSIX platform keeps every thread on one arena for that, and a failure there leaves the page to
+// its turn.
 #ifndef MORIVANE_CONVERSION_READ_AHEAD_H_
 #define MORIVANE_CONVERSION_READ_AHEAD_H_
 
@@ -58,9 +61,11 @@ page_access& platform_pages();
 // Reads the page open as `page`, `size` bytes by its size, into `buffer` (size + 1 bytes) and scans
 // it. It reads in pieces, a larger one each time, and stops as soon as the scan has settled, so a
 // page whose anchors are near its start is read no further and the rest of its buffer is never
-// touched. False on a read error.
+// touched. An `archive` (a page saved as one MHTML file) is read until its HTML part is whole, and
+// that part, decoded, is what is scanned; an archive without one that decodes is scanned as its
+// plain bytes. False on a read error, and on a worker when decoding finds no memory.
 bool read_and_scan(page_access& access, int page, char* buffer, std::uint64_t size,
-                   page_reading& reading);
+                   page_reading& reading, bool archive = false);
 
 // What the main thread does at a page's turn.
 enum class turn_kind {

@@ -35,10 +35,23 @@ bool read_declaration(const char* at, bool* utf8) {
   return true;
 }
 
+bool has_byte_order_mark(const char* data, std::size_t size) {
+  return size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0;
+}
+
+// True when `value` is `name` (lower case), its letters in any case.
+bool is_utf8_name(std::string_view value, std::string_view name) {
+  if (value.size() != name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if ((value[i] >= 'A' && value[i] <= 'Z' ? value[i] | 0x20 : value[i]) != name[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool page_is_utf8(const char* data, std::size_t size) {
-  if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) return true;
+  if (has_byte_order_mark(data, size)) return true;
   for (std::size_t k = 0; k < size; ++k) {
     if ((data[k] | 0x20) != 'c') continue;
     // The "c" of "blockquote" is its fourth letter.
@@ -47,4 +60,10 @@ bool page_is_utf8(const char* data, std::size_t size) {
     if (match_ci(data + k, "charset", 7) && read_declaration(data + k, &utf8)) return utf8;
   }
   return false;
+}
+
+bool page_is_utf8_declared(const char* data, std::size_t size, std::string_view declared) {
+  if (declared.empty()) return page_is_utf8(data, size);
+  if (has_byte_order_mark(data, size)) return true;
+  return is_utf8_name(declared, "utf-8") || is_utf8_name(declared, "utf8");
 }

@@ -34,4 +34,30 @@ TEST(page_is_utf8, byte_order_mark_or_first_declaration_before_blockquote) {
   }
 }
 
+// A charset beside the page (an archive part's Content-Type) wins over the page's own declaration;
+// the byte order mark over both; without one the page decides.
+TEST(page_is_utf8_declared, byte_order_mark_then_charset_given_then_page) {
+  struct {
+    std::string page;
+    std::string declared;
+    bool utf8;
+  } const cases[] = {
+      {"<blockquote>x", "utf-8", true},
+      {"<blockquote>x", "UTF-8", true},
+      {"<blockquote>x", "Utf8", true},
+      {"<meta charset=utf-8><blockquote>x", "shift_jis", false},
+      {"<meta charset=Shift_JIS><blockquote>x", "utf-8", true},
+      {"\xEF\xBB\xBF<blockquote>x", "shift_jis", true},
+      {"<meta charset=utf-8><blockquote>x", "", true},
+      {"<blockquote>x", "", false},
+      {"<blockquote>x", "utf-80", false},
+      {"<blockquote>x", "utf-", false},
+      {"<blockquote>x", "x-utf-8", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(page_is_utf8_declared(c.page.c_str(), c.page.size(), c.declared), c.utf8)
+        << c.page << " " << c.declared;
+  }
+}
+
 }  // namespace

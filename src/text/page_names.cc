@@ -12,5 +12,10 @@ bool ends_with_folded(std::string_view name, std::string_view suffix) {
 }
 
 bool is_page_file_name(std::string_view name) {
-  return ends_with_folded(name, ".htm") || ends_with_folded(name, ".html");
+  return ends_with_folded(name, ".htm") || ends_with_folded(name, ".html") ||
+         is_archive_file_name(name);
+}
+
+bool is_archive_file_name(std::string_view name) {
+  return ends_with_folded(name, ".mht") || ends_with_folded(name, ".mhtml");
 }

@@ -9,8 +9,12 @@
 // case.
 bool ends_with_folded(std::string_view name, std::string_view suffix);
 
-// A page: a name that ends in ".htm" or ".html", in any letter case ("x.htmx" and "x.htm~" are
-// not pages).
+// A page: a name that ends in ".htm", ".html", ".mht" or ".mhtml", in any letter case ("x.htmx"
+// and "x.htm~" are not pages).
 bool is_page_file_name(std::string_view name);
+
+// A page saved as one MHTML file: a name that ends in ".mht" or ".mhtml", in any letter case. Its
+// HTML is inside the archive.
+bool is_archive_file_name(std::string_view name);
 
 #endif  // MORIVANE_TEXT_PAGE_NAMES_H_

@@ -11,20 +11,30 @@
 
 namespace {
 
-TEST(page_names, pages_end_in_htm_or_html_in_any_case) {
+TEST(page_names, pages_end_in_htm_html_mht_or_mhtml_in_any_case) {
   struct {
     const char* name;
     bool page;
+    bool archive;
   } const cases[] = {
-      {"a.htm", true},      {"a.HTM", true},
-      {"a.Html", true},     {".htm", true},
-      {"a.htmx", false},    {"a.htm~", false},
-      {"a.txt", false},     {"htm", false},
-      {"a.ht", false},      {"a_htm", false},
-      {"", false},          {"\x83\x5c.htm", true},
-      {"a.htm.txt", false}, {"\xef\xbc\xa8.htm", true},  // a full-width letter before: still a page
+      {"a.htm", true, false},      {"a.HTM", true, false},
+      {"a.Html", true, false},     {".htm", true, false},
+      {"a.htmx", false, false},    {"a.htm~", false, false},
+      {"a.txt", false, false},     {"htm", false, false},
+      {"a.ht", false, false},      {"a_htm", false, false},
+      {"", false, false},          {"\x83\x5c.htm", true, false},
+      {"a.htm.txt", false, false}, {"\xef\xbc\xa8.htm", true, false},  // a full-width letter first
+      {"a.mht", true, true},       {"a.MHT", true, true},
+      {"a.mhtml", true, true},     {"a.MHtml", true, true},
+      {".mht", true, true},        {"a.mhtm", false, false},
+      {"a.mht~", false, false},    {"a.mhtmlx", false, false},
+      {"a_mht", false, false},     {"a.mht.htm", true, false},
+      {"a.htm.mht", true, true},   {"mht", false, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(is_page_file_name(c.name), c.page) << c.name;
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_page_file_name(c.name), c.page) << c.name;
+    EXPECT_EQ(is_archive_file_name(c.name), c.archive) << c.name;
+  }
 }
 
 TEST(name_order, letters_compare_as_capitals_then_bytes) {

@@ -64,7 +64,7 @@ std::vector<std::string> command_line(const e2e_case& c, const fs::path& program
   }
   if (!g_launcher.empty()) argv.push_back(reachable(g_launcher));
   argv.push_back(reachable(g_program));
-  if (c.folder_as_argument) argv.push_back("work");
+  if (c.folder_as_argument) argv.emplace_back("work");
   return argv;
 }
 
@@ -123,6 +123,7 @@ void copy_programs(const fs::path& programs) {
     }
   }
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   execvp(argv[0], argv.data());
@@ -142,7 +143,6 @@ void collect_output(const e2e_case& c, pid_t pid, const fs::path& work, int outp
       result.timed_out = true;
       kill(pid, SIGKILL);
       waitpid(pid, &wait_status, 0);
-      exited = true;
       break;
     }
     if (c.while_running && !exited) c.while_running(pid, work);

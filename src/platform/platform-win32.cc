@@ -1,9 +1,9 @@
 // The platform layer on Windows. Every name is UTF-16, as the system holds it: the folder is listed
 // with FindFirstFileW, and every file is opened, tested and created by its wide name, so a name
 // that code page 932 cannot show works like any other. The ANSI functions would hand over "?" for
-// such characters, or worse a "best fit" (the yen sign as a backslash, which made a name reach
-// outside the folder). Above this layer a name is UTF-8 (WTF-8 for the lone surrogates NTFS
-// allows), and the forms the tool writes are Shift-JIS.
+// such characters, or worse a "best fit" (the yen sign as a backslash, a path separator that
+// would lead a name outside the folder). Above this layer a name is UTF-8 (WTF-8 for the lone
+// surrogates NTFS allows), and the forms the tool writes are Shift-JIS.
 //
 // Every path is the folder's full path with the \\?\ prefix and the name behind it, so a folder
 // whose path is past 260 characters works, and a name is never taken for a device (CON, NUL).
@@ -133,8 +133,8 @@ std::wstring path_of(const std::string& name) {
 // --- The folder's listing ---
 
 // The existence test answers from one listing of the folder, taken when it is first needed, plus
-// the names this run created or found taken. A search per name would read the whole folder each
-// time under Wine, which made a run quadratic in its pages, and costs a call per name on Windows. A
+// the names this run created or found taken. A search per name reads the whole folder each time
+// under Wine, which makes a run quadratic in its pages, and costs a call per name on Windows. A
 // name that appears after the listing is still caught by the exclusive create, which then takes
 // the next number.
 struct folder_listing {

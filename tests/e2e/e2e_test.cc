@@ -215,6 +215,229 @@ std::vector<e2e_case> names_and_pages() {
   };
 }
 
+// --- Pages saved as one MHTML file ------------------------------------------------------------
+
+// The transfer encodings, written here independently of the program's decoders: base64 in lines of
+// 76 characters; quoted-printable with every byte beyond ASCII and "=" as =XX and soft line breaks
+// before a line would pass 76 characters, CR LF kept.
+std::string base64(const std::string& bytes) {
+  static const char k_alphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
+    out += k_alphabet[(group >> 18) & 63];
+    out += k_alphabet[(group >> 12) & 63];
+    out += i + 1 < bytes.size() ? k_alphabet[(group >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? k_alphabet[group & 63] : '=';
+    if ((i / 3 + 1) % 19 == 0) out += "\r\n";
+  }
+  return out;
+}
+
+std::string quoted_printable(const std::string& bytes) {
+  std::string out;
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+      out += "\r\n";
+      column = 0;
+      ++i;
+      continue;
+    }
+    char encoded[4] = {static_cast<char>(c), 0, 0, 0};
+    if (c >= 0x80 || c == '=') std::snprintf(encoded, sizeof encoded, "=%02X", c);
+    const std::size_t width = std::strlen(encoded);
+    if (column + width > 75) {
+      out += "=\r\n";
+      column = 0;
+    }
+    out += encoded;
+    column += width;
+  }
+  return out;
+}
+
+const std::string k_delimiter = "------MultipartBoundary--Qx7----";
+
+// An archive as Chromium writes it: folded headers, the HTML part first, in quoted-printable
+// unless `html_part` is given whole (its headers, a blank line and its content), then its images
+// in base64; `tail` ends it (the close delimiter unless told otherwise).
+std::string blink_archive(const std::string& html_part, const std::string& images = "",
+                          const std::string& tail = k_delimiter + "--\r\n") {
+  return "From: <Saved by Blink>\r\nSnapshot-Content-Location: "
+         "https://may.example/b/res/100.htm\r\n"
+         "Subject: =?utf-8?Q?=E9=80=B1=E6=9C=AB?=\r\n =?utf-8?Q?=E3=81=AE?=\r\n"
+         "Date: Sat, 8 Nov 2025 04:43:00 -0000\r\nMIME-Version: 1.0\r\n"
+         "Content-Type: multipart/related;\r\n\ttype=\"text/html\";\r\n\tboundary=\"" +
+         k_delimiter.substr(2) + "\"\r\n\r\n\r\n" + k_delimiter + "\r\n" + html_part + "\r\n" +
+         images + tail;
+}
+
+std::string blink_html_part(const std::string& html) {
+  return "Content-Type: text/html\r\nContent-ID: <frame-0A@mhtml.blink>\r\n"
+         "Content-Transfer-Encoding: quoted-printable\r\n"
+         "Content-Location: https://may.example/b/res/100.htm\r\n\r\n" +
+         quoted_printable(html);
+}
+
+std::string image_part(const std::string& jpeg) {
+  return k_delimiter + "\r\nContent-Type: image/jpeg\r\nContent-Transfer-Encoding: base64\r\n" +
+         "Content-Location: https://may.example/b/thumb/1718000000001s.jpg\r\n\r\n" + base64(jpeg) +
+         "\r\n";
+}
+
+// A thread page of the old table layout, in Shift-JIS, and the bytes of a small "thumbnail".
+const std::string k_thread_page = sjis(
+    "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
+    "<title>週末の山歩き</title></head><body>\r\n<form action=\"futaba.php\" method=\"POST\">"
+    "<a href=\"src/1718000000001.jpg\" target=\"_blank\"><img src=\"thumb/1718000000001s.jpg\" "
+    "border=0 align=left width=250 height=188></a>\r\n無題 Name としあき 25/11/08(土)13:43:00 "
+    "No.100\r\n<blockquote>今週末はどこの山に登る？<br>自分は高尾山</blockquote>\r\n"
+    "<table border=0><tr><td class=rtd>No.101<blockquote>雨なら温泉</blockquote></td></tr>"
+    "</table></form></body></html>\r\n");
+const std::string k_thread_line = sjis("今週末はどこの山に登る？");
+const std::string k_thumbnail = std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00", 14) +
+                                std::string(300, '\x7F') + "\xFF\xD9";
+
+// An archive in the older browser's style: CR LF, a Shift-JIS charset in the part's folded
+// header, the HTML part in base64, a preamble and an X-MimeOLE header.
+std::string older_browser_archive(const std::string& html) {
+  const std::string boundary = "----=_NextPart_000_0000_01DC5078.2B7A4E60";
+  return "From: <Saved by Windows Internet Explorer 8>\r\nSubject: =?shift_jis?B?j1SWlg==?=\r\n"
+         "Date: Sat, 8 Nov 2025 13:43:00 +0900\r\nMIME-Version: 1.0\r\n"
+         "Content-Type: multipart/related;\r\n\ttype=\"text/html\";\r\n\tboundary=\"" +
+         boundary +
+         "\"\r\nX-MimeOLE: Produced By Microsoft MimeOLE V6.00.2900.5512\r\n\r\n"
+         "This is a multi-part message in MIME format.\r\n\r\n--" +
+         boundary +
+         "\r\nContent-Type: text/html;\r\n\tcharset=\"shift_jis\"\r\n"
+         "Content-Transfer-Encoding: base64\r\n"
+         "Content-Location: http://may.example/b/res/100.htm\r\n\r\n" +
+         base64(html) + "\r\n\r\n--" + boundary +
+         "\r\nContent-Type: image/jpeg\r\nContent-Transfer-Encoding: base64\r\n"
+         "Content-Location: http://may.example/b/thumb/1718000000001s.jpg\r\n\r\n" +
+         base64(k_thumbnail) + "\r\n\r\n--" + boundary + "--\r\n";
+}
+
+// One run over `pages` (name and bytes), each with the row `line` and flags `flags` of its own;
+// rows go by the name's base, so the names must differ in it.
+struct mhtml_page {
+  std::string name;
+  std::string bytes;
+  std::string image;
+  std::string line;
+  std::string flags;
+};
+
+e2e_case mhtml_run(const char* what, const std::vector<mhtml_page>& pages,
+                   std::vector<entry> not_pages = {}) {
+  std::vector<entry> before = std::move(not_pages);
+  std::vector<entry> rows;
+  std::string records;
+  for (const mhtml_page& page : pages) {
+    before.push_back({page.name, page.bytes});
+    rows.push_back({page.name.substr(0, page.name.rfind('.')) + ".txt",
+                    row(page.name, page.image, page.line)});
+    records += page.name + "," + page.flags + "\n";
+  }
+  return {.what = what,
+          .before = before,
+          .input = "y\n\n",
+          .out = full_run(static_cast<int>(pages.size())),
+          .status = 0,
+          .after = plus(plus(before, rows), {{"log.csv", log_file(records)}})};
+}
+
+// Listed in the program's order (the names' NTFS order), which is the log's.
+std::vector<e2e_case> mhtml_pages() {
+  const std::string blink = blink_archive(blink_html_part(k_thread_page), image_part(k_thumbnail));
+  // Soft line breaks inside the image name's digits and inside the word BLOCKQUOTE, "=3D" in the
+  // markup and in the first line.
+  const std::string cut_words =
+      "Content-Type: text/html\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+      "<a href=3D\"src/171800=\r\n0000002.jpg\"><img src=3D\"thumb/1718000000002s.jpg\"></a>=\r\n"
+      "<BLOCK=\r\nQUOTE>a=3Db c=3D=\r\n=3Dd<br>e</blockquote>";
+  // The Chromium archive above, its bytes up to the middle of the first line: the encoding of a
+  // prefix of the page is a prefix of the page's encoding.
+  std::string cut = blink_archive(
+      blink_html_part(k_thread_page.substr(0, k_thread_page.find(k_thread_line) + 22)), "", "");
+  cut.resize(cut.size() - 2);
+  const std::string utf8_page =
+      "<html><head><meta charset=\"utf-8\"></head><body><a href=\"src/1718000000003.jpg\">x</a>"
+      "<blockquote>ねこ♥が好き<br>です</blockquote></body></html>";
+  const std::string plain_page = "<a href=\"src/1718000000004.jpg\"></a><blockquote>plain<br>";
+  const std::string big_before =
+      "Content-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+  return {
+      // The page and its save side by side: the same row and record, the links naming each file.
+      mhtml_run("a page saved in Chromium's style gives the page's row",
+                {{"thread.htm", k_thread_page, "1718000000001", k_thread_line, "1,1"},
+                 {"thread_saved.mht", blink, "1718000000001", k_thread_line, "1,1"}}),
+      mhtml_run("a page saved in the older browser's style gives the page's row",
+                {{"thread.htm", k_thread_page, "1718000000001", k_thread_line, "1,1"},
+                 {"thread_old.mht", older_browser_archive(k_thread_page), "1718000000001",
+                  k_thread_line, "1,1"}}),
+      mhtml_run("mht and mhtml in any letter case are pages",
+                {{"a.mht", blink, "1718000000001", k_thread_line, "1,1"},
+                 {"b.MHTML", blink, "1718000000001", k_thread_line, "1,1"},
+                 {"c.Mht", blink, "1718000000001", k_thread_line, "1,1"}},
+                {{"d.mht~", blink}, {"e.mhtx", blink}, {"f.mhtm", blink}}),
+      mhtml_run("soft line breaks inside the image name and BLOCKQUOTE, and =3D",
+                {{"cut.mht", blink_archive(cut_words), "1718000000002", "a=b c==d", "1,1"}}),
+      mhtml_run("a UTF-8 page saved as MHTML",
+                {{"utf8.mhtml", blink_archive(blink_html_part(utf8_page)), "1718000000003",
+                  sjis("ねこ") + "&#9829;" + sjis("が好き"), "1,1"}}),
+      // The whole file cut inside the first line: what there is of the page.
+      mhtml_run("a truncated archive",
+                {{"cut.mht", cut, "1718000000001", sjis("今週末はどこの山に登る"), "1,0"}}),
+      mhtml_run("a boundary that never closes",
+                {{"open.mht", blink_archive(blink_html_part(k_thread_page), "", ""),
+                  "1718000000001", k_thread_line, "1,1"}}),
+      mhtml_run("an HTML part in base64 with a UTF-8 charset in its header",
+                {{"b64.mht",
+                  blink_archive("Content-Type: text/html; charset=UTF-8\r\n"
+                                "Content-Transfer-Encoding: base64\r\n\r\n" +
+                                base64("<blockquote>ねこ<br>")),
+                  "", sjis("ねこ"), "0,1"}}),
+      // Scanned as a page without anchors would be: the bytes as they stand.
+      mhtml_run(
+          "an archive without an HTML part is scanned as its bytes",
+          {{"none.mht",
+            blink_archive("Content-Type: text/plain\r\n\r\n" + plain_page, image_part(k_thumbnail)),
+            "1718000000004", "plain", "1,1"}}),
+      mhtml_run("an .mht that is not MIME is scanned as its bytes",
+                {{"plain.mht", plain_page, "1718000000004", "plain", "1,1"}}),
+      mhtml_run("an HTML part that does not decode is scanned as its bytes",
+                {{"bad.mht",
+                  blink_archive("Content-Type: text/html\r\nContent-Transfer-Encoding: base64\r\n"
+                                "\r\n" +
+                                plain_page),
+                  "1718000000004", "plain", "1,1"}}),
+      [&] {
+        // Eight megabytes of image before the HTML part, made only when the case runs.
+        e2e_case c = mhtml_run("a large image part before the HTML part",
+                               {{"big.mht", "", "1718000000001", k_thread_line, "1,1"}});
+        c.complete = [](e2e_case& run) {
+          const std::string archive =
+              blink_archive("Content-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                                base64(std::string(std::size_t{6} << 20, '\x5A')) + "\r\n" +
+                                k_delimiter + "\r\n" + blink_html_part(k_thread_page),
+                            image_part(k_thumbnail));
+          for (std::vector<entry>* folder : {&run.before, &run.after}) {
+            for (entry& e : *folder) {
+              if (e.name == "big.mht") e.content = archive;
+            }
+          }
+        };
+        return c;
+      }(),
+  };
+}
+
 std::vector<e2e_case> make_cases() {
   std::vector<e2e_case> cases = {
       {.what = "normal run over two pages",
@@ -590,6 +813,7 @@ std::vector<e2e_case> make_cases() {
                                 {"log.csv", log_file("'+a.htm,1,1\n'-b.htm,1,1\n"
                                                      "'=1+1.htm,1,1\n'@c.htm,1,1\n")}})});
   for (e2e_case& c : names_and_pages()) cases.push_back(std::move(c));
+  for (e2e_case& c : mhtml_pages()) cases.push_back(std::move(c));
   return cases;
 }
 

@@ -19,6 +19,13 @@ constexpr std::string_view k_row_end = "</tr>\r\n";
 static_assert(std::string_view(k_row_format).starts_with("<tr ") &&
                   std::string_view(k_row_format).ends_with("</tr>\n"),
               "an entry's attributes and cell go into the row's own <tr>");
+// What follows the image name in the thumbnail's <img>, up to its closing ">".
+constexpr std::string_view k_image_rest = "c.jpg\" border=0";
+static_assert(std::string_view(k_row_format).find("%sc.jpg\" border=0>") != std::string_view::npos,
+              "the thumbnail's attributes go before the end of the row's own <img>");
+// Off-screen thumbnails are fetched only as they come near: the page is there without waiting
+// for thousands of them. Their boxes are sized by the head's style, so nothing moves as they come.
+constexpr std::string_view k_lazy = " loading=\"lazy\"";
 
 constexpr std::int64_t k_japan_offset_ms = std::int64_t{9} * 60 * 60 * 1000;
 
@@ -105,6 +112,7 @@ std::string entry_bytes(const catalogue_row& row) {
   // Every row here reads back as one of the template's (parse_row), so it has that start and end.
   std::string bytes = row.bytes;
   bytes.insert(bytes.size() - k_row_end.size(), cell);
+  bytes.insert(row.image_at + row.image_name.size() + k_image_rest.size(), k_lazy);
   if (row.placeholder && !row.image_name.empty()) bytes.erase(row.image_at, row.image_name.size());
   bytes.insert(k_row_start.size(),
                " class=\"thread\"" + attribute("data-posted", posted) +

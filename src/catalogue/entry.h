@@ -16,8 +16,9 @@ std::string board_time(std::int64_t milliseconds);
 // The date alone, in Japan time: "25/11/08".
 std::string board_date(std::int64_t milliseconds);
 
-// The entry's bytes, CR LF at its end: the row with the attributes in its <tr>, the placeholder in
-// place of a thumbnail that is not in cat/, and the facts' cell at its end. What comes from the
+// The entry's bytes, CR LF at its end: the row with the attributes in its <tr>, the thumbnail
+// loaded lazily (or the placeholder in place of one that is not in cat/), and the facts' cell at
+// its end. What comes from the
 // page is escaped; the first line keeps its markup, as in the row.
 std::string entry_bytes(const catalogue_row& row);
 

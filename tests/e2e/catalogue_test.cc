@@ -115,6 +115,7 @@ std::string entry_of(std::string r, const shown& s = {}) {
   for (std::size_t i = 0; i < spans.size(); ++i) cell += (i > 0 ? " " : "") + sjis(spans[i]);
   cell += "</td>";
   r.insert(r.size() - 7, cell);  // before </tr> CR LF
+  r.insert(r.find(" border=0>", image_at) + 9, " loading=\"lazy\"");
   if (s.placeholder) r.erase(image_at, image.size());
   r.insert(3, " class=\"thread\" data-posted=\"" + image + "\" data-replies=\"" + s.replies +
                   "\" data-saved=\"" + s.saved + "\" data-board=\"" + s.board +

@@ -1,0 +1,241 @@
+#!/bin/sh
+# The catalogue page's own script, checked in headless Chromium on a catalogue that the programs
+# make from saved pages: the filter box narrows the entries by first line, board or page name,
+# with full-width and half-width letters alike; each sort gives its order; the view and the sort
+# are still chosen after a reload; the thumbnails load, lazily, in boxes of their view's size; every
+# link opens its page; first lines crafted to run script run none; and the same page with scripts
+# off, or made with a head.htm without the script, is the whole list, newest first.
+#   catalogue_views.sh MORIVANE MORIVANE_CATALOGUE
+# Exits 77 (skipped) without Chromium or ImageMagick.
+set -eu
+morivane=$1 catalogue=$2
+browser=$(command -v chromium || command -v chromium-browser || true)
+magick=$(command -v convert-im6.q16 || command -v magick || true)
+if [ -z "$browser" ] || [ -z "$magick" ]; then
+  echo "no chromium or no ImageMagick: skipping the browser check"
+  exit 77
+fi
+kit=$(mktemp -d "${TMPDIR:-/tmp}/morivane-views-XXXXXX")
+trap 'rm -rf "$kit"' EXIT
+mkdir -p "$kit/htm"
+status=0
+fail() {
+  echo "FAIL: $*"
+  status=1
+}
+
+# save NAME IMAGE HOST REPLIES SAVED FIRST_LINE: a page saved complete, its thumbnail in its
+# _files folder, the opening file on HOST (the entry's board is HOST/b), REPLIES posts after the
+# first, modified at SAVED. Without IMAGE, a thread without a picture or a board.
+save() {
+  name=$1 image=$2 host=$3 replies=$4 saved=$5 line=$6
+  page="$kit/htm/$name"
+  : >"$page"
+  if [ -n "$image" ]; then
+    mkdir -p "$kit/htm/${name%.*}_files"
+    "$magick" -size 200x150 xc:'#88aacc' "$kit/htm/${name%.*}_files/${image}s.jpg"
+    printf '<a href="https://%s/b/src/%s.jpg"><img src="./%s_files/%ss.jpg"></a>' \
+      "$host" "$image" "${name%.*}" "$image" >"$page"
+  fi
+  printf '<blockquote>%s<br>rest</blockquote>' "$line" >>"$page"
+  while [ "$replies" -gt 0 ]; do
+    printf '<blockquote>a reply</blockquote>' >>"$page"
+    replies=$((replies - 1))
+  done
+  touch -d "$saved" "$page"
+}
+# Full-width letters; half-width katakana; a page found by its name alone (ねこ写真); a thread
+# without a picture; and a first line that tries to run script four ways.
+save full.htm 1718000000003 may.example.net 2 '2025-11-03 12:00 UTC' \
+  "$(printf '\202\145\202\225\202\214\202\214 \202\227\202\211\202\204\202\224\202\210 \202\142\202\140\202\163')"
+save half.htm 1718000000001 img.example.net 5 '2025-11-01 12:00 UTC' \
+  "$(printf '\266\300\333\270\336 half-width kana')"
+save "$(printf '\343\201\255\343\201\223\345\206\231\347\234\237').htm" 1718000000002 may.example.net 0 \
+  '2025-11-05 12:00 UTC' 'no name in here'
+save text_only.htm '' '' 1 '2025-11-04 12:00 UTC' 'Cat without picture'
+save crafted.htm 1716000000000 may.example.net 3 '2025-11-02 12:00 UTC' \
+  '<script>document.title="SCRIPT-RAN inline"</script><img src=x onerror="document.title=&quot;SCRIPT-RAN onerror&quot;"><img src="javascript:document.title=&quot;SCRIPT-RAN javascript&quot;"><svg onload="document.title=&quot;SCRIPT-RAN svg&quot;"></svg>'
+pages=5
+
+run() { # run FOLDER PROGRAM INPUT
+  (cd "$1" && printf "$3" | "$2" >"$kit/out" 2>&1) || {
+    fail "$(basename "$2") failed in $1:"
+    cat "$kit/out"
+    exit 1
+  }
+}
+run "$kit/htm" "$morivane" 'y\n\n'
+run "$kit" "$catalogue" '\n'
+# The page as a head.htm without the script makes it: the same head and entries, no <script>.
+sed '/^<script>\r$/,/^<\/script>\r$/d' "$kit/catalogue.htm" >"$kit/old-head.htm"
+grep -q '<script>\r$' "$kit/old-head.htm" && fail "the script was not cut out of the old head"
+
+# The checks run in a page of their own, which looks into the catalogue in frames: one with
+# scripts on, one sandboxed with scripts off, one of the page without the script.
+cat >"$kit/check.htm" <<'HTML'
+<!DOCTYPE html><html><body><pre id="out">PENDING</pre>
+<iframe id="page" src="catalogue.htm" width="900" height="700"></iframe>
+<iframe id="off" src="catalogue.htm" sandbox="allow-same-origin" width="900" height="700"></iframe>
+<iframe id="old" src="old-head.htm" width="900" height="700"></iframe>
+<script>
+var frame = document.getElementById("page"), lines = [], loads = 0;
+function say(kind, what, value) { lines.push(kind + "\t" + what + "\t" + value); }
+function done() { document.getElementById("out").textContent = "\nBEGIN\n" + lines.join("\n") + "\nEND\n"; }
+// The entries on view, in the page's order, by their pages' names.
+function shown(doc) {
+  var rows = doc.querySelectorAll("tr.thread"), out = [];
+  for (var i = 0; i < rows.length; i++) {
+    if (rows[i].hidden || rows[i].getClientRects().length == 0) continue;
+    var href = rows[i].querySelector("a[href]").href;
+    out.push(decodeURIComponent(href.substring(href.lastIndexOf("/") + 1)));
+  }
+  return out.join(" ");
+}
+function controls_on_view(doc) {
+  var filter = doc.querySelector("input[type=search]"), sort = doc.querySelector("select");
+  return (filter && filter.getClientRects().length > 0 ? "filter" : "-") + " " +
+         (sort && sort.getClientRects().length > 0 ? "sort" : "-");
+}
+function type(text) {
+  var filter = frame.contentDocument.querySelector("input[type=search]");
+  filter.value = text;
+  filter.dispatchEvent(new frame.contentWindow.Event("input", {bubbles: true}));
+}
+function sort_by(value) {
+  var sort = frame.contentDocument.querySelector("select");
+  sort.value = value;
+  sort.dispatchEvent(new frame.contentWindow.Event("change", {bubbles: true}));
+}
+// Every thumbnail loaded (they load lazily: scrolled to, and waited for), and its box.
+function thumbnails(view, then, tries) {
+  var doc = frame.contentDocument, images = doc.querySelectorAll("tr.thread > td:first-child img");
+  var waiting = 0;
+  for (var i = 0; i < images.length; i++) {
+    if (!images[i].complete) { images[i].scrollIntoView(); waiting++; }
+  }
+  if (waiting > 0 && tries > 0) { setTimeout(function () { thumbnails(view, then, tries - 1); }, 100); return; }
+  for (var i = 0; i < images.length; i++) {
+    var box = images[i].getBoundingClientRect();
+    say("IMG", view, images[i].getAttribute("src") + " " + images[i].getAttribute("loading") + " " +
+        images[i].naturalWidth + " " + Math.round(box.width) + "x" + Math.round(box.height));
+  }
+  then();
+}
+function first_load() {
+  var doc = frame.contentDocument;
+  say("OFF", "order", shown(document.getElementById("off").contentDocument));
+  say("OFF", "controls", controls_on_view(document.getElementById("off").contentDocument));
+  say("OLD", "order", shown(document.getElementById("old").contentDocument));
+  say("OLD", "controls", controls_on_view(document.getElementById("old").contentDocument));
+  say("ON", "controls", controls_on_view(doc));
+  say("ON", "view", doc.documentElement.getAttribute("data-view"));
+  say("ON", "order", shown(doc));
+  var filters = ["cat", "\uff23\uff21\uff34", "\u30ab\u30bf\u30ed\u30b0", "\u306d\u3053", "img.example.net/b",
+                 "may.example", "zzz", ""];
+  for (var i = 0; i < filters.length; i++) { type(filters[i]); say("FILTER", filters[i], shown(doc)); }
+  var sorts = ["oldest", "replies", "saved", "newest"];
+  for (var i = 0; i < sorts.length; i++) { sort_by(sorts[i]); say("SORT", sorts[i], shown(doc)); }
+  type("cat"); sort_by("oldest"); say("BOTH", "cat oldest", shown(doc)); type(""); sort_by("newest");
+  thumbnails("list", function () {
+    doc.querySelector("input[type=radio][value=grid]").click();
+    sort_by("replies");
+    thumbnails("grid", function () { frame.contentWindow.location.reload(); }, 50);
+  }, 50);
+}
+function after_reload() {
+  var doc = frame.contentDocument;
+  say("RELOAD", "view", doc.documentElement.getAttribute("data-view") + " " +
+      (doc.querySelector("input[type=radio][value=grid]").checked ? "grid-checked" : "-"));
+  say("RELOAD", "sort", doc.querySelector("select").value + " " + shown(doc));
+  var links = doc.getElementsByTagName("a");
+  for (var i = 0; i < links.length; i++) {
+    var request = new XMLHttpRequest(), size = -1;
+    try { request.open("GET", links[i].href, false); request.send(); size = request.responseText.length; }
+    catch (e) {}
+    say("LINK", links[i].href, size);
+  }
+  say("TITLE", "titles", doc.title + " " + document.getElementById("off").contentDocument.title + " " +
+      document.getElementById("old").contentDocument.title);
+  done();
+}
+window.addEventListener("load", function () {
+  first_load();
+  frame.addEventListener("load", function () { if (++loads == 1) after_reload(); });
+});
+</script></body></html>
+HTML
+
+sandbox=""
+[ "$(id -u)" -ne 0 ] || sandbox=--no-sandbox # chromium's sandbox refuses to run as root
+timeout 120 "$browser" --headless --disable-gpu --no-first-run --disable-background-networking \
+  --disable-component-update --disable-sync $sandbox --user-data-dir="$kit/profile" \
+  --allow-file-access-from-files --virtual-time-budget=30000 --dump-dom "file://$kit/check.htm" \
+  >"$kit/dom.html" 2>"$kit/browser.log" || {
+  cat "$kit/browser.log"
+  exit 1
+}
+sed -n '/^BEGIN$/,/^END$/p' "$kit/dom.html" | sed '1d;$d' >"$kit/seen"
+[ -s "$kit/seen" ] || { fail "the check page saw nothing:"; cat "$kit/dom.html"; exit 1; }
+
+newest="full.htm ねこ写真.htm half.htm crafted.htm text_only.htm"
+expect() { # expect KIND WHAT VALUE
+  line=$(printf '%s\t%s\t%s' "$1" "$2" "$3")
+  grep -qxF "$line" "$kit/seen" || fail "$1 $2: wanted '$3', saw '$(grep -F "$(printf '%s\t%s\t' "$1" "$2")" "$kit/seen" | cut -f3)'"
+}
+expect OFF order "$newest"
+expect OFF controls "- -"
+expect OLD order "$newest"
+expect OLD controls "- -"
+expect ON controls "filter sort"
+expect ON view list
+expect ON order "$newest"
+expect FILTER cat "full.htm text_only.htm"
+expect FILTER "ＣＡＴ" "full.htm text_only.htm"
+expect FILTER "カタログ" "half.htm"
+expect FILTER "ねこ" "ねこ写真.htm"
+expect FILTER img.example.net/b "half.htm"
+expect FILTER may.example "full.htm ねこ写真.htm crafted.htm"
+expect FILTER zzz ""
+expect FILTER "" "$newest"
+expect SORT oldest "crafted.htm half.htm ねこ写真.htm full.htm text_only.htm"
+expect SORT replies "half.htm crafted.htm full.htm text_only.htm ねこ写真.htm"
+expect SORT saved "ねこ写真.htm text_only.htm full.htm crafted.htm half.htm"
+expect SORT newest "$newest"
+expect BOTH "cat oldest" "full.htm text_only.htm"
+expect RELOAD view "grid grid-checked"
+expect RELOAD sort "replies half.htm crafted.htm full.htm text_only.htm ねこ写真.htm"
+
+tab=$(printf '\t')
+images=0 links=0
+while IFS="$tab" read -r kind what value; do
+  case $kind in
+    IMG)
+      images=$((images + 1))
+      set -- $value
+      [ "$2" = lazy ] || fail "the thumbnail $1 is not loaded lazily"
+      [ "$3" -gt 0 ] || fail "the thumbnail $1 did not load"
+      case $what/$4 in
+        list/64x64 | grid/250x250) ;;
+        *) fail "the thumbnail $1 has a box of $4 in the $what view" ;;
+      esac
+      ;;
+    LINK)
+      links=$((links + 1))
+      case $what in
+        "file://$kit/htm/"*) ;;
+        *) fail "the link $what leads out of htm/" ;;
+      esac
+      [ "$value" -gt 0 ] || fail "the link $what opens no page"
+      ;;
+    TITLE)
+      case $value in
+        *SCRIPT-RAN*) fail "a script from a first line ran: $value" ;;
+      esac
+      ;;
+  esac
+done <"$kit/seen"
+[ "$images" -eq $((pages * 2)) ] || fail "$images thumbnails seen in both views, for $pages pages"
+[ "$links" -eq $((pages * 2)) ] || fail "$links links for $pages pages"
+grep -q '<script>document.title' "$kit/catalogue.htm" || fail "the crafted first line is not in the catalogue"
+[ "$status" -eq 0 ] && echo "catalogue.htm: filter, sorts, views, reload, thumbnails, links and crafted lines as they should be"
+exit "$status"

@@ -1,0 +1,25 @@
+#!/bin/sh
+# The catalogue's head lets exactly one script run, its own, by the SHA-256 of its bytes: the
+# policy's script-src must be that hash and nothing else, computed here from the text between
+# <script> and </script> as a browser hashes it (line ends as LF, as the parser reads CR LF).
+# A script changed without its hash fails here, and says which hash it needs.
+#   script_hash.sh HEAD_HTM
+set -eu
+head=$1
+scripts=$(grep -c '<script' "$head" || true)
+[ "$scripts" -eq 1 ] || { echo "FAIL: $head holds $scripts script elements, not one"; exit 1; }
+tr -d '\r' <"$head" | grep -qx '<script>' || { echo "FAIL: the script element has attributes or text on its line"; exit 1; }
+wanted=$(awk '/^<\/script>\r?$/ { p = 0 } p { print } /^<script>\r?$/ { p = 1 }' "$head" |
+  tr -d '\r' | { printf '\n'; cat; } | openssl dgst -sha256 -binary | base64)
+policy=$(sed -n 's/.*http-equiv="Content-Security-Policy" content="\([^"]*\)".*/\1/p' "$head")
+sources=$(printf '%s\n' "$policy" | tr ';' '\n' | sed -n 's/^ *script-src //p')
+if [ "$sources" != "'sha256-$wanted'" ]; then
+  echo "FAIL: the policy's script-src is \"$sources\"; the script needs exactly 'sha256-$wanted'"
+  exit 1
+fi
+# Handlers in attributes never run under this policy; the head has none, so nothing depends on one.
+if grep -Eiq '<[^>]+[[:space:]]on[a-z]+=' "$head"; then
+  echo "FAIL: $head has an event-handler attribute"
+  exit 1
+fi
+echo "the policy allows the head's one script by its hash, sha256-$wanted"

@@ -1,0 +1,168 @@
+// The catalogue page in the browser: makes catalogue pages of N entries (the kit's head and tail,
+// entries as morivane-catalogue writes them, thumbnails in cat/ as hard links of one JPEG) beside
+// the same entries made the old way (the previous head, no script, thumbnails loaded eagerly), opens
+// each in headless Chromium, driven through its DevTools protocol over a pipe (no package needed),
+// and measures the load event and first paint, then filtering and each sort (from the event to the
+// next frame drawn). Prints one line per page and measure, medians of the runs.
+//   node bench/catalogue_browser.js WORK_DIR RUNS N...
+"use strict";
+const fs = require("fs");
+const path = require("path");
+const { spawn } = require("child_process");
+
+const [work, runs_text, ...sizes] = process.argv.slice(2);
+const runs = Number(runs_text);
+const top = path.resolve(__dirname, "..");
+const head = fs.readFileSync(path.join(top, "docs/catalogue/head.htm"));
+const tail = fs.readFileSync(path.join(top, "docs/catalogue/tail.htm"));
+const old_head = fs.readFileSync(path.join(__dirname, "catalogue_old_head.htm"));
+const words = ["cat", "mountain", "train", "river", "winter", "garden", "night", "lunch", "city", "rain"];
+const ideographic_space = Buffer.from([0x81, 0x40]);
+
+// The entry of thread i, the newest first, as morivane-catalogue writes it.
+function entry(i, lazy) {
+  const posted = 1718000000000 - i * 60000;
+  const page = `p${String(i).padStart(6, "0")}.htm`;
+  const line = `${words[i % 10]} ${words[(i * 7) % 10]} thread ${i}`;
+  const replies = (i * 37) % 500;
+  const saved = 1762577000000 - ((i * 7919) % 100000) * 1000;
+  return Buffer.concat([
+    Buffer.from(`<tr class="thread" data-posted="${posted}" data-replies="${replies}" ` +
+      `data-saved="${saved}" data-board="may.example.net/b" data-thread="${100000 + i}" ` +
+      `valign="middle"><td align="center" height="64"><a href="./htm/${page}"><img ` +
+      `src="./cat/${posted}c.jpg" border=0${lazy ? ' loading="lazy"' : ""}></a></td><td>`),
+    ideographic_space,
+    Buffer.from(`<a href="./htm/${page}">${line}</a></td><td class="facts"><span class="posted">` +
+      `24/06/10 15:13</span> <span class="board">may.example.net/b</span> <span class="replies">` +
+      `${replies}</span></td></tr>\r\n`),
+  ]);
+}
+
+function make_pages(n) {
+  const folder = path.join(work, `pages-${n}`);
+  if (fs.existsSync(path.join(folder, "ready"))) return folder;
+  fs.rmSync(folder, { recursive: true, force: true });
+  fs.mkdirSync(path.join(folder, "cat"), { recursive: true });
+  const jpeg = path.join(work, "thumbnail.jpg");
+  for (let i = 0; i < n; i++) {
+    fs.linkSync(jpeg, path.join(folder, "cat", `${1718000000000 - i * 60000}c.jpg`));
+  }
+  for (const [name, page_head, lazy] of [["new.htm", head, true], ["old.htm", old_head, false]]) {
+    const parts = [page_head];
+    for (let i = 0; i < n; i++) parts.push(entry(i, lazy));
+    parts.push(tail);
+    fs.writeFileSync(path.join(folder, name), Buffer.concat(parts));
+  }
+  fs.writeFileSync(path.join(folder, "ready"), "");
+  return folder;
+}
+
+// A DevTools session over --remote-debugging-pipe: JSON messages ended by a zero byte.
+function start_browser() {
+  const flags = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync", "--remote-debugging-pipe",
+    "--window-size=1280,800", `--user-data-dir=${fs.mkdtempSync(path.join(work, "profile-"))}`];
+  if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");
+  const child = spawn(process.env.CHROMIUM || "chromium", [...flags, "about:blank"],
+    { stdio: ["ignore", "ignore", "ignore", "pipe", "pipe"] });
+  const pending = new Map();
+  const listeners = [];
+  let next_id = 1;
+  let buffered = "";
+  child.stdio[4].on("data", (chunk) => {
+    buffered += chunk.toString();
+    let end;
+    while ((end = buffered.indexOf("\0")) >= 0) {
+      const message = JSON.parse(buffered.slice(0, end));
+      buffered = buffered.slice(end + 1);
+      if (message.id && pending.has(message.id)) {
+        pending.get(message.id)(message);
+        pending.delete(message.id);
+      } else {
+        for (const listener of listeners.splice(0)) listener(message);
+      }
+    }
+  });
+  function send(method, params = {}, sessionId = undefined) {
+    const id = next_id++;
+    child.stdio[3].write(JSON.stringify({ id, method, params, sessionId }) + "\0");
+    return new Promise((resolve, reject) => pending.set(id, (m) =>
+      (m.error ? reject(new Error(`${method}: ${m.error.message}`)) : resolve(m.result))));
+  }
+  function event(name) {
+    return new Promise((resolve) => {
+      const wait = (m) => (m.method === name ? resolve(m) : listeners.push(wait));
+      listeners.push(wait);
+    });
+  }
+  return { child, send, event };
+}
+
+const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// The time from an action in the page to the next frame drawn after it, in milliseconds.
+const action = (body) => `new Promise((resolve) => {
+  const filter = document.querySelector("input[type=search]");
+  const sort = document.querySelector("select");
+  const start = performance.now();
+  ${body}
+  document.body.getBoundingClientRect();
+  requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
+})`;
+const actions = {
+  "filter 'cat'": "filter.value = 'cat'; filter.dispatchEvent(new Event('input'));",
+  "filter cleared": "filter.value = ''; filter.dispatchEvent(new Event('input'));",
+  "sort oldest": "sort.value = 'oldest'; sort.dispatchEvent(new Event('change'));",
+  "sort replies": "sort.value = 'replies'; sort.dispatchEvent(new Event('change'));",
+  "sort saved": "sort.value = 'saved'; sort.dispatchEvent(new Event('change'));",
+  "sort newest": "sort.value = 'newest'; sort.dispatchEvent(new Event('change'));",
+};
+
+async function measure(browser, file, with_actions) {
+  const { send, event } = browser;
+  const { targetId } = await send("Target.createTarget", { url: "about:blank" });
+  const { sessionId } = await send("Target.attachToTarget", { targetId, flatten: true });
+  await send("Page.enable", {}, sessionId);
+  const loaded = event("Page.loadEventFired");
+  await send("Page.navigate", { url: `file://${file}` }, sessionId);
+  await loaded;
+  const evaluate = async (expression) => (await send("Runtime.evaluate",
+    { expression, awaitPromise: true, returnByValue: true }, sessionId)).result.value;
+  await evaluate("new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50)))");
+  const timing = await evaluate(`(() => {
+    const n = performance.getEntriesByType("navigation")[0];
+    const paint = performance.getEntriesByName("first-paint")[0];
+    return { dcl: n.domContentLoadedEventStart, load: n.loadEventStart, paint: paint ? paint.startTime : -1,
+             shown: document.querySelectorAll("tr.thread:not([hidden])").length };
+  })()`);
+  const result = { "dom ready": timing.dcl, "load event": timing.load, "first paint": timing.paint };
+  if (with_actions) {
+    for (const [name, body] of Object.entries(actions)) result[name] = await evaluate(action(body));
+    const shown = await evaluate(`(() => { const f = document.querySelector("input[type=search]");
+      f.value = "cat"; f.dispatchEvent(new Event("input"));
+      return document.querySelectorAll("tr.thread:not([hidden])").length; })()`);
+    result["entries left by 'cat'"] = shown;
+  }
+  await send("Target.closeTarget", { targetId });
+  return result;
+}
+
+async function main() {
+  fs.mkdirSync(work, { recursive: true });
+  const browser = start_browser();
+  for (const n of sizes.map(Number)) {
+    const folder = make_pages(n);
+    for (const [name, with_actions] of [["old.htm", false], ["new.htm", true]]) {
+      const all = {};
+      for (let r = 0; r < runs; r++) {
+        const result = await measure(browser, path.join(folder, name), with_actions);
+        for (const [key, value] of Object.entries(result)) (all[key] = all[key] || []).push(value);
+      }
+      const shown = Object.entries(all).map(([key, values]) =>
+        `${key} ${key.startsWith("entries") ? values[0] : median(values).toFixed(0) + " ms"}`);
+      console.log(`${String(n).padStart(6)} entries, ${name === "new.htm" ? "new page" : "old page"}: ${shown.join(", ")}`);
+    }
+  }
+  browser.child.kill();
+}
+main().catch((error) => { console.error(error); process.exit(1); });

@@ -9,6 +9,8 @@
 
 #include "common/fatal.h"
 #include "platform/platform.h"
+#include "text/mime.h"
+#include "text/page_names.h"
 
 namespace {
 
@@ -287,7 +289,8 @@ bool read_page_once(const std::string& path, std::optional<std::string_view> row
   // The scan first, as the tool reads the page: in pieces until it has settled. Then, for a page
   // that is not too long, the rest of it after what was read, so that it is read once.
   char* bytes = alloc_or_stop(size + 1);
-  bool read = read_and_scan(pages, page, bytes, size, *reading);
+  const bool archive = is_archive_file_name(path);
+  bool read = read_and_scan(pages, page, bytes, size, *reading, archive);
   std::uint64_t have = pages.read_so_far;
   bool whole = have >= size;
   if (read && !whole && size <= k_longest_counted_page) {
@@ -297,7 +300,10 @@ bool read_page_once(const std::string& path, std::optional<std::string_view> row
   }
   pages.close(page);
   if (read) {
-    const std::string_view text(bytes, static_cast<std::size_t>(std::min(have, size)));
+    std::string_view text(bytes, static_cast<std::size_t>(std::min(have, size)));
+    // An archive's facts are in its HTML part, decoded, as its row is.
+    mhtml_part part;
+    if (archive && mhtml_html_part(text, whole, part) == mhtml_status::found) text = part.bytes;
     find_address(page_head(text),
                  row_image ? *row_image : std::string_view(reading->result.image_name), facts);
     if (whole) facts->replies = count_replies(text);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 
 using namespace harness;  // NOLINT(google-build-using-namespace): the harness is this file's
@@ -147,7 +148,10 @@ std::vector<e2e_case> dated(std::vector<e2e_case> cases) {
       std::string extension = name.extension().string();
       std::ranges::transform(extension, extension.begin(),
                              [](unsigned char ch) { return std::tolower(ch); });
-      if (extension != ".htm" && extension != ".html") continue;
+      if (extension != ".htm" && extension != ".html" && extension != ".mht" &&
+          extension != ".mhtml") {
+        continue;
+      }
       if (std::ranges::any_of(c.modified, [&](const auto& m) { return m.first == e.name; }))
         continue;
       c.modified.emplace_back(e.name, k_saved_seconds);
@@ -297,6 +301,35 @@ const std::string k_div_thre_page =
     "<span class=\"cno\">No.1350000002</span><blockquote class=\"x\">ok</blockquote></td></tr>"
     "</table>\n</div></body></html>\n";
 
+// `html` as a browser's one-file save writes it: one text/html part, quoted-printable, its lines
+// broken every 60 characters by soft line breaks, so that they fall inside names and words.
+std::string mhtml_archive(const std::string& html, const std::string& address) {
+  std::string encoded;
+  std::size_t column = 0;
+  for (const char c : html) {
+    char piece[4];
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '=' || byte >= 0x80 || c == '\r' || c == '\n') {
+      std::snprintf(piece, sizeof piece, "=%02X", byte);
+    } else {
+      piece[0] = c;
+      piece[1] = '\0';
+    }
+    if (column + std::strlen(piece) > 60) {
+      encoded += "=\r\n";
+      column = 0;
+    }
+    encoded += piece;
+    column += std::strlen(piece);
+  }
+  return "From: <Saved by Blink>\r\nSnapshot-Content-Location: " + address +
+         "\r\nSubject: x\r\nMIME-Version: 1.0\r\nContent-Type: multipart/related;\r\n"
+         "\ttype=\"text/html\";\r\n\tboundary=\"----B\"\r\n\r\n------B\r\n"
+         "Content-Type: text/html\r\nContent-Transfer-Encoding: quoted-printable\r\n"
+         "Content-Location: " +
+         address + "\r\n\r\n" + encoded + "\r\n------B--\r\n";
+}
+
 std::vector<e2e_case> facts_cases() {
   std::vector<e2e_case> cases;
   {
@@ -332,6 +365,29 @@ std::vector<e2e_case> facts_cases() {
                                       {"cat/c.jpg", k_placeholder}})};
     c.modified = {{"htm/new.htm", 1762500000}};
     cases.push_back(c);
+  }
+  {
+    // A page saved as one MHTML file, without a row file: its row and its facts are its HTML
+    // part's, decoded, as the tool reads it; the link names the archive.
+    const std::vector<entry> before = {
+        {"htm", k_dir},
+        {"htm/old.mhtml", mhtml_archive(old_table_page(), "http://may.2chan.net/b/res/12345.htm")},
+        {"htm/old_files", k_dir},
+        {"htm/old_files/1199145600123s.jpg", jpeg("old")}};
+    const std::string archive_row = row("old.mhtml", "1199145600123", sjis("あけおめ"));
+    cases.push_back(
+        {.what = "a page saved as one MHTML file gives its row and facts from its HTML part",
+         .before = before,
+         .input = "\n",
+         .out = success({.made = 1, .added = 1}),
+         .status = 0,
+         .after = plus(
+             before,
+             {{"catalogue.htm",
+               page_with({entry_of(
+                   archive_row, {.replies = "3", .board = "may.2chan.net/b", .thread = "12345"})})},
+              {"cat", k_dir},
+              {"cat/1199145600123c.jpg", jpeg("old")}})});
   }
   {
     // A row file wins over its page: its edited first line stays, and the page still gives the

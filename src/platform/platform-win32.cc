@@ -418,14 +418,14 @@ void close_page(int page) { _close(page); }
 
 bool page_modified(int page, std::int64_t* milliseconds) {
   // NOLINTNEXTLINE(performance-no-int-to-ptr): _get_osfhandle's documented way to a handle
-  const auto file = reinterpret_cast<HANDLE>(_get_osfhandle(page));
+  auto* const file = reinterpret_cast<HANDLE>(_get_osfhandle(page));
   FILETIME written{};
   if (file == INVALID_HANDLE_VALUE || GetFileTime(file, nullptr, nullptr, &written) == 0) {
     return false;
   }
   // 100-nanosecond steps since 1601; 11644473600 seconds lie between then and 1970.
-  const std::int64_t steps = static_cast<std::int64_t>(
-      (std::uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime);
+  const auto steps = static_cast<std::int64_t>((std::uint64_t{written.dwHighDateTime} << 32) |
+                                               written.dwLowDateTime);
   *milliseconds = (steps - std::int64_t{116444736000000000}) / 10000;
   return true;
 }

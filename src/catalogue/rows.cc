@@ -4,7 +4,6 @@
 #include "catalogue/rows.h"
 
 #include <algorithm>
-#include <cstring>
 #include <unordered_map>
 #include <utility>
 
@@ -12,10 +11,10 @@
 #include "common/naming.h"
 #include "common/row_format.h"
 #include "common/text_output.h"
+#include "conversion/convert_page.h"
 #include "platform/platform.h"
 #include "text/name_order.h"
 #include "text/page_names.h"
-#include "text/shift_jis_forms.h"
 
 namespace {
 
@@ -52,16 +51,7 @@ void order_rows(std::vector<catalogue_row>& rows) {
 }
 
 std::string made_row(const std::string& page, const page_reading& reading) {
-  // The row file's line as convert_page writes it: the first line of a UTF-8 page in Shift-JIS.
-  const scan_result& result = reading.result;
-  std::string_view first_line(result.first_line,
-                              strnlen(result.first_line, sizeof result.first_line));
-  std::string converted_line;
-  if (reading.utf8_line) {
-    converted_line = utf8_line_as_shift_jis(first_line, shift_jis_form);
-    first_line = converted_line;
-  }
-  return to_crlf(format_row(page_name_forms(page).link, result.image_name, first_line));
+  return to_crlf(page_row(page_name_forms(page).link, reading));
 }
 
 std::vector<catalogue_row> gather_rows(const std::vector<std::string>& htm_names,

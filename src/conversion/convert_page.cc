@@ -34,6 +34,19 @@ namespace {
 
 }  // namespace
 
+std::string page_row(std::string_view link, const page_reading& reading) {
+  // The first line of a UTF-8 page goes into the row in its Shift-JIS form.
+  const scan_result& result = reading.result;
+  std::string_view first_line(result.first_line,
+                              strnlen(result.first_line, sizeof result.first_line));
+  std::string converted_line;
+  if (reading.utf8_line) {
+    converted_line = utf8_line_as_shift_jis(first_line, shift_jis_form);
+    first_line = converted_line;
+  }
+  return format_row(link, result.image_name, first_line);
+}
+
 void convert_page(const std::string& page_name, const page_turn& turn, run_log& log) {
   // Ten kilobytes of results: static keeps them off the stack; only the main thread gets here.
   static page_reading own;
@@ -61,18 +74,9 @@ void convert_page(const std::string& page_name, const page_turn& turn, run_log& 
     reading = &own;
   }
 
-  const scan_result& result = reading->result;
-  std::string_view first_line(result.first_line,
-                              strnlen(result.first_line, sizeof result.first_line));
-  std::string converted_line;
-  if (reading->utf8_line) {
-    converted_line = utf8_line_as_shift_jis(first_line, shift_jis_form);
-    first_line = converted_line;
-  }
-
   std::string row_name = split_file_name(page_name).base + ".txt";
-  const std::string row = to_crlf(format_row(forms.link, result.image_name, first_line));
-  const std::string flags = to_crlf(format_flags(result));
+  const std::string row = to_crlf(page_row(forms.link, *reading));
+  const std::string flags = to_crlf(format_flags(reading->result));
   // The row file and the flags it is owed are one span: an interrupt between the two would leave
   // the row file's record without its flags.
   hold_interrupts();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <map>
 
@@ -802,6 +803,68 @@ std::vector<e2e_case> page_cases() {
        .status = 1,
        .after = {{"htm", k_dir}, {"htm/a.htm", ""}, {"htm/a.txt", r}, {"cat", "a file"}}});
   return cases;
+}
+
+// Ctrl+C while the thumbnails are copied (SIGINT; Wine makes it the console's Ctrl+C for the .exe,
+// which then ends with 0xC000013A): every thumbnail in cat/ is whole, never an empty or partial
+// file that every later run would count as there.
+TEST(catalogue_interruption, while_thumbnails_are_copied) {
+  expect_program();
+  if (testing::Test::HasFatalFailure()) return;
+  const int pages = g_windows ? 3000 : 20000;
+  scratch folder;
+  const fs::path htm = folder.work / "htm";
+  fs::create_directory(htm);
+  std::map<std::string, std::string> thumbnail_of;  // cat/ name -> its bytes
+  for (int i = 1; i <= pages; ++i) {
+    char base[16];
+    std::snprintf(base, sizeof base, "p%05d", i);
+    const std::string image = std::to_string(std::int64_t{1000000000000} + i);
+    write_file(htm / (std::string(base) + ".htm"), "");
+    write_file(htm / (std::string(base) + ".txt"), row(std::string(base) + ".htm", image, "x"));
+    fs::create_directory(htm / (std::string(base) + "_files"));
+    const std::string bytes = jpeg(std::string(8192, 'j') + base);
+    write_file(htm / (std::string(base) + "_files") / (image + "s.jpg"), bytes);
+    thumbnail_of[image + "c.jpg"] = bytes;
+  }
+  bool signalled = false;
+  e2e_case c{
+      .what = "interrupted", .before = {}, .input = "\n", .out = "", .status = 0, .after = {}};
+  c.while_running = [&](pid_t pid, const fs::path& work) {
+    if (signalled || !fs::is_directory(work / "cat")) return;
+    std::size_t copied = 0;
+    for (const auto& unused : fs::directory_iterator(work / "cat")) {
+      (void)unused;
+      ++copied;
+    }
+    if (copied >= 50) {
+      kill(pid, SIGINT);
+      signalled = true;
+    }
+  };
+  const run_result result = run_program(c, folder.work);
+  ASSERT_TRUE(signalled) << "the run ended before the signal";
+  EXPECT_FALSE(result.timed_out);
+  if (g_windows) {
+    EXPECT_EQ(result.status, 0xC000013A & 0xff);
+  } else {
+    EXPECT_EQ(result.signal, SIGINT);
+  }
+  std::size_t copied = 0;
+  for (const auto& e : fs::directory_iterator(folder.work / "cat")) {
+    const std::string name = e.path().filename().string();
+    const std::string bytes = read_file(e.path());
+    if (name == "c.jpg") {
+      EXPECT_EQ(bytes, k_placeholder);
+      continue;
+    }
+    ASSERT_TRUE(thumbnail_of.contains(name)) << name;
+    EXPECT_EQ(bytes.size(), thumbnail_of[name].size()) << name;
+    EXPECT_TRUE(bytes == thumbnail_of[name]) << name << " is not the whole thumbnail";
+    ++copied;
+  }
+  EXPECT_LT(copied, static_cast<std::size_t>(pages)) << "the signal came after the last thumbnail";
+  EXPECT_FALSE(fs::exists(folder.work / "catalogue.htm"));
 }
 
 }  // namespace

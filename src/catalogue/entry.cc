@@ -14,15 +14,15 @@
 
 namespace {
 
+// An entry's attributes and cell go into the row's own <tr> (the row template begins "<tr " and
+// ends "</tr>\n"), the thumbnail's attributes before the end of its <img> ("%sc.jpg\" border=0>"):
+// the unit test entry.row_template_has_the_places_an_entry_fills checks the template for both.
+// (Not a static_assert: GCC under AddressSanitizer cannot evaluate a search of the template as a
+// constant.)
 constexpr std::string_view k_row_start = "<tr";
 constexpr std::string_view k_row_end = "</tr>\r\n";
-static_assert(std::string_view(k_row_format).starts_with("<tr ") &&
-                  std::string_view(k_row_format).ends_with("</tr>\n"),
-              "an entry's attributes and cell go into the row's own <tr>");
 // What follows the image name in the thumbnail's <img>, up to its closing ">".
 constexpr std::string_view k_image_rest = "c.jpg\" border=0";
-static_assert(std::string_view(k_row_format).find("%sc.jpg\" border=0>") != std::string_view::npos,
-              "the thumbnail's attributes go before the end of the row's own <img>");
 // Off-screen thumbnails are fetched only as they come near: the page is there without waiting
 // for thousands of them. Their boxes are sized by the head's style, so nothing moves as they come.
 constexpr std::string_view k_lazy = " loading=\"lazy\"";

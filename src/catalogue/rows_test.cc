@@ -7,10 +7,20 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
+#include "common/common_texts.h"
 #include "common/row_format.h"
 
 namespace {
+
+// The places an entry fills in the tool's row: its own <tr> and the end of the thumbnail's <img>.
+TEST(entry, row_template_has_the_places_an_entry_fills) {
+  const std::string_view format = k_row_format;
+  EXPECT_TRUE(format.starts_with("<tr "));
+  EXPECT_TRUE(format.ends_with("</tr>\n"));
+  EXPECT_NE(format.find("%sc.jpg\" border=0>"), std::string_view::npos);
+}
 
 TEST(row_number, tells_the_run_from_the_name) {
   struct {

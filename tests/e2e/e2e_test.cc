@@ -963,18 +963,7 @@ TEST(input, endless_zero_bytes_end_the_dialogue) {
   std::string* sinks[2] = {&out, &err};
   while ((fds[0].fd >= 0 || fds[1].fd >= 0) && out.size() <= enough &&
          std::chrono::steady_clock::now() < deadline) {
-    if (poll(fds, 2, 50) <= 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(n));
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-      }
-    }
+    if (poll(fds, 2, 50) > 0) read_ready(fds, sinks);
   }
   const bool ended = fds[0].fd < 0 && fds[1].fd < 0;
   if (!ended) kill(pid, SIGKILL);

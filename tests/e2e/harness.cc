@@ -130,6 +130,20 @@ void copy_programs(const fs::path& programs) {
   child_fail("execvp");
 }
 
+void read_ready(pollfd (&fds)[2], std::string* (&sinks)[2]) {
+  for (int i = 0; i < 2; ++i) {
+    if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+    if (n > 0) {
+      sinks[i]->append(buffer, static_cast<std::size_t>(n));
+    } else {
+      close(fds[i].fd);
+      fds[i].fd = -1;
+    }
+  }
+}
+
 void collect_output(const e2e_case& c, pid_t pid, const fs::path& work, int output, int error,
                     run_result& result) {
   const auto deadline =
@@ -146,19 +160,7 @@ void collect_output(const e2e_case& c, pid_t pid, const fs::path& work, int outp
       break;
     }
     if (c.while_running && !exited) c.while_running(pid, work);
-    if (poll(fds, 2, c.while_running ? 2 : 50) > 0) {
-      for (int i = 0; i < 2; ++i) {
-        if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-        char buffer[4096];
-        const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-        if (n > 0) {
-          sinks[i]->append(buffer, static_cast<std::size_t>(n));
-        } else {
-          close(fds[i].fd);
-          fds[i].fd = -1;
-        }
-      }
-    }
+    if (poll(fds, 2, c.while_running ? 2 : 50) > 0) read_ready(fds, sinks);
     if (!exited && waitpid(pid, &wait_status, WNOHANG) == pid) exited = true;
   }
   for (const pollfd& fd : fds) {

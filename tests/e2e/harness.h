@@ -283,6 +283,10 @@ void copy_programs(const fs::path& programs);
                                const std::vector<std::string>& args, int input, int output,
                                int error);
 
+// After a poll of the two streams: one read from each that has bytes for its sink; a stream at
+// its end is closed, its descriptor set to -1.
+void read_ready(pollfd (&fds)[2], std::string* (&sinks)[2]);
+
 // Reads standard output and standard error until both close and the program has ended, calling
 // the case's while_running on the way; kills the program when it runs past the deadline.
 void collect_output(const e2e_case& c, pid_t pid, const fs::path& work, int output, int error,

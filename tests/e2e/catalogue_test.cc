@@ -692,8 +692,7 @@ std::vector<e2e_case> page_cases() {
                    .after = plus(one, {{"catalogue.htm", "previous"}}),
                    .platforms = runs_on::posix,
                    .posix_only_because = "needs setpriv and POSIX permissions",
-                   .as_nobody = true,
-                   .read_only_folder = true});
+                   .run = {.as_nobody = true, .read_only_folder = true}});
   // Three blocks: the row, the placeholder and the old page; nothing left for the new page.
   cases.push_back({.what = "a full disk keeps the previous catalogue.htm",
                    .before = plus(one, {{"catalogue.htm", "previous"}}),
@@ -701,8 +700,7 @@ std::vector<e2e_case> page_cases() {
                    .out = k_intro + k_catalogue_failed,
                    .status = 1,
                    .after = plus(one, {{"catalogue.htm", "previous"}}),
-                   .disk_blocks = 3,
-                   .free_blocks = 0});
+                   .run = {.disk_blocks = 3, .free_blocks = 0}});
   cases.push_back({.what = "a thumbnail that cannot be written stops the run",
                    .before = {{"htm", k_dir},
                               {"htm/a.htm", ""},
@@ -720,8 +718,7 @@ std::vector<e2e_case> page_cases() {
                              {"htm/thumb/" + k_old + "s.jpg", jpeg("a")},
                              {"catalogue.htm", "previous"},
                              {"cat", k_dir}},
-                   .disk_blocks = 3,
-                   .free_blocks = 0});
+                   .run = {.disk_blocks = 3, .free_blocks = 0}});
   // head.htm and tail.htm in other letter cases: the folder's own on both builds, and a stop when
   // they cannot be read, as head.htm itself is.
   cases.push_back({.what = "a HEAD.htm and a Tail.HTM in other letter cases are the folder's own",
@@ -767,8 +764,8 @@ std::vector<e2e_case> page_cases() {
         .platforms = runs_on::posix,
         .posix_only_because = "a preloaded library takes the program's rename()",
         .signal = SIGINT,
-        .environment = {"LD_PRELOAD=" MORIVANE_SHIM_PATH,
-                        "MORIVANE_SHIM_INTERRUPT_BEFORE_RENAME=1"}};
+        .run = {.environment = {"LD_PRELOAD=" MORIVANE_SHIM_PATH,
+                                "MORIVANE_SHIM_INTERRUPT_BEFORE_RENAME=1"}}};
     cases.push_back(interrupted);
   }
   // SIGINT the instant a thumbnail is created, empty, under its name (unnamed files refused, as on
@@ -781,18 +778,18 @@ std::vector<e2e_case> page_cases() {
                                        {"htm/x.txt", with_image},
                                        {"htm/x_files", k_dir},
                                        {"htm/x_files/1000000000004s.jpg", jpeg("x")}};
-    e2e_case interrupted{
-        .what = "an interrupt right after a thumbnail is created leaves none",
-        .before = before,
-        .input = "\n",
-        .out = "",
-        .status = -1,
-        .after = plus(before, {{"cat", k_dir}}),
-        .platforms = runs_on::posix,
-        .posix_only_because = "a preloaded library takes the program's open()",
-        .signal = SIGINT,
-        .environment = {"LD_PRELOAD=" MORIVANE_SHIM_PATH, "MORIVANE_SHIM_NO_UNNAMED_FILES=1",
-                        "MORIVANE_SHIM_INTERRUPT_AFTER_CREATE=c.jpg"}};
+    e2e_case interrupted{.what = "an interrupt right after a thumbnail is created leaves none",
+                         .before = before,
+                         .input = "\n",
+                         .out = "",
+                         .status = -1,
+                         .after = plus(before, {{"cat", k_dir}}),
+                         .platforms = runs_on::posix,
+                         .posix_only_because = "a preloaded library takes the program's open()",
+                         .signal = SIGINT,
+                         .run = {.environment = {"LD_PRELOAD=" MORIVANE_SHIM_PATH,
+                                                 "MORIVANE_SHIM_NO_UNNAMED_FILES=1",
+                                                 "MORIVANE_SHIM_INTERRUPT_AFTER_CREATE=c.jpg"}}};
     cases.push_back(interrupted);
   }
   cases.push_back(
@@ -828,9 +825,8 @@ TEST(catalogue_interruption, while_thumbnails_are_copied) {
     thumbnail_of[image + "c.jpg"] = bytes;
   }
   bool signalled = false;
-  e2e_case c{
-      .what = "interrupted", .before = {}, .input = "\n", .out = "", .status = 0, .after = {}};
-  c.while_running = [&](pid_t pid, const fs::path& work) {
+  run_options run;
+  run.while_running = [&](pid_t pid, const fs::path& work) {
     if (signalled || !fs::is_directory(work / "cat")) return;
     std::size_t copied = 0;
     for (const auto& unused : fs::directory_iterator(work / "cat")) {
@@ -842,7 +838,7 @@ TEST(catalogue_interruption, while_thumbnails_are_copied) {
       signalled = true;
     }
   };
-  const run_result result = run_program(c, folder.work);
+  const run_result result = run_program(run, "\n", folder.work);
   ASSERT_TRUE(signalled) << "the run ended before the signal";
   EXPECT_FALSE(result.timed_out);
   if (g_windows) {

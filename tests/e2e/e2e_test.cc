@@ -186,7 +186,7 @@ std::vector<e2e_case> names_and_pages() {
        .status = 0,
        .after = k_one_page_done,
        .outside = {{"outside.htm", k_page}},
-       .folder_as_argument = true},
+       .run = {.folder_as_argument = true}},
       // The run stops; it never works in the folder it was started in instead, whose page would
       // get a row and a log there (or, not writable by nobody, stop at the log).
       {.what = "a folder given as the argument that cannot be entered",
@@ -199,10 +199,11 @@ std::vector<e2e_case> names_and_pages() {
        .posix_only_because = "runs as user nobody",
        .outside = {{"outside.htm", k_page}},
        .unreadable = {"."},  // the folder itself, mode 0
-       .as_nobody = true,
-       .folder_as_argument = true,
-       .deep_parent = 1},  // a start folder that nobody may list (the scratch root may not be)
-      // Past 260 characters with the name; the folder itself stays below, for Wine to start in.
+       .run = {.as_nobody = true,
+               .folder_as_argument = true,
+               .deep_parent = 1}},  // a start folder that nobody may list (the scratch root may not
+                                    // be) Past 260 characters with the name; the folder itself
+                                    // stays below, for Wine to start in.
       {.what = "a long path",
        .before = {{long_base + ".htm", k_page}},
        .input = "y\n\n",
@@ -211,7 +212,7 @@ std::vector<e2e_case> names_and_pages() {
        .after = {{long_base + ".htm", k_page},
                  {long_base + ".txt", row(long_base + ".htm", k_image, "first")},
                  {"log.csv", log_file(long_base + ".htm,1,1\n")}},
-       .deep_parent = 210},
+       .run = {.deep_parent = 210}},
   };
 }
 
@@ -493,7 +494,7 @@ std::vector<e2e_case> make_cases() {
        .err = "",
        .status = 0,
        .after = k_one_page,
-       .close_input = true},
+       .run = {.close_input = true}},
       {.what = "end of input at the closing wait",
        .before = k_one_page,
        .input = "y\n",
@@ -501,7 +502,7 @@ std::vector<e2e_case> make_cases() {
        .err = "",
        .status = 0,
        .after = k_one_page_done,
-       .close_input = true},
+       .run = {.close_input = true}},
       // A line that starts with a zero byte gives no answer, so the prompt comes again.
       {.what = "zero byte answer asks again",
        .before = k_one_page,
@@ -701,7 +702,7 @@ std::vector<e2e_case> make_cases() {
                  {"b.htm", k_page},
                  {"log.csv", k_log_header + "a.htm"}},
        .platforms = runs_on::posix,
-       .file_size_limit = 200},
+       .run = {.file_size_limit = 200}},
       // The log reaches 200 bytes inside the 13th name, which is cut back off before the page is
       // read; at 207 bytes the 13th name fits and its flags do not.
       {.what = "a log that cannot take a name stops the run",
@@ -713,7 +714,7 @@ std::vector<e2e_case> make_cases() {
        .after =
            plus(plus(empty_pages(13), empty_rows(12)), {{"log.csv", log_file(empty_records(12))}}),
        .platforms = runs_on::posix,
-       .file_size_limit = 200},
+       .run = {.file_size_limit = 200}},
       {.what = "a log that cannot take the flags keeps the whole name",
        .before = empty_pages(13),
        .input = "y\n\n",
@@ -723,7 +724,7 @@ std::vector<e2e_case> make_cases() {
        .after = plus(plus(empty_pages(13), empty_rows(13)),
                      {{"log.csv", log_file(empty_records(12)) + "p13.htm"}}),
        .platforms = runs_on::posix,
-       .file_size_limit = 207},
+       .run = {.file_size_limit = 207}},
       {.what = "a page too large to allocate",
        .before = {{"a.htm", k_page}},
        .input = "y\n\n",
@@ -734,8 +735,8 @@ std::vector<e2e_case> make_cases() {
                  {"a.txt", row("a.htm", k_image, "first")},
                  {"log.csv", log_file("a.htm,1,1\n") + "big.htm"}},
        .platforms = runs_on::posix,
-       .address_space_limit = std::uint64_t{1} << 30,
-       .sparse_page_size = std::uint64_t{3} << 30},
+       .sparse_page_size = std::uint64_t{3} << 30,
+       .run = {.address_space_limit = std::uint64_t{1} << 30}},
   };
 
   // Name collisions: the row file takes the first free name of foo.txt, foo_0001.txt, ...
@@ -835,7 +836,8 @@ class terminal : public testing::TestWithParam<terminal_case> {};
 void PrintTo(const terminal_case& c, std::ostream* out) { *out << c.locale; }
 
 TEST_P(terminal, prompt_is_shown_before_the_answer_is_read) {
-  ASSERT_FALSE(g_program.empty()) << "usage: morivane_e2e_tests --program=PATH [--launcher=PATH]";
+  expect_program();
+  if (testing::Test::HasFatalFailure()) return;
   if (g_windows) GTEST_SKIP() << "the Windows console under Wine is tested in tests/terminal";
   if (g_emulated) GTEST_SKIP() << "starts the program itself, without qemu-user";
   const terminal_case& c = GetParam();
@@ -895,7 +897,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Standard output piped while standard error (and input) is a UTF-8 terminal: the choice to convert
 // is made for each stream on its own, so the pipe still gets Shift-JIS.
 TEST(streams, piped_output_beside_a_utf8_terminal_stays_shift_jis) {
-  ASSERT_FALSE(g_program.empty()) << "usage: morivane_e2e_tests --program=PATH [--launcher=PATH]";
+  expect_program();
+  if (testing::Test::HasFatalFailure()) return;
   if (g_windows) GTEST_SKIP() << "the Windows console under Wine is tested in tests/terminal";
   if (g_emulated) GTEST_SKIP() << "starts the program itself, without qemu-user";
   char pattern[] = "/tmp/morivane-e2e-XXXXXX";
@@ -933,15 +936,11 @@ TEST(streams, piped_output_beside_a_utf8_terminal_stays_shift_jis) {
 // prompt; a program that asks again fills its output without end, and is stopped after a few
 // times what it should print.
 TEST(input, endless_zero_bytes_end_the_dialogue) {
-  ASSERT_FALSE(g_program.empty()) << "usage: morivane_e2e_tests --program=PATH [--launcher=PATH]";
-  const e2e_case c{.what = "standard input from /dev/zero",
-                   .before = k_one_page,
-                   .input = "",
-                   .out = k_intro + k_prompt,
-                   .status = 0,
-                   .after = k_one_page};
+  expect_program();
+  if (testing::Test::HasFatalFailure()) return;
+  const std::string expected_out = k_intro + k_prompt;
   scratch folder;
-  for (const entry& e : c.before) make_entry(folder.work / e.name, e.content);
+  for (const entry& e : k_one_page) make_entry(folder.work / e.name, e.content);
   const int zeros = open("/dev/zero", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(zeros, 0);
   int output[2];
@@ -949,12 +948,12 @@ TEST(input, endless_zero_bytes_end_the_dialogue) {
   ASSERT_TRUE(make_pipe(output) && make_pipe(error));
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
-  if (pid == 0) exec_program(c, folder.work, command_line(c, {}), zeros, output[1], error[1]);
+  if (pid == 0) exec_program({}, folder.work, command_line({}, {}), zeros, output[1], error[1]);
   close(zeros);
   close(output[1]);
   close(error[1]);
 
-  const std::size_t enough = 4 * c.out.size();
+  const std::size_t enough = 4 * expected_out.size();
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(g_windows ? 240 : 120);
   std::string out;
@@ -973,10 +972,10 @@ TEST(input, endless_zero_bytes_end_the_dialogue) {
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
   EXPECT_TRUE(ended) << "still running after " << out.size() << " bytes of output";
-  EXPECT_EQ(visible(out.substr(0, enough)), visible(c.out));
+  EXPECT_EQ(visible(out.substr(0, enough)), visible(expected_out));
   EXPECT_EQ(visible(err), "");
   EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0);
-  expect_folder(folder.work, c.after);
+  expect_folder(folder.work, k_one_page);
 }
 
 // --- The progress line, on a terminal --------------------------------------------------------
@@ -1048,7 +1047,8 @@ std::size_t progress_lines(const std::string& shown) {
 
 // A run that is over within a second shows no progress: the screen gets the bytes a pipe gets.
 TEST(progress, a_short_run_on_a_terminal_shows_none) {
-  ASSERT_FALSE(g_program.empty()) << "usage: morivane_e2e_tests --program=PATH [--launcher=PATH]";
+  expect_program();
+  if (testing::Test::HasFatalFailure()) return;
   if (g_windows) GTEST_SKIP() << "the Windows console under Wine is tested in tests/terminal";
   if (g_emulated) GTEST_SKIP() << "starts the program itself, without qemu-user";
   scratch folder;
@@ -1063,7 +1063,8 @@ TEST(progress, a_short_run_on_a_terminal_shows_none) {
 // is made long by stopping the program for more than a second once its first row is written;
 // thousands of empty pages follow, each a chance to write the line again.
 TEST(progress, a_long_run_renews_its_line_at_most_ten_times_a_second) {
-  ASSERT_FALSE(g_program.empty()) << "usage: morivane_e2e_tests --program=PATH [--launcher=PATH]";
+  expect_program();
+  if (testing::Test::HasFatalFailure()) return;
   if (g_windows) GTEST_SKIP() << "the Windows console under Wine is tested in tests/terminal";
   if (g_emulated) GTEST_SKIP() << "starts the program itself, without qemu-user";
   constexpr int k_pages = 20000;

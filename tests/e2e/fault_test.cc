@@ -72,8 +72,7 @@ std::vector<e2e_case> disk_full_cases() {
                      .status = 1,
                      .after = plus(plus(pages, empty_rows(3)),
                                    {{"log.csv", log_file(empty_records(3)) + "p04.htm"}}),
-                     .disk_blocks = 4,
-                     .free_blocks = 4});
+                     .run = {.disk_blocks = 4, .free_blocks = 4}});
   }
   {
     // Records of 256 bytes: after the header and 15 records the log's first block has 4096 -
@@ -87,8 +86,7 @@ std::vector<e2e_case> disk_full_cases() {
                      .err = "",
                      .status = 1,
                      .after = plus(plus(made.pages, made.rows), {{"log.csv", made.log}}),
-                     .disk_blocks = 16,
-                     .free_blocks = 16});
+                     .run = {.disk_blocks = 16, .free_blocks = 16}});
   }
   {
     // The same, but the 16th name is short enough to leave 3 bytes of the first block: its row
@@ -106,8 +104,7 @@ std::vector<e2e_case> disk_full_cases() {
          .status = 1,
          .after = plus(plus(made.pages, made.rows),
                        {{base_of(last) + ".txt", row(last, "", "")}, {"log.csv", made.log}}),
-         .disk_blocks = 17,
-         .free_blocks = 17});
+         .run = {.disk_blocks = 17, .free_blocks = 17}});
   }
   {
     // The 16th name leaves exactly its flags' 6 bytes of the first block: the 17th page's piece,
@@ -123,8 +120,7 @@ std::vector<e2e_case> disk_full_cases() {
                      .err = "",
                      .status = 1,
                      .after = plus(plus(made.pages, made.rows), {{"log.csv", made.log}}),
-                     .disk_blocks = 17,
-                     .free_blocks = 17});
+                     .run = {.disk_blocks = 17, .free_blocks = 17}});
   }
   cases.push_back({.what = "disk full before the log's header",
                    .before = {{"a.htm", ""}, {"filler.dat", std::string(4096, 'f')}},
@@ -135,8 +131,7 @@ std::vector<e2e_case> disk_full_cases() {
                    .after = {{"a.htm", ""},
                              {"filler.dat", std::string(4096, 'f')},
                              {"log.csv", ""}},  // created, and cut back to nothing
-                   .disk_blocks = 1,
-                   .free_blocks = 0});
+                   .run = {.disk_blocks = 1, .free_blocks = 0}});
   return cases;
 }
 
@@ -196,7 +191,7 @@ std::vector<e2e_case> other_cases() {
   no_permission.platforms = runs_on::posix;
   no_permission.posix_only_because = k_needs_setpriv;
   no_permission.unreadable = {"x.htm"};
-  no_permission.as_nobody = true;
+  no_permission.run.as_nobody = true;
   cases.push_back(no_permission);
   e2e_case dangling = unreadable_page("a page that is a dangling link", link_to("gone.dat"));
   dangling.platforms = runs_on::posix;
@@ -213,7 +208,7 @@ std::vector<e2e_case> other_cases() {
        .after = {{"big.txt", row("big.htm", "", "")}, {"log.csv", log_file("big.htm,0,0\n")}},
        .sparse_page_size = std::uint64_t{256} << 20,
        .sparse_page_head = k_slow_page_head,
-       .while_running = remove_x_while_big_is_read});
+       .run = {.while_running = remove_x_while_big_is_read}});
 
   cases.push_back({.what = "a log that cannot be created in a read-only folder",
                    .before = k_one_page,
@@ -224,8 +219,7 @@ std::vector<e2e_case> other_cases() {
                    .after = k_one_page,
                    .platforms = runs_on::posix,
                    .posix_only_because = k_needs_setpriv,
-                   .as_nobody = true,
-                   .read_only_folder = true});
+                   .run = {.as_nobody = true, .read_only_folder = true}});
 
   cases.push_back({.what = "a folder that cannot be listed",
                    .before = k_one_page,
@@ -236,22 +230,20 @@ std::vector<e2e_case> other_cases() {
                    .after = k_one_page,
                    .platforms = runs_on::posix,
                    .posix_only_because = k_needs_setpriv,
-                   .as_nobody = true,
-                   .unlistable_folder = true});
+                   .run = {.as_nobody = true, .unlistable_folder = true}});
   // Given as the argument, a folder that cannot be listed stops the run as the current one does.
-  cases.push_back({.what = "a folder given as the argument that cannot be listed",
-                   .before = k_one_page,
-                   .input = "y\n\n",
-                   .out = k_started + k_page_not_found,
-                   .err = "",
-                   .status = 1,
-                   .after = k_one_page,
-                   .platforms = runs_on::posix,
-                   .posix_only_because = k_needs_setpriv,
-                   .outside = {{"outside.htm", k_page}},
-                   .as_nobody = true,
-                   .unlistable_folder = true,
-                   .folder_as_argument = true});
+  cases.push_back(
+      {.what = "a folder given as the argument that cannot be listed",
+       .before = k_one_page,
+       .input = "y\n\n",
+       .out = k_started + k_page_not_found,
+       .err = "",
+       .status = 1,
+       .after = k_one_page,
+       .platforms = runs_on::posix,
+       .posix_only_because = k_needs_setpriv,
+       .outside = {{"outside.htm", k_page}},
+       .run = {.as_nobody = true, .unlistable_folder = true, .folder_as_argument = true}});
   cases.push_back({.what = "a tab or a carriage return at the start of a name",
                    .before = {{"\tt.htm", k_page}, {"\rr.htm", k_page}},
                    .input = "y\n\n",
@@ -286,9 +278,9 @@ std::vector<e2e_case> other_cases() {
                      .sparse_page_size = std::uint64_t{256} << 20,
                      .sparse_page_head = k_slow_page_head,
                      .outside = {{"outside.csv", "mine"}},
-                     .while_running = [link](pid_t pid, const fs::path& work) {
+                     .run = {.while_running = [link](pid_t pid, const fs::path& work) {
                        swap_log_while_big_is_read(pid, work, link);
-                     }});
+                     }}});
   }
 
   // Nothing is ever written through a link: a link named like a row file or the log is a taken
@@ -346,7 +338,7 @@ std::vector<e2e_case> other_cases() {
        .after = k_one_page_done,
        .platforms = runs_on::posix,
        .posix_only_because = "Windows keeps descriptors 0 to 2 for the standard streams",
-       .close_output = true});
+       .run = {.close_output = true}});
   cases.push_back({.what = "closed standard output and error and an allocation failure",
                    .before = k_one_page,
                    .input = "y\n\n",
@@ -356,10 +348,9 @@ std::vector<e2e_case> other_cases() {
                    .after = plus(k_one_page, {{"a.txt", row("a.htm", k_image, "first")},
                                               {"log.csv", log_file("a.htm,1,1\n") + "big.htm"}}),
                    .platforms = runs_on::posix,
-                   .address_space_limit = std::uint64_t{1} << 30,
                    .sparse_page_size = std::uint64_t{2} << 30,
                    .posix_only_because = "needs an address-space limit, which Wine does not honour",
-                   .close_output = true});
+                   .run = {.address_space_limit = std::uint64_t{1} << 30, .close_output = true}});
 
   // Memory runs out while the folder is listed, long before any page buffer: the same stop as for
   // a page too large, never an abort. 80,000 names of 250 bytes need some 40 MiB.
@@ -372,17 +363,18 @@ std::vector<e2e_case> other_cases() {
        .status = 253,
        .after = {},
        .platforms = runs_on::posix,
-       .address_space_limit = std::uint64_t{24} << 20,
        .posix_only_because = "needs an address-space limit, which Wine does not honour",
        .not_sanitized_because = "AddressSanitizer's operator new reports a failure itself",
-       .complete = [](e2e_case& c) {
-         for (int i = 1; i <= 80000; ++i) {
-           char name[16];
-           std::snprintf(name, sizeof name, "p%05d", i);
-           c.before.push_back({name + std::string(241, '0') + ".htm", ""});
-         }
-         c.after = c.before;
-       }});
+       .complete =
+           [](e2e_case& c) {
+             for (int i = 1; i <= 80000; ++i) {
+               char name[16];
+               std::snprintf(name, sizeof name, "p%05d", i);
+               c.before.push_back({name + std::string(241, '0') + ".htm", ""});
+             }
+             c.after = c.before;
+           },
+       .run = {.address_space_limit = std::uint64_t{24} << 20}});
 
   // A reader of standard output that has gone changes nothing: the run converts every page and
   // ends with its own status, 0 or 1.
@@ -396,7 +388,7 @@ std::vector<e2e_case> other_cases() {
                                               {"a.txt", row("a.htm", k_image, "first")},
                                               {"b.txt", row("b.htm", k_image, "first")},
                                               {"log.csv", log_file("a.htm,1,1\nb.htm,1,1\n")}}),
-                   .output_reader_gone = true});
+                   .run = {.output_reader_gone = true}});
   cases.push_back({.what = "standard output to a reader that has gone and a stop",
                    .before = plus(k_one_page, {{"x.htm", k_dir}}),
                    .input = "y\n\n",
@@ -406,7 +398,7 @@ std::vector<e2e_case> other_cases() {
                    .after = plus(k_one_page, {{"x.htm", k_dir},
                                               {"a.txt", row("a.htm", k_image, "first")},
                                               {"log.csv", log_file("a.htm,1,1\n")}}),
-                   .output_reader_gone = true});
+                   .run = {.output_reader_gone = true}});
 
   // A line break in a name: percent-encoded in the links; in the log's quoted field the name's
   // own bytes, so its LF stays LF while the record still ends in CR LF.
@@ -520,11 +512,11 @@ std::vector<e2e_case> address_space_cases() {
                      {{"big.txt", row("big.htm", "", "")},
                       {"log.csv", log_file(records_before + "big.htm,0,0\n" + records_after)}}),
        .platforms = runs_on::posix,
-       .address_space_limit = std::uint64_t{256} << 20,
        .sparse_page_size = std::uint64_t{150} << 20,
        .sparse_page_head = k_slow_page_head,
        .posix_only_because = posix_only,
-       .not_sanitized_because = unsanitized});
+       .not_sanitized_because = unsanitized,
+       .run = {.address_space_limit = std::uint64_t{256} << 20}});
   cases.push_back({.what = "a page too large for an address-space limit among pages read ahead",
                    .before = before,
                    .input = "y\n\n",
@@ -534,11 +526,11 @@ std::vector<e2e_case> address_space_cases() {
                    .after = plus(plus(before, rows_before),
                                  {{"log.csv", log_file(records_before) + "big.htm"}}),
                    .platforms = runs_on::posix,
-                   .address_space_limit = std::uint64_t{256} << 20,
                    .sparse_page_size = std::uint64_t{300} << 20,
                    .sparse_page_head = k_slow_page_head,
                    .posix_only_because = posix_only,
-                   .not_sanitized_because = unsanitized});
+                   .not_sanitized_because = unsanitized,
+                   .run = {.address_space_limit = std::uint64_t{256} << 20}});
   return cases;
 }
 
@@ -573,16 +565,11 @@ TEST_P(interruption, in_the_middle_of_a_run) {
   // events there.
   if (g_windows && signal_number != SIGINT) GTEST_SKIP() << "no console event under Wine";
 
-  e2e_case c{.what = "interruption",
-             .before = {},
-             .input = "y\n\n",
-             .out = "",
-             .err = "",
-             .status = 0,
-             .after = {}};
-  for (int i = 1; i <= k_many_pages; ++i) c.before.push_back({numbered_page(i), k_page});
+  scratch folder;
+  for (int i = 1; i <= k_many_pages; ++i) write_file(folder.work / numbered_page(i), k_page);
   bool signalled = false;
-  c.while_running = [&](pid_t pid, const fs::path& work) {
+  run_options run;
+  run.while_running = [&](pid_t pid, const fs::path& work) {
     if (signalled || !fs::exists(work / "log.csv")) return;
     const std::string log = read_file(work / "log.csv");
     std::size_t line_ends = 0;
@@ -596,9 +583,7 @@ TEST_P(interruption, in_the_middle_of_a_run) {
     }
   };
 
-  scratch folder;
-  for (const entry& e : c.before) write_file(folder.work / e.name, e.content.bytes);
-  const run_result result = run_program(c, folder.work);
+  const run_result result = run_program(run, "y\n\n", folder.work);
   ASSERT_TRUE(signalled) << "the run ended before the signal";
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.signal, g_windows ? 0 : signal_number);

@@ -54,17 +54,17 @@ bool make_pipe(int ends[2]) {
   _exit(127);
 }
 
-std::vector<std::string> command_line(const e2e_case& c, const fs::path& programs) {
+std::vector<std::string> command_line(const run_options& run, const fs::path& programs) {
   const auto reachable = [&](const std::string& path) {
     return programs.empty() ? path : (programs / fs::path(path).filename()).string();
   };
   std::vector<std::string> argv;
-  if (c.as_nobody && geteuid() == 0) {
+  if (run.as_nobody && geteuid() == 0) {
     argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
   }
   if (!g_launcher.empty()) argv.push_back(reachable(g_launcher));
   argv.push_back(reachable(g_program));
-  if (c.folder_as_argument) argv.emplace_back("work");
+  if (run.folder_as_argument) argv.emplace_back("work");
   return argv;
 }
 
@@ -80,12 +80,12 @@ void copy_programs(const fs::path& programs) {
   fs::permissions(programs, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
 }
 
-[[noreturn]] void exec_program(const e2e_case& c, const fs::path& start_in,
+[[noreturn]] void exec_program(const run_options& run, const fs::path& start_in,
                                const std::vector<std::string>& args, int input, int output,
                                int error) {
   if (chdir(start_in.c_str()) != 0) child_fail("chdir");
   dup2(input, 0);
-  if (c.close_output) {
+  if (run.close_output) {
     close(1);
     close(2);
   } else {
@@ -95,22 +95,22 @@ void copy_programs(const fs::path& programs) {
   // A file-size limit makes writes fail as on a full disk: the program itself must ignore the
   // signal, and see the error.
   signal(SIGXFSZ, SIG_DFL);
-  const rlimit fsize{c.file_size_limit, c.file_size_limit};
-  rlimit as{c.address_space_limit, c.address_space_limit};
-  if (g_sanitized && c.address_space_limit != RLIM_INFINITY) {
+  const rlimit fsize{run.file_size_limit, run.file_size_limit};
+  rlimit as{run.address_space_limit, run.address_space_limit};
+  if (g_sanitized && run.address_space_limit != RLIM_INFINITY) {
     // AddressSanitizer reserves terabytes of address space for its shadow memory and cannot
     // start under the limit; its allocator's own limit makes a larger malloc fail instead.
     const char* options = std::getenv("ASAN_OPTIONS");
     const std::string limited = std::string(options != nullptr ? options : "") +
                                 ":allocator_may_return_null=1:max_allocation_size_mb=" +
-                                std::to_string(c.address_space_limit >> 20);
+                                std::to_string(run.address_space_limit >> 20);
     setenv("ASAN_OPTIONS", limited.c_str(), 1);
     as = {RLIM_INFINITY, RLIM_INFINITY};
   }
   if (setrlimit(RLIMIT_FSIZE, &fsize) != 0 || setrlimit(RLIMIT_AS, &as) != 0) {
     child_fail("setrlimit");
   }
-  for (const std::string& setting : c.environment) {
+  for (const std::string& setting : run.environment) {
     const std::size_t equals = setting.find('=');
     setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
     // AddressSanitizer wants to be the first library loaded; a preloaded one comes before it.
@@ -144,7 +144,7 @@ void read_ready(pollfd (&fds)[2], std::string* (&sinks)[2]) {
   }
 }
 
-void collect_output(const e2e_case& c, pid_t pid, const fs::path& work, int output, int error,
+void collect_output(const run_options& run, pid_t pid, const fs::path& work, int output, int error,
                     run_result& result) {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(g_windows ? 240 : 120);
@@ -159,8 +159,8 @@ void collect_output(const e2e_case& c, pid_t pid, const fs::path& work, int outp
       waitpid(pid, &wait_status, 0);
       break;
     }
-    if (c.while_running && !exited) c.while_running(pid, work);
-    if (poll(fds, 2, c.while_running ? 2 : 50) > 0) read_ready(fds, sinks);
+    if (run.while_running && !exited) run.while_running(pid, work);
+    if (poll(fds, 2, run.while_running ? 2 : 50) > 0) read_ready(fds, sinks);
     if (!exited && waitpid(pid, &wait_status, WNOHANG) == pid) exited = true;
   }
   for (const pollfd& fd : fds) {
@@ -178,9 +178,10 @@ void drop_sanitizer_warning(std::string& err) {
   }
 }
 
-run_result run_program(const e2e_case& c, const fs::path& work, const fs::path& programs) {
-  const std::vector<std::string> argv = command_line(c, programs);
-  const fs::path start_in = c.folder_as_argument ? work.parent_path() : work;
+run_result run_program(const run_options& run, const std::string& input, const fs::path& work,
+                       const fs::path& programs) {
+  const std::vector<std::string> argv = command_line(run, programs);
+  const fs::path start_in = run.folder_as_argument ? work.parent_path() : work;
   int in_pipe[2];
   int out_pipe[2];
   int err_pipe[2];
@@ -189,28 +190,28 @@ run_result run_program(const e2e_case& c, const fs::path& work, const fs::path& 
     return {};
   }
   const pid_t pid = fork();
-  if (pid == 0) exec_program(c, start_in, argv, in_pipe[0], out_pipe[1], err_pipe[1]);
+  if (pid == 0) exec_program(run, start_in, argv, in_pipe[0], out_pipe[1], err_pipe[1]);
   close(in_pipe[0]);
   close(out_pipe[1]);
   close(err_pipe[1]);
   // A reader that has gone: every write to the pipe fails with EPIPE (and SIGPIPE).
-  if (c.output_reader_gone) {
+  if (run.output_reader_gone) {
     close(out_pipe[0]);
     out_pipe[0] = -1;
   }
 
   // The input is short and fits the pipe; the pipe stays open unless the case ends the input, so
   // a program that waits for more than it was given hangs and times out instead of passing.
-  if (!c.input.empty() &&
-      write(in_pipe[1], c.input.data(), c.input.size()) != static_cast<ssize_t>(c.input.size())) {
+  if (!input.empty() &&
+      write(in_pipe[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
     ADD_FAILURE() << "write to the program's input";
   }
-  if (c.close_input) close(in_pipe[1]);
+  if (run.close_input) close(in_pipe[1]);
 
   run_result result;
-  collect_output(c, pid, work, out_pipe[0], err_pipe[0], result);
-  if (!c.close_input) close(in_pipe[1]);
-  if (g_sanitized && c.address_space_limit != RLIM_INFINITY) drop_sanitizer_warning(result.err);
+  collect_output(run, pid, work, out_pipe[0], err_pipe[0], result);
+  if (!run.close_input) close(in_pipe[1]);
+  if (g_sanitized && run.address_space_limit != RLIM_INFINITY) drop_sanitizer_warning(result.err);
   return result;
 }
 
@@ -330,25 +331,25 @@ void run_complete_case(const e2e_case& c) {
                          ? c.posix_only_because
                          : "relies on a name or limit the other platform has");
   }
-  if (c.disk_blocks != 0 && geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  if (c.run.disk_blocks != 0 && geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
   if (g_sanitized && c.not_sanitized_because != nullptr) GTEST_SKIP() << c.not_sanitized_because;
-  if (g_emulated && c.address_space_limit != RLIM_INFINITY) {
+  if (g_emulated && c.run.address_space_limit != RLIM_INFINITY) {
     GTEST_SKIP() << "qemu-user needs more address space for itself than the limit leaves";
   }
-  if (g_emulated && std::ranges::any_of(c.environment, [](const std::string& setting) {
+  if (g_emulated && std::ranges::any_of(c.run.environment, [](const std::string& setting) {
         return setting.starts_with("LD_PRELOAD=");
       })) {
     GTEST_SKIP() << "qemu-user would preload the library into itself";
   }
-  if (g_thread_sanitized && c.address_space_limit != RLIM_INFINITY) {
+  if (g_thread_sanitized && c.run.address_space_limit != RLIM_INFINITY) {
     GTEST_SKIP() << "ThreadSanitizer maps more address space for its shadow than the limit leaves";
   }
 
-  scratch folder(c.deep_parent);
+  scratch folder(c.run.deep_parent);
   const fs::path& work = folder.work;
-  if (c.disk_blocks != 0) {
+  if (c.run.disk_blocks != 0) {
     if (sysconf(_SC_PAGESIZE) != 4096) GTEST_SKIP() << "the block counts assume 4 KiB pages";
-    const std::string options = "size=" + std::to_string(c.disk_blocks * 4096) + ",mode=0755";
+    const std::string options = "size=" + std::to_string(c.run.disk_blocks * 4096) + ",mode=0755";
     if (mount("morivane-e2e", work.c_str(), "tmpfs", 0, options.c_str()) != 0) {
       GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
     }
@@ -369,35 +370,36 @@ void run_complete_case(const e2e_case& c) {
     fs::permissions(work / name, fs::perms::none);
   }
   fs::path programs;
-  if (c.as_nobody && geteuid() == 0) {
+  if (c.run.as_nobody && geteuid() == 0) {
     fs::permissions(folder.root,
                     fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     programs = folder.root / "programs";
     copy_programs(programs);
-    if (!c.read_only_folder && chown(work.c_str(), 65534, 65534) != 0) {
+    if (!c.run.read_only_folder && chown(work.c_str(), 65534, 65534) != 0) {
       FAIL() << "chown " << work;
     }
-  } else if (c.as_nobody && c.read_only_folder) {  // not root already: a read-only folder will do
+  } else if (c.run.as_nobody &&
+             c.run.read_only_folder) {  // not root already: a read-only folder will do
     fs::permissions(work, fs::perms::owner_read | fs::perms::owner_exec);
   }
-  if (c.unlistable_folder) {
+  if (c.run.unlistable_folder) {
     fs::permissions(work, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_exec |
                               fs::perms::others_exec);
   }
-  if (c.disk_blocks != 0) {
+  if (c.run.disk_blocks != 0) {
     struct statvfs disk {};
     ASSERT_EQ(statvfs(work.c_str(), &disk), 0);
-    ASSERT_EQ(disk.f_bfree, c.free_blocks) << "the case's block arithmetic does not hold here";
+    ASSERT_EQ(disk.f_bfree, c.run.free_blocks) << "the case's block arithmetic does not hold here";
   }
 
-  const run_result result = run_program(c, work, programs);
+  const run_result result = run_program(c.run, c.input, work, programs);
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(visible(result.out), visible(c.out));
   EXPECT_EQ(visible(result.err), visible(c.err));
   EXPECT_EQ(result.status, c.status);
   EXPECT_EQ(result.signal, c.signal);
 
-  if (c.unlistable_folder) fs::permissions(work, fs::perms::owner_read, fs::perm_options::add);
+  if (c.run.unlistable_folder) fs::permissions(work, fs::perms::owner_read, fs::perm_options::add);
   for (const std::string& name : c.unreadable) {  // readable again, to be compared
     fs::permissions(work / name, fs::perms::owner_read);
   }

@@ -151,6 +151,31 @@ struct entry {
 
 enum class runs_on { both, posix, windows };
 
+// How the program is run: its limits, the faults around it, how it is started and what is done
+// to it while it runs. None of it is what the run must give.
+struct run_options {
+  bool close_input = false;  // end of input after the case's input; otherwise the pipe stays open
+  rlim_t file_size_limit = RLIM_INFINITY;
+  rlim_t address_space_limit = RLIM_INFINITY;
+  bool as_nobody = false;           // not as root: as user nobody (setpriv), the folder nobody's
+  bool read_only_folder = false;    // with as_nobody: a folder the program cannot write to
+  bool unlistable_folder = false;   // with as_nobody: a folder it can enter but not list (0311)
+  std::uint64_t disk_blocks = 0;    // the folder is a tmpfs of this many 4 KiB blocks
+  std::uint64_t free_blocks = 0;    // and has this many free once the case's files are written
+  bool close_output = false;        // descriptors 1 and 2 closed, as `>&- 2>&-` does
+  bool output_reader_gone = false;  // standard output is a pipe nobody reads any more
+  // The folder: given as the program's one argument ("work"), the program started in the folder
+  // that holds it; and how many characters of nested folders to put above it, for long paths.
+  bool folder_as_argument = false;
+  std::size_t deep_parent = 0;
+  // Called every few milliseconds while the program runs, with its process and its folder.
+  std::function<void(pid_t, const fs::path&)> while_running{};
+  // NAME=value settings added to the program's environment (a preloaded library, its switches).
+  std::vector<std::string> environment{};
+};
+
+// One case: the folder and input the program is given, what it must print, end with and leave,
+// and, apart, how it is run.
 struct e2e_case {
   const char* what;
   std::vector<entry> before;
@@ -159,41 +184,24 @@ struct e2e_case {
   std::string err{};
   int status;
   std::vector<entry> after;  // every entry of the folder after the run; before's included
-  bool close_input = false;  // end of input after `input`; otherwise the pipe stays open
   // Cases that rely on a name or a limit only one of the platforms has run only there.
   runs_on platforms = runs_on::both;
-  rlim_t file_size_limit = RLIM_INFINITY;
-  rlim_t address_space_limit = RLIM_INFINITY;
   std::uint64_t sparse_page_size = 0;  // creates "big.htm" of this size without writing it
   std::string sparse_page_head{};      // the bytes at the start of "big.htm"
 
-  // Faults. Why the case runs on POSIX only, for the skip message.
+  // Why the case runs on POSIX only, for the skip message.
   const char* posix_only_because = nullptr;
   std::vector<entry> outside{};           // files beside the folder; they must stay as they were
   std::vector<std::string> unreadable{};  // `before` entries given mode 0
   // `before` entries given these modification times, in seconds since the epoch.
   std::vector<std::pair<std::string, std::int64_t>> modified{};
-  bool as_nobody = false;           // not as root: as user nobody (setpriv), the folder nobody's
-  bool read_only_folder = false;    // with as_nobody: a folder the program cannot write to
-  bool unlistable_folder = false;   // with as_nobody: a folder it can enter but not list (0311)
-  std::uint64_t disk_blocks = 0;    // the folder is a tmpfs of this many 4 KiB blocks
-  std::uint64_t free_blocks = 0;    // and has this many free once `before` is written
-  bool close_output = false;        // descriptors 1 and 2 closed, as `>&- 2>&-` does
-  bool output_reader_gone = false;  // standard output is a pipe nobody reads any more
-  // The folder: given as the program's one argument ("work"), the program started in the folder
-  // that holds it; and how many characters of nested folders to put above it, for long paths.
-  bool folder_as_argument = false;
-  std::size_t deep_parent = 0;
   // Why the case cannot run against a build with AddressSanitizer, for the skip message.
   const char* not_sanitized_because = nullptr;
-  // Called every few milliseconds while the program runs, with its process and its folder.
-  std::function<void(pid_t, const fs::path&)> while_running{};
   int signal = 0;  // the signal that is to end the program (status -1 then)
-  // NAME=value settings added to the program's environment (a preloaded library, its switches).
-  std::vector<std::string> environment{};
   // Fills in what is too large to build while the tests are only listed (tens of thousands of
   // entries): called on a copy of the case when it runs.
   std::function<void(e2e_case&)> complete{};
+  run_options run{};
 };
 
 // GoogleTest names a case by its description.
@@ -270,16 +278,16 @@ bool make_pipe(int ends[2]);
 [[noreturn]] void child_fail(const char* what);
 
 // The command line: the program, through its launcher (Wine, qemu-user), as user nobody when the
-// case asks for it, with the folder as its argument when the case gives it so. `programs`, when
+// options ask for it, with the folder as its argument when they give it so. `programs`, when
 // given, holds copies of the program and its launcher that the other user can reach.
-std::vector<std::string> command_line(const e2e_case& c, const fs::path& programs);
+std::vector<std::string> command_line(const run_options& run, const fs::path& programs);
 
 // Copies the program and its launcher into `programs`, for a run as user nobody: the checkout
 // they were built in may be private to its owner (a home folder of mode 0700).
 void copy_programs(const fs::path& programs);
 
-// In the child: the standard streams onto the pipes, the case's limits, and the program.
-[[noreturn]] void exec_program(const e2e_case& c, const fs::path& start_in,
+// In the child: the standard streams onto the pipes, the options' limits, and the program.
+[[noreturn]] void exec_program(const run_options& run, const fs::path& start_in,
                                const std::vector<std::string>& args, int input, int output,
                                int error);
 
@@ -288,15 +296,18 @@ void copy_programs(const fs::path& programs);
 void read_ready(pollfd (&fds)[2], std::string* (&sinks)[2]);
 
 // Reads standard output and standard error until both close and the program has ended, calling
-// the case's while_running on the way; kills the program when it runs past the deadline.
-void collect_output(const e2e_case& c, pid_t pid, const fs::path& work, int output, int error,
+// the options' while_running on the way; kills the program when it runs past the deadline.
+void collect_output(const run_options& run, pid_t pid, const fs::path& work, int output, int error,
                     run_result& result);
 
 // The sanitizer says so on standard error, in a line of its own, when it lets malloc fail; the
 // program's own message follows. That line is taken off.
 void drop_sanitizer_warning(std::string& err);
 
-run_result run_program(const e2e_case& c, const fs::path& work, const fs::path& programs = {});
+// Runs the program in `work` with `input` on its standard input, as the options say, and returns
+// what it printed and how it ended. Tests that check a run their own way call it directly.
+run_result run_program(const run_options& run, const std::string& input, const fs::path& work,
+                       const fs::path& programs = {});
 
 // Shows bytes readably in a failure message: printable ASCII as is, the rest as \xNN.
 std::string visible(const std::string& bytes);
@@ -332,11 +343,11 @@ struct scratch {
   ~scratch();
 };
 
-// Runs one case, complete, from start to end and checks everything it names.
 // The program under test is there, or the case fails saying so (a Windows or aarch64 build that
 // was never made).
 void expect_program();
 
+// Runs one case, complete, from start to end and checks everything it names.
 void run_complete_case(const e2e_case& c);
 
 // Runs one case of a table, completed first where it has more to build.

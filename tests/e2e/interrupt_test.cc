@@ -14,8 +14,8 @@ namespace {
 const char* const k_preloads = "a preloaded library takes the program's open(); POSIX only";
 
 e2e_case under_shim(e2e_case c, std::vector<std::string> switches) {
-  c.environment = {"LD_PRELOAD=" MORIVANE_SHIM_PATH};
-  for (std::string& setting : switches) c.environment.push_back(std::move(setting));
+  c.run.environment = {"LD_PRELOAD=" MORIVANE_SHIM_PATH};
+  for (std::string& setting : switches) c.run.environment.push_back(std::move(setting));
   c.platforms = runs_on::posix;
   c.posix_only_because = k_preloads;
   return c;

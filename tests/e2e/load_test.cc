@@ -38,10 +38,10 @@ std::vector<e2e_case> big_page_cases() {
        .status = 253,
        .after = {{"log.csv", log_file("") + "big.htm"}},
        .platforms = runs_on::posix,
-       .address_space_limit = std::uint64_t{1} << 30,
        .sparse_page_size = k_big_page_size,
        .sparse_page_head = k_page,
-       .posix_only_because = "needs an address-space limit, which Wine does not honour"},
+       .posix_only_because = "needs an address-space limit, which Wine does not honour",
+       .run = {.address_space_limit = std::uint64_t{1} << 30}},
   };
 }
 
@@ -74,7 +74,8 @@ std::string image_of(int number) {
 std::string line_of(int number) { return "line " + std::to_string(number); }
 
 TEST(load, one_hundred_thousand_pages) {
-  ASSERT_FALSE(g_program.empty()) << "usage: --program=PATH";
+  expect_program();
+  if (testing::Test::HasFatalFailure()) return;
   if (g_windows) {
     GTEST_SKIP() << "under Wine every existence test reads the whole folder: 100,000 pages "
                     "would take hours";
@@ -85,14 +86,7 @@ TEST(load, one_hundred_thousand_pages) {
                                                line_of(i) + "<br>second</blockquote>");
   }
 
-  const e2e_case c{.what = "load",
-                   .before = {},
-                   .input = "y\n\n",
-                   .out = "",
-                   .err = "",
-                   .status = 0,
-                   .after = {}};
-  const run_result result = run_program(c, folder.work);
+  const run_result result = run_program({}, "y\n\n", folder.work);
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
   std::printf("peak memory of the run over %d pages: %ld KiB\n", k_pages, usage.ru_maxrss);

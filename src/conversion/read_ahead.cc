@@ -5,9 +5,10 @@
 //
 // Workers claim pages in order, and they take their buffer's bytes from the window in the same
 // order: the earliest page in flight then never waits for bytes that later ones hold, and the
-// window cannot deadlock. A page left to its turn (deferred) halts the window behind it: pages
-// claimed after it are dropped when their worker next looks, and the main thread, at the deferred
-// page's turn, waits until no worker holds a page, so that the page is read alone.
+// window cannot deadlock. A deferred page (one a worker leaves for the main thread to read
+// itself) is the window's cutoff: pages claimed after it are dropped when their worker next looks,
+// and the main thread, at the deferred page's turn, waits until no worker holds a page, so that the
+// page is read alone.
 //
 // A worker asks the main thread for its buffer once its bytes are reserved, and hands it back when
 // the page is read; the main thread allocates and releases them whenever it waits for a page, and
@@ -37,8 +38,8 @@ namespace {
 constexpr unsigned k_most_workers = 8;
 constexpr unsigned k_fewest_workers = 4;
 
-// A place is free until its page is ready or left to its turn; a page dropped behind a halt
-// leaves it free.
+// A place is free until its page is ready or deferred; a page dropped behind the cutoff leaves it
+// free.
 enum class slot_state { free, ready, deferred };
 
 struct slot {
@@ -89,7 +90,7 @@ struct window {
   std::size_t turn = 0;              // the page the main thread takes next
   std::size_t next_claim = 0;        // the next page a worker takes
   std::size_t next_reservation = 0;  // the next page to take its bytes
-  std::size_t halt = SIZE_MAX;       // no page from here on is claimed or kept
+  std::size_t cutoff = SIZE_MAX;     // no page from here on is claimed or kept
   std::uint64_t bytes_held = 0;
   unsigned busy = 0;         // workers holding a page
   unsigned asking = 0;       // buffers asked for and not yet given or refused
@@ -103,10 +104,10 @@ struct window {
 
 namespace {
 
-// Leaves page `index` to its turn and halts the window behind it. Under the lock.
+// Defers page `index` and makes the page after it the window's cutoff. Under the lock.
 void defer(window& w, std::size_t index) {
   w.slot_of(index).state = slot_state::deferred;
-  w.halt = std::min(w.halt, index + 1);
+  w.cutoff = std::min(w.cutoff, index + 1);
 }
 
 // On the main thread: makes the buffers asked for and releases those handed back, until none is
@@ -126,9 +127,9 @@ void serve_buffers(window& w, std::unique_lock<std::mutex>& hold) {
       } else if (place.asking) {
         place.asking = false;
         --w.asking;
-        // A page dropped behind a halt gets none: its worker lets it go.
+        // A page dropped behind the cutoff gets none: its worker lets it go.
         char* buffer = nullptr;
-        if (place.index < w.halt) {
+        if (place.index < w.cutoff) {
           hold.unlock();
           buffer = w.access->allocate(place.bytes);
           hold.lock();
@@ -142,7 +143,7 @@ void serve_buffers(window& w, std::unique_lock<std::mutex>& hold) {
 }
 
 // Reads page `index` for a worker; the lock is held on entry and on return. True when the page was
-// read or left to its turn, false when it was dropped behind a halt or the read-ahead is ending.
+// read or deferred, false when it was dropped behind the cutoff or the read-ahead is ending.
 bool read_ahead_one(window& w, std::size_t index, std::unique_lock<std::mutex>& hold) {
   slot& place = w.slot_of(index);
   hold.unlock();
@@ -159,25 +160,25 @@ bool read_ahead_one(window& w, std::size_t index, std::unique_lock<std::mutex>& 
   };
 
   // The bytes, in page order. A page that did not open, or that the window cannot hold, takes none
-  // and is left to its turn.
+  // and is deferred.
   const std::uint64_t need = size + 1;
-  const bool to_its_turn = page < 0 || size >= w.limits.bytes;
+  const bool deferring = page < 0 || size >= w.limits.bytes;
   const auto my_turn = [&] {
-    return w.ending || index >= w.halt ||
-           (w.next_reservation == index && (to_its_turn || w.bytes_held + need <= w.limits.bytes));
+    return w.ending || index >= w.cutoff ||
+           (w.next_reservation == index && (deferring || w.bytes_held + need <= w.limits.bytes));
   };
   if (!my_turn()) {
     ++w.waiting_in_order;
     w.in_order.wait(hold, my_turn);
     --w.waiting_in_order;
   }
-  if (w.ending || index >= w.halt) {
+  if (w.ending || index >= w.cutoff) {
     let_go();
     return false;
   }
   ++w.next_reservation;
   if (w.waiting_in_order != 0) w.in_order.notify_all();
-  if (to_its_turn) {
+  if (deferring) {
     let_go();
     defer(w, index);
     return true;
@@ -200,7 +201,7 @@ bool read_ahead_one(window& w, std::size_t index, std::unique_lock<std::mutex>& 
     w.bytes_held -= std::exchange(place.bytes, 0);
     if (w.waiting_in_order != 0) w.in_order.notify_all();
     let_go();
-    if (w.ending || index >= w.halt) return false;
+    if (w.ending || index >= w.cutoff) return false;
     defer(w, index);
     return true;
   }
@@ -214,7 +215,7 @@ bool read_ahead_one(window& w, std::size_t index, std::unique_lock<std::mutex>& 
   place.handed_back = true;
   ++w.handed_back;
   w.to_main.notify_one();
-  if (w.ending || index >= w.halt) return false;
+  if (w.ending || index >= w.cutoff) return false;
   if (read) {
     place.state = slot_state::ready;
   } else {
@@ -230,18 +231,18 @@ void work(window& w) {
   for (;;) {
     w.to_claim.wait(hold, [&] {
       return w.ending || (w.next_claim < w.pages->size() &&
-                          w.next_claim < w.turn + w.slots.size() && w.next_claim < w.halt);
+                          w.next_claim < w.turn + w.slots.size() && w.next_claim < w.cutoff);
     });
     if (w.ending) return;
     const std::size_t index = w.next_claim++;
     ++w.busy;
     const bool kept = read_ahead_one(w, index, hold);
     --w.busy;
-    // The main thread waits for the page of its turn, or, behind a halt, for every worker to be
+    // The main thread waits for the page of its turn, or, behind the cutoff, for every worker to be
     // done with its page.
-    if ((kept && index == w.turn) || (w.halt != SIZE_MAX && w.busy == 0)) w.to_main.notify_one();
-    // A halt may have come while this worker waited in order: the others waiting there are told.
-    if (w.halt != SIZE_MAX && w.waiting_in_order != 0) w.in_order.notify_all();
+    if ((kept && index == w.turn) || (w.cutoff != SIZE_MAX && w.busy == 0)) w.to_main.notify_one();
+    // A cutoff may have come while this worker waited in order: the others waiting there are told.
+    if (w.cutoff != SIZE_MAX && w.waiting_in_order != 0) w.in_order.notify_all();
   }
 }
 
@@ -362,9 +363,9 @@ void read_ahead::done(std::size_t index) {
     const std::lock_guard hold(w.lock);
     w.slot_of(index).state = slot_state::free;
     w.turn = index + 1;
-    if (w.halt == index + 1) {
+    if (w.cutoff == index + 1) {
       // The page read alone is done: the window starts again behind it.
-      w.halt = SIZE_MAX;
+      w.cutoff = SIZE_MAX;
       w.next_claim = index + 1;
       w.next_reservation = index + 1;
       restart = true;

@@ -4,17 +4,16 @@
 // the listing.
 //
 // Nothing a worker meets is final. A page it cannot open or read, a buffer it cannot get, a page
-// larger than the window: it leaves that page to its turn and takes no page after it, and at the
-// turn the main thread reads the page itself, alone, exactly as without read-ahead, so the run
-// stops there, if it stops, as it always did. The window holds at most k_window_pages pages and
-// k_window_bytes of buffers at once.
+// larger than the window: it defers that page (leaves it for the main thread to read) and takes no
+// page after it, and at its turn the main thread reads the page itself, alone, exactly as without
+// read-ahead, so the run stops there, if it stops, as it always did. The window holds at most
+// k_window_pages pages and k_window_bytes of buffers at once.
 //
 // The main thread allocates and releases every buffer the workers read into. An allocator such as
 // glibc's would otherwise give each worker an arena of its own, tens of megabytes of address space
 // that a run under an address-space limit would miss at random. A worker allocates only to decode
 // an archive (a page saved as one MHTML file), and frees it all before it hands the page back; the
-// POSIX platform keeps every thread on one arena for that, and a failure there leaves the page to
-// its turn.
+// POSIX platform keeps every thread on one arena for that, and a failure there defers the page.
 #ifndef MORIVANE_CONVERSION_READ_AHEAD_H_
 #define MORIVANE_CONVERSION_READ_AHEAD_H_
 
@@ -70,7 +69,7 @@ bool read_and_scan(page_access& access, int page, char* buffer, std::uint64_t si
 // What the main thread does at a page's turn.
 enum class turn_kind {
   read_ahead,        // the page was read ahead: its reading is there
-  read_it_yourself,  // the page was left to its turn: read it now; nothing of the window is held
+  read_it_yourself,  // the page was deferred: read it now; nothing of the window is held
 };
 
 struct page_turn {

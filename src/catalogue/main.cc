@@ -15,6 +15,7 @@
 #include "common/console.h"
 #include "common/fatal.h"
 #include "common/naming.h"
+#include "common/page_name_forms.h"
 #include "common/text_output.h"
 #include "platform/platform.h"
 

@@ -9,6 +9,7 @@
 
 #include "catalogue/whole_file.h"
 #include "common/naming.h"
+#include "common/page_name_forms.h"
 #include "common/row_format.h"
 #include "common/text_output.h"
 #include "conversion/convert_page.h"

@@ -13,6 +13,7 @@
 
 #include "common/fatal.h"
 #include "common/naming.h"
+#include "common/page_name_forms.h"
 #include "common/row_format.h"
 #include "common/text_output.h"
 #include "conversion/conversion_texts.h"

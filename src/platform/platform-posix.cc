@@ -407,8 +407,10 @@ bool find_pages(std::vector<std::string>* pages) {
   return true;
 }
 
-written_name page_name_forms(const std::string& page) {
-  return is_utf8(page) ? text_name_forms(composed(page), shift_jis_form) : byte_name_forms(page);
+bool name_as_text(const std::string& name, std::string* text) {
+  if (!is_utf8(name)) return false;
+  *text = composed(name);
+  return true;
 }
 
 bool shift_jis_form(std::string_view utf8, std::string& out) {

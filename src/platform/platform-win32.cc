@@ -27,7 +27,6 @@
 
 #include "platform/platform.h"
 #include "text/page_names.h"
-#include "text/shift_jis_forms.h"
 #include "text/wtf8.h"
 
 // The C runtime's own parse of the wide command line, from msvcrt.dll (which the program imports
@@ -289,8 +288,9 @@ bool find_pages(std::vector<std::string>* pages) {
   return true;
 }
 
-written_name page_name_forms(const std::string& page) {
-  return text_name_forms(page, shift_jis_form);
+bool name_as_text(const std::string& name, std::string* text) {
+  *text = name;
+  return true;
 }
 
 bool name_is_taken(const std::string& name) {

@@ -4,8 +4,9 @@
 //
 // A file name exists here in two kinds. The name the system holds opens, tests and creates files:
 // on POSIX the name's own bytes, on Windows its UTF-16 name carried as UTF-8. The forms the tool
-// writes of a page's name, in the log and in the links of its row, are Shift-JIS; this layer makes
-// them, and nothing above it converts a name or knows which platform it runs on. A name may lead
+// writes of a page's name, in the log and in the links of its row, are Shift-JIS; this layer says
+// whether a name is text (name_as_text) and converts text to Shift-JIS (shift_jis_form), and
+// nothing above it knows which platform it runs on. A name may lead
 // through subfolders of the folder the program works in, with "/" between them ("htm/a.txt").
 #ifndef MORIVANE_PLATFORM_PLATFORM_H_
 #define MORIVANE_PLATFORM_PLATFORM_H_
@@ -15,8 +16,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "text/shift_jis_forms.h"
 
 // Called first thing in main. On POSIX it opens /dev/null on any of descriptors 0, 1 and 2 that
 // is closed (a launcher or cron may start the tool so), because the next file the tool opened would
@@ -46,19 +45,19 @@ void write_console(std::FILE* stream, std::string_view text);
 // command line, not from `argv`, whose ANSI form may have lost characters.
 void use_folder_argument(int argc, char** argv);
 
-// The pages of the folder, by the names the system holds: its entries whose names end in ".htm"
-// or ".html" in any letter case, taken as one snapshot when called. On Windows in the order the
-// system lists them; on POSIX in the order NTFS lists them, letters a to z compared as A to Z, ties
-// broken by bytes. A run calls it once. False when the folder cannot be listed (no permission to
-// read it, or a folder given as the argument that cannot be entered), which is not the same as a
-// folder without pages.
+// The pages of the folder, by the names the system holds: its entries whose names are a page's
+// (is_page_file_name: .htm, .html, .mht, .mhtml in any letter case), taken as one snapshot when
+// called. On Windows in the order the system lists them; on POSIX in the order NTFS lists them,
+// letters a to z compared as A to Z, ties broken by bytes. A run calls it once. False when the
+// folder cannot be listed (no permission to read it, or a folder given as the argument that cannot
+// be entered), which is not the same as a folder without pages.
 bool find_pages(std::vector<std::string>* pages);
 
-// The forms the tool writes of a page's name (see written_name): on Windows, and on POSIX for a
-// name that is valid UTF-8 (composed first on macOS), its characters in Shift-JIS or
-// percent-encoded; on POSIX for any other name, its own bytes. Made page by page, as each is
-// converted, so that a run holds the forms of one page at a time.
-written_name page_name_forms(const std::string& page);
+// A name the system holds, as text: on Windows always (its UTF-16 name carried as UTF-8; a lone
+// surrogate stays as its WTF-8 bytes); on POSIX when its bytes are valid UTF-8, composed first on
+// macOS, which hands names over decomposed. False for a POSIX name in no known encoding, whose
+// bytes are all there is. What the programs write of a name follows from this (page_name_forms).
+bool name_as_text(const std::string& name, std::string* text);
 
 // True when the name is taken: a directory entry (file or directory) of this name was there when
 // the folder was listed, or this run created it or found it taken since, letters compared without

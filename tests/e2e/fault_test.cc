@@ -74,37 +74,34 @@ std::vector<e2e_case> disk_full_cases() {
                                    {{"log.csv", log_file(empty_records(3)) + "p04.htm"}}),
                      .run = {.disk_blocks = 4, .free_blocks = 4}});
   }
-  {
-    // Records of 256 bytes: after the header and 15 records the log's first block has 4096 -
-    // 43 - 15 * 256 = 213 bytes left, less than the 16th name, and the 15 rows have taken the
-    // rest of the disk. Part of the name is written before the disk is found full, and must go.
-    const long_pages made = make_long_pages(std::vector<std::size_t>(17, 250), 15, false);
-    cases.push_back({.what = "disk full while a name is appended to the log",
-                     .before = made.pages,
-                     .input = "y\n\n",
-                     .out = k_started + k_log_failed,
-                     .err = "",
-                     .status = 1,
-                     .after = plus(plus(made.pages, made.rows), {{"log.csv", made.log}}),
-                     .run = {.disk_blocks = 16, .free_blocks = 16}});
-  }
-  {
-    // The same, but the 16th name is short enough to leave 3 bytes of the first block: its row
-    // takes the last block, and its flags do not fit. The log keeps the whole name.
-    std::vector<std::size_t> lengths(17, 250);
-    lengths[15] = 4096 - 3 - k_log_header.size() - std::size_t{15} * 256;
-    const long_pages made = make_long_pages(lengths, 15, true);
-    const std::string last = made.pages[15].name;
+  // The log's first block fills up with records of 256 bytes: after the header and 15 records it
+  // has 4096 - 43 - 15 * 256 = 213 bytes left. The disk holds the log's block and one block for
+  // each row file that gets written; the log's second block is never there.
+  const auto log_full = [&](const char* what, const long_pages& made,
+                            const std::vector<entry>& more_rows, std::uint64_t blocks) {
     cases.push_back(
-        {.what = "disk full while the flags are appended to the log",
+        {.what = what,
          .before = made.pages,
          .input = "y\n\n",
          .out = k_started + k_log_failed,
          .err = "",
          .status = 1,
-         .after = plus(plus(made.pages, made.rows),
-                       {{base_of(last) + ".txt", row(last, "", "")}, {"log.csv", made.log}}),
-         .run = {.disk_blocks = 17, .free_blocks = 17}});
+         .after = plus(plus(plus(made.pages, made.rows), more_rows), {{"log.csv", made.log}}),
+         .run = {.disk_blocks = blocks, .free_blocks = blocks}});
+  };
+  // 213 bytes are less than the 16th name. Part of the name is written before the disk is found
+  // full, and must go.
+  log_full("disk full while a name is appended to the log",
+           make_long_pages(std::vector<std::size_t>(17, 250), 15, false), {}, 16);
+  {
+    // The 16th name is short enough to leave 3 bytes of the first block: its row takes the last
+    // block, and its flags do not fit. The log keeps the whole name.
+    std::vector<std::size_t> lengths(17, 250);
+    lengths[15] = 4096 - 3 - k_log_header.size() - std::size_t{15} * 256;
+    const long_pages made = make_long_pages(lengths, 15, true);
+    const std::string last = made.pages[15].name;
+    log_full("disk full while the flags are appended to the log", made,
+             {{base_of(last) + ".txt", row(last, "", "")}}, 17);
   }
   {
     // The 16th name leaves exactly its flags' 6 bytes of the first block: the 17th page's piece,
@@ -112,15 +109,8 @@ std::vector<e2e_case> disk_full_cases() {
     // in the 16th page's whole record.
     std::vector<std::size_t> lengths(17, 250);
     lengths[15] = 4096 - 6 - k_log_header.size() - std::size_t{15} * 256;
-    const long_pages made = make_long_pages(lengths, 16, false);
-    cases.push_back({.what = "disk full after the flags, before the next name",
-                     .before = made.pages,
-                     .input = "y\n\n",
-                     .out = k_started + k_log_failed,
-                     .err = "",
-                     .status = 1,
-                     .after = plus(plus(made.pages, made.rows), {{"log.csv", made.log}}),
-                     .run = {.disk_blocks = 17, .free_blocks = 17}});
+    log_full("disk full after the flags, before the next name", make_long_pages(lengths, 16, false),
+             {}, 17);
   }
   cases.push_back({.what = "disk full before the log's header",
                    .before = {{"a.htm", ""}, {"filler.dat", std::string(4096, 'f')}},

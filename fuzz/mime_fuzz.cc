@@ -25,7 +25,8 @@ void check(bool ok, const char* what) {
 }
 
 bool same_part(const mhtml_part& a, const mhtml_part& b) {
-  return a.bytes == b.bytes && a.content_type == b.content_type && a.charset == b.charset;
+  return a.bytes == b.bytes && a.content_type == b.content_type && a.charset == b.charset &&
+         a.location == b.location;
 }
 
 // The value of the first header line `name` in the input, up to its line end.

@@ -52,14 +52,22 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> htm_names;
   if (!list_folder("htm", &htm_names)) fatal_stop(k_no_htm_folder);
-  row_census rows_left_out;
-  std::vector<catalogue_row> rows = gather_rows(htm_names, &rows_left_out);
-  htm_names.clear();
   // The page's own parts first: one that cannot be read stops the run before it has copied
   // anything.
   const std::string head = page_part("head.htm", k_catalogue_head);
   const std::string tail = page_part("tail.htm", k_catalogue_tail);
-  const thumbnail_census thumbnails = add_thumbnails(rows);
+  // A page saved as one file gives up the thumbnail it carries as it is read for its row.
+  cat_folder cat = listed_cat_folder();
+  const carried_sink carried{
+      .wanted = [&cat](std::string_view image_name) { return thumbnail_wanted(cat, image_name); },
+      .store =
+          [&cat](const std::string& image_name, std::string_view bytes) {
+            return store_carried_thumbnail(cat, image_name, bytes);
+          }};
+  row_census rows_left_out;
+  std::vector<catalogue_row> rows = gather_rows(htm_names, &rows_left_out, &carried);
+  htm_names.clear();
+  const thumbnail_census thumbnails = add_thumbnails(rows, cat);
   write_catalogue(catalogue_bytes(head, rows, tail));
 
   print(format_text(k_rows_format, static_cast<int>(rows.size()), rows_left_out.from_rows,

@@ -257,6 +257,192 @@ long count_replies(std::string_view page) {
 
 namespace {
 
+// The first tag `<name` (lower case) in `text` from `from` on: the name followed by a space, a '/'
+// or the tag's end, so that "<a" is no "<abbr".
+std::size_t find_tag(std::string_view text, std::string_view name, std::size_t from) {
+  for (std::size_t at = find_folded(text, name, from); at != std::string_view::npos;
+       at = find_folded(text, name, at + 1)) {
+    const std::size_t after = at + name.size();
+    if (after == text.size() || is_space(text[after]) || text[after] == '/' || text[after] == '>') {
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// The tag that begins at `at`, up to its '>' (one inside a quoted value ends nothing), however
+// long: an <img> whose src is a data: URI runs to tens of kilobytes. Called once a page.
+std::string_view whole_tag_at(std::string_view text, std::size_t at) {
+  char quote = '\0';
+  std::size_t end = at;
+  for (; end < text.size(); ++end) {
+    if (quote != '\0') {
+      if (text[end] == quote) quote = '\0';
+    } else if (text[end] == '"' || text[end] == '\'') {
+      quote = text[end];
+    } else if (text[end] == '>') {
+      break;
+    }
+  }
+  return text.substr(at, end - at);
+}
+
+// An attribute's value with &amp; read as "&", the one reference an address in markup holds.
+std::string without_amp(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (std::size_t at = 0; at < value.size(); ++at) {
+    out += value[at];
+    if (value[at] == '&' && folded_at(value, at + 1, "amp;")) at += 4;
+  }
+  return out;
+}
+
+// Where an address's scheme ends (its ':'), or npos when it has none: a letter, then letters,
+// digits, '+', '-' or '.', then the colon.
+std::size_t scheme_end(std::string_view address) {
+  if (address.empty() || !std::isalpha(static_cast<unsigned char>(address[0]))) {
+    return std::string_view::npos;
+  }
+  for (std::size_t at = 1; at < address.size(); ++at) {
+    const char c = address[at];
+    if (c == ':') return at;
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') break;
+  }
+  return std::string_view::npos;
+}
+
+// A path with its "." and ".." segments taken out (RFC 3986, 5.2.4).
+std::string without_dot_segments(std::string_view path) {
+  std::string out;
+  while (!path.empty()) {
+    if (path.starts_with("../")) {
+      path.remove_prefix(3);
+    } else if (path.starts_with("./") || path.starts_with("/./")) {
+      path.remove_prefix(2);
+    } else if (path == "/.") {
+      path = "/";
+    } else if (path.starts_with("/../") || path == "/..") {
+      path = path.size() == 3 ? std::string_view("/") : path.substr(3);
+      const std::size_t slash = out.rfind('/');
+      out.resize(slash == std::string::npos ? 0 : slash);
+    } else if (path == "." || path == "..") {
+      path = {};
+    } else {
+      const std::size_t next = path.find('/', 1);
+      const std::size_t length = next == std::string_view::npos ? path.size() : next;
+      out += path.substr(0, length);
+      path.remove_prefix(length);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> opening_thumbnail_src(std::string_view head,
+                                                 std::string_view image_name) {
+  if (image_name.empty()) return std::nullopt;
+  const std::string file = std::string(image_name) + ".";
+  // The next <img> and </a> after a link are searched for once and kept while they lie beyond
+  // the next link, so that many links cost one pass over the head.
+  std::size_t image = 0;
+  std::size_t close = 0;
+  bool image_known = false;
+  bool close_known = false;
+  for (std::size_t at = find_tag(head, "<a", 0); at != std::string_view::npos;
+       at = find_tag(head, "<a", at + 2)) {
+    const std::string_view tag = tag_at(head, at);
+    const std::optional<std::string_view> href = attribute(tag, "href");
+    if (!href || href->find(file) == std::string_view::npos) continue;
+    const std::size_t inside = at + tag.size();
+    if (!image_known || image < inside) {
+      image = find_tag(head, "<img", inside);
+      image_known = true;
+    }
+    if (image == std::string_view::npos) return std::nullopt;
+    if (!close_known || close < inside) {
+      close = find_tag(head, "</a", inside);
+      close_known = true;
+    }
+    if (close < image) continue;  // a link of text, such as the file's name
+    const std::optional<std::string_view> src = attribute(whole_tag_at(head, image), "src");
+    if (!src || src->empty()) return std::nullopt;
+    return without_amp(*src);
+  }
+  return std::nullopt;
+}
+
+std::string resolve_address(std::string_view base, std::string_view reference) {
+  reference = reference.substr(0, reference.find('#'));
+  const std::size_t base_scheme = scheme_end(base);
+  if (scheme_end(reference) != std::string_view::npos || base_scheme == std::string_view::npos) {
+    return std::string(reference);
+  }
+  base = base.substr(0, base.find('#'));
+  const std::string_view scheme = base.substr(0, base_scheme + 1);  // with its colon
+  std::string_view rest = base.substr(base_scheme + 1);
+  std::string_view authority;
+  if (rest.starts_with("//")) {
+    const std::size_t end = rest.find_first_of("/?", 2);
+    authority = rest.substr(0, end);
+    rest.remove_prefix(authority.size());
+  }
+  const std::string_view base_path = rest.substr(0, rest.find('?'));
+  if (reference.starts_with("//")) return std::string(scheme) + std::string(reference);
+  const std::size_t query = reference.find('?');
+  const std::string_view path = reference.substr(0, query);
+  const std::string_view tail =
+      query == std::string_view::npos ? std::string_view() : reference.substr(query);
+  std::string merged;
+  if (path.empty()) {
+    merged = base_path;
+    if (tail.empty()) return std::string(scheme) + std::string(authority) + std::string(rest);
+  } else if (path.front() == '/') {
+    merged = without_dot_segments(path);
+  } else {
+    const std::size_t slash = base_path.rfind('/');
+    if (slash != std::string_view::npos) {
+      merged = base_path.substr(0, slash + 1);
+    } else if (!authority.empty()) {
+      merged = "/";
+    }
+    merged += path;
+    merged = without_dot_segments(merged);
+  }
+  return std::string(scheme) + std::string(authority) + merged + std::string(tail);
+}
+
+bool data_uri_bytes(std::string_view uri, std::string& bytes) {
+  if (!folded_at(uri, 0, "data:")) return false;
+  const std::size_t comma = uri.find(',');
+  if (comma == std::string_view::npos || comma < 12 || !folded_at(uri, comma - 7, ";base64")) {
+    return false;
+  }
+  std::string decoded;
+  if (!base64_decode(uri.substr(comma + 1), decoded)) return false;
+  bytes = std::move(decoded);
+  return true;
+}
+
+mhtml_status carried_thumbnail(std::string_view file, bool whole, const mhtml_part* html,
+                               std::string_view image_name, std::string& bytes) {
+  const std::string_view page = html != nullptr ? std::string_view(html->bytes) : file;
+  const std::optional<std::string> src = opening_thumbnail_src(page_head(page), image_name);
+  if (!src) return mhtml_status::none;
+  if (folded_at(*src, 0, "data:")) {
+    return data_uri_bytes(*src, bytes) ? mhtml_status::found : mhtml_status::none;
+  }
+  if (html == nullptr) return mhtml_status::none;
+  mhtml_part part;
+  const mhtml_status status =
+      mhtml_part_at(file, whole, resolve_address(html->location, *src), part);
+  if (status == mhtml_status::found) bytes = std::move(part.bytes);
+  return status;
+}
+
+namespace {
+
 // The platform's pages, counting the bytes read: how far the scan took the page.
 struct counted_pages final : page_access {
   page_access* pages = &platform_pages();
@@ -278,7 +464,8 @@ struct counted_pages final : page_access {
 }  // namespace
 
 bool read_page_once(const std::string& path, std::optional<std::string_view> row_image,
-                    page_reading* reading, page_facts* facts) {
+                    page_reading* reading, page_facts* facts, carried_request* carried) {
+  if (carried != nullptr) carried->found = false;
   counted_pages pages;
   std::uint64_t size = 0;
   const int page = pages.open(path, &size);
@@ -298,16 +485,35 @@ bool read_page_once(const std::string& path, std::optional<std::string_view> row
     whole = read_page(page, bytes + have, size - have, &got);
     have += got;
   }
-  pages.close(page);
   if (read) {
     std::string_view text(bytes, static_cast<std::size_t>(std::min(have, size)));
     // An archive's facts are in its HTML part, decoded, as its row is.
     mhtml_part part;
-    if (archive && mhtml_html_part(text, whole, part) == mhtml_status::found) text = part.bytes;
-    find_address(page_head(text),
-                 row_image ? *row_image : std::string_view(reading->result.image_name), facts);
-    if (whole) facts->replies = count_replies(text);
+    const bool in_part = archive && mhtml_html_part(text, whole, part) == mhtml_status::found;
+    const std::string_view html = in_part ? std::string_view(part.bytes) : text;
+    const std::string_view image =
+        row_image ? *row_image : std::string_view(reading->result.image_name);
+    find_address(page_head(html), image, facts);
+    if (whole) facts->replies = count_replies(html);
+    if (carried != nullptr && !image.empty() && carried->wanted(image)) {
+      mhtml_status status =
+          carried_thumbnail(text, whole, in_part ? &part : nullptr, image, carried->bytes);
+      // An archive read only as far as its row needed: on to its thumbnail's part, in pieces
+      // that double what was read, by k_longest_counted_page at the most.
+      const std::uint64_t limit = std::min(size, have + k_longest_counted_page);
+      while (status == mhtml_status::need_more && !whole && have < limit) {
+        const std::uint64_t want = std::min(limit, have * 2);
+        std::uint64_t got = 0;
+        if (!read_page(page, bytes + have, want - have, &got)) break;
+        whole = have + got >= size || got < want - have;
+        have += got;
+        text = std::string_view(bytes, static_cast<std::size_t>(have));
+        status = carried_thumbnail(text, whole, &part, image, carried->bytes);
+      }
+      carried->found = status == mhtml_status::found;
+    }
   }
+  pages.close(page);
   std::free(bytes);
   return read;
 }

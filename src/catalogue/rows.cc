@@ -56,7 +56,7 @@ std::string made_row(const std::string& page, const page_reading& reading) {
 }
 
 std::vector<catalogue_row> gather_rows(const std::vector<std::string>& htm_names,
-                                       row_census* census) {
+                                       row_census* census, const carried_sink* carried) {
   // Every page's link as its rows write it, which is how a row names its page.
   std::unordered_map<std::string, std::string> page_of_href;
   for (const std::string& name : htm_names) {
@@ -105,20 +105,30 @@ std::vector<catalogue_row> gather_rows(const std::vector<std::string>& htm_names
   }
   census->from_rows = static_cast<int>(rows.size());
 
-  // Every page read once: for its facts, and for its row where no row file gave one. The scan's
-  // results are ten kilobytes, kept off the stack.
+  // Every page read once: for its facts, for its row where no row file gave one, and for the
+  // thumbnail it carries. The scan's results are ten kilobytes, kept off the stack.
   static page_reading reading;
+  std::vector<const std::string*> pages;
   for (const std::string& name : htm_names) {
-    if (!is_page_file_name(name)) continue;
+    if (is_page_file_name(name)) pages.push_back(&name);
+  }
+  std::sort(pages.begin(), pages.end(),
+            [](const std::string* a, const std::string* b) { return ntfs_before(*a, *b); });
+  carried_request request;
+  if (carried != nullptr) request.wanted = carried->wanted;
+  carried_request* const wanted = carried != nullptr ? &request : nullptr;
+  for (const std::string* page : pages) {
+    const std::string& name = *page;
     const auto known = row_of_page.find(name);
     if (known != row_of_page.end()) {
       catalogue_row& row = rows[known->second];
-      read_page_once("htm/" + name, row.image_name, &reading, &row.facts);
+      read_page_once("htm/" + name, row.image_name, &reading, &row.facts, wanted);
+      if (request.found) row.carried = carried->store(row.image_name, request.bytes);
       continue;
     }
     page_facts facts;
     row_fields fields{};
-    if (!read_page_once("htm/" + name, std::nullopt, &reading, &facts)) {
+    if (!read_page_once("htm/" + name, std::nullopt, &reading, &facts, wanted)) {
       ++census->unreadable;
       continue;
     }
@@ -129,13 +139,15 @@ std::vector<catalogue_row> gather_rows(const std::vector<std::string>& htm_names
     }
     const auto image_at = static_cast<std::size_t>(fields.image_name.data() - made.data());
     std::string image_name(fields.image_name);
+    const bool stored = request.found && carried->store(image_name, request.bytes);
     rows.push_back({.page = name,
                     .row_file = "",
                     .bytes = std::move(made),
                     .image_name = std::move(image_name),
                     .number = -1,
                     .image_at = image_at,
-                    .facts = std::move(facts)});
+                    .facts = std::move(facts),
+                    .carried = stored});
     ++census->from_pages;
   }
   order_rows(rows);

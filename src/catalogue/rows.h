@@ -7,6 +7,7 @@
 #ifndef MORIVANE_CATALOGUE_ROWS_H_
 #define MORIVANE_CATALOGUE_ROWS_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,7 @@ struct catalogue_row {
   std::size_t image_at = 0;  // where the image name is, or would be, in `bytes`
   page_facts facts{};        // read from the page
   bool placeholder = false;  // the thumbnail is not in cat/: the entry shows cat/c.jpg
+  bool carried = false;      // this run stored the thumbnail its page carries inside in cat/
 };
 
 struct row_census {
@@ -52,11 +54,21 @@ void order_rows(std::vector<catalogue_row>& rows);
 // The row the tool writes for the page `page` from its reading, CR LF at its end.
 std::string made_row(const std::string& page, const page_reading& reading);
 
+// Where the thumbnails that pages saved as one file carry inside them go, each as its page is
+// read, so that no page is read twice and none is held: `wanted` says whether the catalogue needs
+// a thumbnail for an image name, `store` takes one, true when it stored it.
+struct carried_sink {
+  std::function<bool(std::string_view image_name)> wanted;
+  std::function<bool(const std::string& image_name, std::string_view bytes)> store;
+};
+
 // Reads the row files among `htm_names` (the entries of htm/) and keeps one row per page that is
-// still there, the newest; makes the row of every other page; reads the facts of every page; and
-// gives them in catalogue order. A .txt file that cannot be read (a folder, no permission) counts
-// as one that holds no row.
+// still there, the newest; makes the row of every other page; reads the facts of every page, and
+// hands the thumbnails pages carry to `carried` when given; and gives the rows in catalogue order.
+// Pages are read in name order (as NTFS orders them), so that of two pages that carry the same
+// thumbnail, the one the catalogue lists first gives it. A .txt file that cannot be read (a
+// folder, no permission) counts as one that holds no row.
 std::vector<catalogue_row> gather_rows(const std::vector<std::string>& htm_names,
-                                       row_census* census);
+                                       row_census* census, const carried_sink* carried = nullptr);
 
 #endif  // MORIVANE_CATALOGUE_ROWS_H_

@@ -1,9 +1,8 @@
 // The catalogue's thumbnails. What cat/ holds already is learnt from one listing of it, so a second
-// run over the same pages opens no file; the exclusive create still guards every copy, so a name
-// that appears meanwhile (or differs only in letter case on Windows) is left as it is.
+// run over the same pages opens no file and decodes nothing; the exclusive create still guards
+// every copy, so a name that appears meanwhile (or differs only in letter case on Windows) is left
+// as it is.
 #include "catalogue/thumbnails.h"
-
-#include <unordered_set>
 
 #include "catalogue/catalogue_texts.h"
 #include "catalogue/placeholder_jpeg.h"
@@ -17,11 +16,6 @@ namespace {
 
 // Thumbnails are a few kilobytes; a "thumbnail" past this size is no board's and is not read.
 constexpr std::uint64_t k_longest_thumbnail = std::uint64_t{16} * 1024 * 1024;
-
-struct cat_folder {
-  bool made = false;  // cat/ exists, found or created
-  std::unordered_set<std::string> names;
-};
 
 void make_cat_folder(cat_folder& cat) {
   if (cat.made) return;
@@ -49,25 +43,42 @@ bool store_thumbnail(cat_folder& cat, const std::string& name, std::string_view 
 
 bool is_jpeg(std::string_view bytes) { return bytes.starts_with("\xFF\xD8\xFF"); }
 
-std::vector<std::string> thumbnail_sources(const std::string& page, std::string_view image_name) {
-  const std::string file = std::string(image_name) + "s.jpg";
-  return {"htm/" + split_file_name(page).base + "_files/" + file, "htm/thumb/" + file};
-}
-
-thumbnail_census add_thumbnails(std::vector<catalogue_row>& rows) {
-  thumbnail_census census;
+cat_folder listed_cat_folder() {
   cat_folder cat;
   std::vector<std::string> listed;
   if (list_folder("cat", &listed)) {
     cat.made = true;
     cat.names.insert(listed.begin(), listed.end());
   }
+  return cat;
+}
 
+bool thumbnail_wanted(const cat_folder& cat, std::string_view image_name) {
+  return !cat.names.contains(std::string(image_name) + "c.jpg");
+}
+
+bool store_carried_thumbnail(cat_folder& cat, const std::string& image_name,
+                             std::string_view bytes) {
+  if (!is_jpeg(bytes) || bytes.size() > k_longest_thumbnail) return false;
+  return store_thumbnail(cat, image_name + "c.jpg", bytes);
+}
+
+std::vector<std::string> thumbnail_sources(const std::string& page, std::string_view image_name) {
+  const std::string file = std::string(image_name) + "s.jpg";
+  return {"htm/" + split_file_name(page).base + "_files/" + file, "htm/thumb/" + file};
+}
+
+thumbnail_census add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& cat) {
+  thumbnail_census census;
   bool placeholder_needed = false;
   std::string bytes;
   for (catalogue_row& row : rows) {
     if (row.image_name.empty()) {
       placeholder_needed = true;
+      continue;
+    }
+    if (row.carried) {
+      ++census.added;
       continue;
     }
     const std::string name = row.image_name + "c.jpg";

@@ -1,12 +1,14 @@
-// The catalogue's thumbnails: cat/<image name>c.jpg for every row, copied from where a browser's
-// complete save or an archiver keeps the board's thumbnail, and the placeholder cat/c.jpg for rows
-// without an image name or whose thumbnail is nowhere, so that the page shows no broken image. A
-// thumbnail already in cat/ is never replaced.
+// The catalogue's thumbnails: cat/<image name>c.jpg for every row, taken from inside a page saved
+// as one file (an MHTML part, a data: URI) or copied from where a browser's complete save or an
+// archiver keeps the board's thumbnail, and the placeholder cat/c.jpg for rows without an image
+// name or whose thumbnail is nowhere, so that the page shows no broken image. A thumbnail already
+// in cat/ is never replaced.
 #ifndef MORIVANE_CATALOGUE_THUMBNAILS_H_
 #define MORIVANE_CATALOGUE_THUMBNAILS_H_
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "catalogue/rows.h"
@@ -24,10 +26,30 @@ bool is_jpeg(std::string_view bytes);
 // browser's complete save) and htm/thumb/Ns.jpg (an archiver's).
 std::vector<std::string> thumbnail_sources(const std::string& page, std::string_view image_name);
 
-// Sees that cat/ holds a thumbnail for every row: copies the first source that is a JPEG, byte for
-// byte, to a new file, creating cat/ when needed; marks the rows whose thumbnail is not found to
-// show the placeholder, and writes that once. A thumbnail or the folder that cannot be written is
-// a fatal stop.
-thumbnail_census add_thumbnails(std::vector<catalogue_row>& rows);
+// cat/ as the run knows it: whether it is there, and the names in it, from one listing of it and
+// from what the run has written, or found taken, since.
+struct cat_folder {
+  bool made = false;  // cat/ exists, found or created
+  std::unordered_set<std::string> names;
+};
+
+// cat/ as it is listed now; none yet when it cannot be listed.
+cat_folder listed_cat_folder();
+
+// True when cat/ has no thumbnail for the image name.
+bool thumbnail_wanted(const cat_folder& cat, std::string_view image_name);
+
+// Stores the thumbnail a page carries inside it as cat/Nc.jpg, under the rules a copied one
+// follows: only a JPEG, to a new file, never replacing one. True when this run wrote it; a
+// thumbnail or the folder that cannot be written is a fatal stop.
+bool store_carried_thumbnail(cat_folder& cat, const std::string& image_name,
+                             std::string_view bytes);
+
+// Sees that cat/ holds a thumbnail for every row: a row whose page's own thumbnail was stored as it
+// was read has it; for the others copies the first source that is a JPEG, byte for byte, to a new
+// file, creating cat/ when needed; marks the rows whose thumbnail is not found to show the
+// placeholder, and writes that once. A thumbnail or the folder that cannot be written is a fatal
+// stop.
+thumbnail_census add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& cat);
 
 #endif  // MORIVANE_CATALOGUE_THUMBNAILS_H_

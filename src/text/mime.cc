@@ -408,6 +408,7 @@ mhtml_status locate(std::string_view archive, bool whole, part_test wanted,
   // A part without a Content-Type is plain text (RFC 2045).
   part.content_type = found.headers.type.empty() ? "text/plain" : found.headers.type;
   part.charset = found.headers.charset;
+  part.location = found.headers.location;
   return mhtml_status::found;
 }
 

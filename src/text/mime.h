@@ -31,6 +31,7 @@ struct mhtml_part {
   std::string bytes;         // decoded from its transfer encoding, its own bytes otherwise
   std::string content_type;  // type/subtype in lower case ("text/html", "image/jpeg")
   std::string charset;       // the Content-Type's charset parameter as written; empty when none
+  std::string location;      // its Content-Location, unfolded; empty when none
 };
 
 // The page in an MHTML archive: the first text/html part of a multipart/related message, or the

@@ -442,4 +442,20 @@ TEST(mhtml, finds_a_part_by_its_location) {
   }
 }
 
+// A part's Content-Location comes with it, unfolded, so that the page's relative addresses can be
+// resolved against its HTML part's.
+TEST(mhtml, a_part_keeps_its_location) {
+  mhtml_part part;
+  ASSERT_EQ(mhtml_html_part(k_mht, true, part), mhtml_status::found);
+  EXPECT_EQ(part.location, "http://example.net/b/res/123.htm");
+  ASSERT_EQ(mhtml_html_part(k_mhtml, true, part), mhtml_status::found);
+  EXPECT_EQ(part.location, "https://example.net/b/res/123.htm");
+  ASSERT_EQ(mhtml_part_at(k_mhtml, true, "https://example.net/b/thumb/1718000000001s.jpg", part),
+            mhtml_status::found);
+  EXPECT_EQ(part.location, "https://example.net/b/thumb/1718000000001s.jpg");
+  mhtml_part single;
+  ASSERT_EQ(mhtml_html_part(k_single, true, single), mhtml_status::found);
+  EXPECT_EQ(single.location, "");
+}
+
 }  // namespace

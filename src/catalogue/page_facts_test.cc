@@ -1,0 +1,303 @@
+// The thumbnail a page saved as one file carries: which <img> of the page is the opening post's,
+// how its address is resolved, a data: URI's bytes, and which part of an archive is taken.
+#include "catalogue/page_facts.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "text/mime.h"
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::string_view k_image = "1718000000001";
+
+TEST(opening_thumbnail_src, is_the_image_inside_the_link_to_the_opening_file) {
+  const std::string long_data = "data:image/jpeg;base64," + std::string(12000, 'A');
+  struct {
+    const char* what;
+    std::string head;
+    std::optional<std::string> src;
+  } const cases[] = {
+      {"current layout",
+       "<div class=\"thre\"><a href=\"/b/src/1718000000001.jpg\" target=\"_blank\"><img "
+       "src=\"/b/thumb/1718000000001s.jpg\" border=\"0\" width=\"250\"></a>",
+       "/b/thumb/1718000000001s.jpg"},
+      {"old layout: the link of the file's name first, values unquoted",
+       "画像ファイル名：<a href=\"src/1718000000001.jpg\" target=\"_blank\">1718000000001.jpg</a>"
+       "-(84 B)<br>\r\n<a href=src/1718000000001.jpg target=_blank><img "
+       "src=thumb/1718000000001s.jpg "
+       "border=0 align=left></a>",
+       "thumb/1718000000001s.jpg"},
+      {"as Chromium saves it: absolute",
+       "<a href=\"https://may.2chan.net/b/src/1718000000001.jpg\" target=\"_blank\">"
+       "<img src=\"https://may.2chan.net/b/thumb/1718000000001s.jpg\"></a>",
+       "https://may.2chan.net/b/thumb/1718000000001s.jpg"},
+      {"a single-file save: a data: URI longer than any other tag",
+       "<a href=\"https://may.2chan.net/b/src/1718000000001.jpg\"><img alt=\"\" src=\"" +
+           long_data + "\" width=250></a>",
+       long_data},
+      {"upper case, other images before and another file's link",
+       "<IMG SRC=\"banner.png\"><A HREF=\"src/1718000000009.jpg\"><IMG SRC=\"t9.jpg\"></A>"
+       "<A HREF='src/1718000000001.jpg'><IMG SRC='thumb/1718000000001s.jpg'></A>",
+       "thumb/1718000000001s.jpg"},
+      {"a quoted '>' before the src", "<a href=\"src/1718000000001.jpg\"><img alt=\"a>b\" src=x>",
+       "x"},
+      {"&amp; in the src",
+       "<a href=\"src/1718000000001.jpg\"><img src=\"t.jpg?a=1&amp;b=2&amp;amp;\"></a>",
+       "t.jpg?a=1&b=2&amp;"},
+      {"a link that is never closed", "<a href=\"src/1718000000001.jpg\"><img src=\"t.jpg\">",
+       "t.jpg"},
+      {"lazy, no src",
+       "<a href=\"src/1718000000001.jpg\"><img data-src=\"t.jpg\" loading=lazy></a>", std::nullopt},
+      {"an empty src", "<a href=\"src/1718000000001.jpg\"><img src=\"\"></a>", std::nullopt},
+      {"only a link of text", "<a href=\"src/1718000000001.jpg\">1718000000001.jpg</a><img src=x>",
+       std::nullopt},
+      {"not a link: <abbr>, <area>",
+       "<abbr title=\"src/1718000000001.jpg\"><img src=\"a.jpg\"></abbr>"
+       "<area href=\"src/1718000000001.jpg\"><img src=\"b.jpg\">",
+       std::nullopt},
+      {"the name without its dot", "<a href=\"src/1718000000001s\"><img src=\"t.jpg\"></a>",
+       std::nullopt},
+      {"no image at all", "<a href=\"src/1718000000001.jpg\">x</a>", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(opening_thumbnail_src(c.head, k_image), c.src) << c.what;
+  }
+  EXPECT_EQ(opening_thumbnail_src("<a href=\"src/.jpg\"><img src=\"t.jpg\"></a>", ""),
+            std::nullopt);
+}
+
+// RFC 3986's examples (5.4) against its base, fragments left off, and the bases archives give.
+TEST(resolve_address, resolves_as_the_rfc_examples) {
+  constexpr std::string_view k_base = "http://a/b/c/d;p?q";
+  struct {
+    std::string_view reference;
+    std::string_view resolved;
+  } const cases[] = {
+      {"g:h", "g:h"},
+      {"g", "http://a/b/c/g"},
+      {"./g", "http://a/b/c/g"},
+      {"g/", "http://a/b/c/g/"},
+      {"/g", "http://a/g"},
+      {"//g", "http://g"},
+      {"?y", "http://a/b/c/d;p?y"},
+      {"g?y", "http://a/b/c/g?y"},
+      {"#s", "http://a/b/c/d;p?q"},
+      {"g#s", "http://a/b/c/g"},
+      {"g?y#s", "http://a/b/c/g?y"},
+      {";x", "http://a/b/c/;x"},
+      {"", "http://a/b/c/d;p?q"},
+      {".", "http://a/b/c/"},
+      {"./", "http://a/b/c/"},
+      {"..", "http://a/b/"},
+      {"../", "http://a/b/"},
+      {"../g", "http://a/b/g"},
+      {"../..", "http://a/"},
+      {"../../", "http://a/"},
+      {"../../g", "http://a/g"},
+      {"../../../g", "http://a/g"},
+      {"../../../../g", "http://a/g"},
+      {"/./g", "http://a/g"},
+      {"/../g", "http://a/g"},
+      {"g.", "http://a/b/c/g."},
+      {".g", "http://a/b/c/.g"},
+      {"g..", "http://a/b/c/g.."},
+      {"..g", "http://a/b/c/..g"},
+      {"./../g", "http://a/b/g"},
+      {"./g/.", "http://a/b/c/g/"},
+      {"g/./h", "http://a/b/c/g/h"},
+      {"g/../h", "http://a/b/c/h"},
+      {"g;x=1/./y", "http://a/b/c/g;x=1/y"},
+      {"g;x=1/../y", "http://a/b/c/y"},
+      {"g?y/./x", "http://a/b/c/g?y/./x"},
+      {"g#s/../x", "http://a/b/c/g"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(resolve_address(k_base, c.reference), c.resolved) << c.reference;
+  }
+  EXPECT_EQ(resolve_address("http://may.2chan.net/b/res/123.htm", "../thumb/1s.jpg"),
+            "http://may.2chan.net/b/thumb/1s.jpg");
+  EXPECT_EQ(resolve_address("https://img.2chan.net/b/res/123.htm#top", "/b/thumb/1s.jpg"),
+            "https://img.2chan.net/b/thumb/1s.jpg");
+  EXPECT_EQ(resolve_address("file:///tmp/pages/a.htm", "thumb/1s.jpg"),
+            "file:///tmp/pages/thumb/1s.jpg");
+  EXPECT_EQ(resolve_address("http://a", "g"), "http://a/g");
+  // No base to resolve against: the reference as it stands.
+  EXPECT_EQ(resolve_address("", "thumb/1s.jpg"), "thumb/1s.jpg");
+  EXPECT_EQ(resolve_address("a.htm", "thumb/1s.jpg"), "thumb/1s.jpg");
+}
+
+TEST(data_uri_bytes, decodes_base64_data_of_any_type) {
+  struct {
+    std::string_view uri;
+    bool decodes;
+    std::string_view bytes;
+  } const cases[] = {
+      {"data:image/jpeg;base64,/9j/4A==", true, "\xFF\xD8\xFF\xE0"sv},
+      {"DATA:image/png;BASE64,iVBORw0KGgo=", true, "\x89PNG\r\n\x1A\n"sv},
+      {"data:;base64,QUJD", true, "ABC"},
+      {"data:image/svg+xml;charset=utf-8;base64,PHN2Zz4=", true, "<svg>"},
+      {"data:image/jpeg;base64,/9j/\r\n  4A==", true, "\xFF\xD8\xFF\xE0"sv},
+      {"data:image/jpeg,%FF%D8%FF", false, ""},
+      {"data:image/jpeg;base64", false, ""},
+      {"data:image/jpeg;base64,/9j/4A=", false, ""},
+      {"data:image/jpeg;base64,@@@@", false, ""},
+      {"data:,base64", false, ""},
+      {"http://example.net/data:;base64,QUJD", false, ""},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = "kept";
+    EXPECT_EQ(data_uri_bytes(c.uri, bytes), c.decodes) << c.uri;
+    EXPECT_EQ(bytes, c.decodes ? c.bytes : "kept") << c.uri;
+  }
+}
+
+// An archive as Chromium writes it: the page in quoted-printable with absolute addresses, a style
+// sheet, another post's thumbnail before the opening post's, and the opening post's.
+constexpr std::string_view k_chromium =
+    "From: <Saved by Blink>\r\n"
+    "Snapshot-Content-Location: https://may.2chan.net/b/res/100.htm\r\n"
+    "MIME-Version: 1.0\r\n"
+    "Content-Type: multipart/related;\r\n"
+    "\ttype=\"text/html\";\r\n"
+    "\tboundary=\"----MultipartBoundary--x----\"\r\n"
+    "\r\n"
+    "\r\n"
+    "------MultipartBoundary--x----\r\n"
+    "Content-Type: text/html\r\n"
+    "Content-Transfer-Encoding: quoted-printable\r\n"
+    "Content-Location: https://may.2chan.net/b/res/100.htm\r\n"
+    "\r\n"
+    "<html><body><a href=3D\"https://may.2chan.net/b/src/1718000000001.jpg\"><img src=\r\n"
+    "=3D\"https://may.2chan.net/b/thumb/1718000000001s.jpg\"></a><blockquote>x</blo=\r\n"
+    "ckquote><a href=3D\"https://may.2chan.net/b/src/1718000000002.jpg\"><img src=3D\"ht=\r\n"
+    "tps://may.2chan.net/b/thumb/1718000000002s.jpg\"></a></body></html>\r\n"
+    "------MultipartBoundary--x----\r\n"
+    "Content-Type: text/css\r\n"
+    "Content-Transfer-Encoding: quoted-printable\r\n"
+    "Content-Location: https://may.2chan.net/b/futaba.css\r\n"
+    "\r\n"
+    "body { color: #800000 }\r\n"
+    "------MultipartBoundary--x----\r\n"
+    "Content-Type: image/jpeg\r\n"
+    "Content-Transfer-Encoding: base64\r\n"
+    "Content-Location: https://may.2chan.net/b/thumb/1718000000002s.jpg\r\n"
+    "\r\n"
+    "/9j/4AAC\r\n"
+    "------MultipartBoundary--x----\r\n"
+    "Content-Type: image/jpeg\r\n"
+    "Content-Transfer-Encoding: base64\r\n"
+    "Content-Location: https://may.2chan.net/b/thumb/\r\n"
+    " 1718000000001s.jpg\r\n"
+    "\r\n"
+    "/9j/4AAB\r\n"
+    "------MultipartBoundary--x------\r\n";
+
+// An older browser's: relative addresses in the page, a Content-ID for one image.
+std::string older(std::string_view src) {
+  return "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=\"=_b\"\r\n\r\n"
+         "--=_b\r\nContent-Type: text/html; charset=\"shift_jis\"\r\n"
+         "Content-Location: http://may.2chan.net/b/res/100.htm\r\n\r\n"
+         "<a href=\"src/1718000000001.jpg\"><img src=\"" +
+         std::string(src) +
+         "\"></a><blockquote>x</blockquote>\r\n"
+         "--=_b\r\nContent-Type: image/jpeg\r\nContent-Transfer-Encoding: base64\r\n"
+         "Content-Location: http://may.2chan.net/b/thumb/1718000000001s.jpg\r\n\r\n/9j/4AAD\r\n"
+         "--=_b\r\nContent-Type: image/jpeg\r\nContent-Transfer-Encoding: base64\r\n"
+         "Content-ID: <thumb@archive>\r\n\r\n/9j/4AAE\r\n--=_b--\r\n";
+}
+
+TEST(carried_thumbnail, is_the_part_at_the_opening_thumbnails_address) {
+  const std::string lazy = [] {
+    std::string archive(k_chromium);
+    const std::size_t at = archive.find(" 1718000000001s.jpg");
+    archive.replace(at, 19, " 1718000000003s.jpg");
+    return archive;
+  }();
+  struct {
+    const char* what;
+    std::string archive;
+    mhtml_status status;
+    std::string_view bytes;
+  } const cases[] = {
+      {"Chromium's archive", std::string(k_chromium), mhtml_status::found,
+       "\xFF\xD8\xFF\xE0\x00\x01"sv},
+      {"a relative address", older("../thumb/1718000000001s.jpg"), mhtml_status::found,
+       "\xFF\xD8\xFF\xE0\x00\x03"sv},
+      {"an address from the root", older("/b/thumb/1718000000001s.jpg"), mhtml_status::found,
+       "\xFF\xD8\xFF\xE0\x00\x03"sv},
+      {"a Content-ID", older("cid:thumb@archive"), mhtml_status::found,
+       "\xFF\xD8\xFF\xE0\x00\x04"sv},
+      {"a data: URI in the archive's page", older("data:image/jpeg;base64,/9j/4AAF"),
+       mhtml_status::found, "\xFF\xD8\xFF\xE0\x00\x05"sv},
+      {"the thumbnail never fetched", lazy, mhtml_status::none, ""},
+      {"no part at that address", older("thumb/1718000000001.jpg"), mhtml_status::none, ""},
+  };
+  for (const auto& c : cases) {
+    mhtml_part html;
+    ASSERT_EQ(mhtml_html_part(c.archive, true, html), mhtml_status::found) << c.what;
+    std::string bytes;
+    EXPECT_EQ(carried_thumbnail(c.archive, true, &html, k_image, bytes), c.status) << c.what;
+    EXPECT_EQ(bytes, c.bytes) << c.what;
+  }
+}
+
+// Cut before the thumbnail's part is whole, an archive needs more; the answer of the whole file
+// comes once its delimiter is read.
+TEST(carried_thumbnail, a_prefix_needs_more_until_the_part_is_whole) {
+  const std::string_view archive = k_chromium;
+  mhtml_part html;
+  ASSERT_EQ(mhtml_html_part(archive, true, html), mhtml_status::found);
+  const std::size_t part_end = archive.rfind("------MultipartBoundary--x------") + 34;
+  for (std::size_t size = archive.find("</html>"); size <= archive.size(); ++size) {
+    std::string bytes;
+    const mhtml_status status =
+        carried_thumbnail(archive.substr(0, size), false, &html, k_image, bytes);
+    if (size < part_end) {
+      EXPECT_EQ(status, mhtml_status::need_more) << size;
+    } else {
+      EXPECT_EQ(status, mhtml_status::found) << size;
+      EXPECT_EQ(bytes, "\xFF\xD8\xFF\xE0\x00\x01"sv) << size;
+    }
+  }
+}
+
+TEST(carried_thumbnail, of_a_single_file_page_is_its_data_uri) {
+  struct {
+    const char* what;
+    std::string_view page;
+    mhtml_status status;
+    std::string_view bytes;
+  } const cases[] = {
+      {"a JPEG",
+       "<a href=\"https://may.2chan.net/b/src/1718000000001.jpg\"><img src=\"data:image/jpeg;"
+       "base64,/9j/4AAG\"></a><blockquote>x</blockquote>",
+       mhtml_status::found, "\xFF\xD8\xFF\xE0\x00\x06"sv},
+      {"a PNG, taken as it is",
+       "<a href=\"src/1718000000001.jpg\"><img src=\"data:image/png;base64,iVBORw0KGgo=\"></a>",
+       mhtml_status::found, "\x89PNG\r\n\x1A\n"sv},
+      {"a complete save's file", "<a href=\"src/1718000000001.jpg\"><img src=\"a_files/1s.jpg\">",
+       mhtml_status::none, ""},
+      {"after the first BLOCKQUOTE",
+       "<blockquote>x</blockquote><a href=\"src/1718000000001.jpg\"><img "
+       "src=\"data:image/jpeg;base64,/9j/4AAG\"></a>",
+       mhtml_status::none, ""},
+      // An archive that was no MIME, read as a page: no parts to look in.
+      {"a plain page named .mhtml",
+       "<a href=\"src/1718000000001.jpg\"><img src=\"thumb/1718000000001s.jpg\"></a>\r\n"
+       "--b\r\nContent-Location: thumb/1718000000001s.jpg\r\n\r\n/9j/\r\n",
+       mhtml_status::none, ""},
+  };
+  for (const auto& c : cases) {
+    std::string bytes;
+    EXPECT_EQ(carried_thumbnail(c.page, true, nullptr, k_image, bytes), c.status) << c.what;
+    EXPECT_EQ(bytes, c.bytes) << c.what;
+  }
+}
+
+}  // namespace

@@ -64,10 +64,10 @@ int main(int argc, char** argv) {
           [&cat](const std::string& image_name, std::string_view bytes) {
             return store_carried_thumbnail(cat, image_name, bytes);
           }};
-  row_census rows_left_out;
+  row_counts rows_left_out;
   std::vector<catalogue_row> rows = gather_rows(htm_names, &rows_left_out, &carried);
   htm_names.clear();
-  const thumbnail_census thumbnails = add_thumbnails(rows, cat);
+  const thumbnail_counts thumbnails = add_thumbnails(rows, cat);
   write_catalogue(catalogue_bytes(head, rows, tail));
 
   print(format_text(k_rows_format, static_cast<int>(rows.size()), rows_left_out.from_rows,

@@ -56,7 +56,7 @@ std::string made_row(const std::string& page, const page_reading& reading) {
 }
 
 std::vector<catalogue_row> gather_rows(const std::vector<std::string>& htm_names,
-                                       row_census* census, const carried_sink* carried) {
+                                       row_counts* counts, const carried_sink* carried) {
   // Every page's link as its rows write it, which is how a row names its page.
   std::unordered_map<std::string, std::string> page_of_href;
   for (const std::string& name : htm_names) {
@@ -72,12 +72,12 @@ std::vector<catalogue_row> gather_rows(const std::vector<std::string>& htm_names
     row_fields fields{};
     if (read_whole_file("htm/" + name, k_longest_row_file, &bytes) != read_outcome::read ||
         !parse_row(bytes, &fields)) {
-      ++census->not_rows;
+      ++counts->not_rows;
       continue;
     }
     const auto page = page_of_href.find(std::string(fields.href));
     if (page == page_of_href.end()) {
-      ++census->stale;
+      ++counts->stale;
       continue;
     }
     // The fields point into `bytes`: the image name is copied out before the bytes move on.
@@ -94,7 +94,7 @@ std::vector<catalogue_row> gather_rows(const std::vector<std::string>& htm_names
       rows.push_back(std::move(row));
       continue;
     }
-    ++census->older;
+    ++counts->older;
     catalogue_row& kept = rows[known->second];
     // The larger number is the later run; the same number (the same name in another letter case
     // on POSIX) goes by name, so that the choice never depends on the listing's order.
@@ -103,7 +103,7 @@ std::vector<catalogue_row> gather_rows(const std::vector<std::string>& htm_names
       kept = std::move(row);
     }
   }
-  census->from_rows = static_cast<int>(rows.size());
+  counts->from_rows = static_cast<int>(rows.size());
 
   // Every page read once: for its facts, for its row where no row file gave one, and for the
   // thumbnail it carries. The scan's results are ten kilobytes, kept off the stack.
@@ -129,12 +129,12 @@ std::vector<catalogue_row> gather_rows(const std::vector<std::string>& htm_names
     page_facts facts;
     row_fields fields{};
     if (!read_page_once("htm/" + name, std::nullopt, &reading, &facts, wanted)) {
-      ++census->unreadable;
+      ++counts->unreadable;
       continue;
     }
     std::string made = made_row(name, reading);
     if (!parse_row(made, &fields)) {  // a row the tool writes always reads back
-      ++census->unreadable;
+      ++counts->unreadable;
       continue;
     }
     const auto image_at = static_cast<std::size_t>(fields.image_name.data() - made.data());
@@ -148,7 +148,7 @@ std::vector<catalogue_row> gather_rows(const std::vector<std::string>& htm_names
                     .image_at = image_at,
                     .facts = std::move(facts),
                     .carried = stored});
-    ++census->from_pages;
+    ++counts->from_pages;
   }
   order_rows(rows);
   return rows;

@@ -35,7 +35,7 @@ struct catalogue_row {
   bool carried = false;      // this run stored the thumbnail its page carries inside in cat/
 };
 
-struct row_census {
+struct row_counts {
   int from_rows = 0;   // rows taken from row files
   int from_pages = 0;  // rows made from pages without one
   int unreadable = 0;  // pages without a row file that cannot be read, left out
@@ -69,6 +69,6 @@ struct carried_sink {
 // thumbnail, the one the catalogue lists first gives it. A .txt file that cannot be read (a
 // folder, no permission) counts as one that holds no row.
 std::vector<catalogue_row> gather_rows(const std::vector<std::string>& htm_names,
-                                       row_census* census, const carried_sink* carried = nullptr);
+                                       row_counts* counts, const carried_sink* carried = nullptr);
 
 #endif  // MORIVANE_CATALOGUE_ROWS_H_

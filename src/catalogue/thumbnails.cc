@@ -68,8 +68,8 @@ std::vector<std::string> thumbnail_sources(const std::string& page, std::string_
   return {"htm/" + split_file_name(page).base + "_files/" + file, "htm/thumb/" + file};
 }
 
-thumbnail_census add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& cat) {
-  thumbnail_census census;
+thumbnail_counts add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& cat) {
+  thumbnail_counts counts;
   bool placeholder_needed = false;
   std::string bytes;
   for (catalogue_row& row : rows) {
@@ -78,12 +78,12 @@ thumbnail_census add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& ca
       continue;
     }
     if (row.carried) {
-      ++census.added;
+      ++counts.added;
       continue;
     }
     const std::string name = row.image_name + "c.jpg";
     if (cat.names.contains(name)) {
-      ++census.already_there;
+      ++counts.already_there;
       continue;
     }
     bool found = false;
@@ -95,13 +95,13 @@ thumbnail_census add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& ca
       }
     }
     if (!found) {
-      census.not_found.push_back(row.page);
+      counts.not_found.push_back(row.page);
       row.placeholder = true;
       placeholder_needed = true;
     } else if (store_thumbnail(cat, name, bytes)) {
-      ++census.added;
+      ++counts.added;
     } else {
-      ++census.already_there;
+      ++counts.already_there;
     }
   }
 
@@ -110,5 +110,5 @@ thumbnail_census add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& ca
                     std::string_view(reinterpret_cast<const char*>(k_placeholder_jpeg),
                                      sizeof k_placeholder_jpeg));
   }
-  return census;
+  return counts;
 }

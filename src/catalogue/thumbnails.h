@@ -13,7 +13,7 @@
 
 #include "catalogue/rows.h"
 
-struct thumbnail_census {
+struct thumbnail_counts {
   int added = 0;
   int already_there = 0;
   std::vector<std::string> not_found;  // the pages whose thumbnail is nowhere, by name
@@ -50,6 +50,6 @@ bool store_carried_thumbnail(cat_folder& cat, const std::string& image_name,
 // file, creating cat/ when needed; marks the rows whose thumbnail is not found to show the
 // placeholder, and writes that once. A thumbnail or the folder that cannot be written is a fatal
 // stop.
-thumbnail_census add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& cat);
+thumbnail_counts add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& cat);
 
 #endif  // MORIVANE_CATALOGUE_THUMBNAILS_H_

@@ -18,7 +18,7 @@ namespace {
 thread_local bool t_failures_deferred = false;
 
 [[noreturn]] void stop(std::FILE* stream, const char* message, int status) {
-  pay_owed();
+  finish_pending_write();
   erase_progress();
   write_console(stream, to_crlf(message));
   sleep_ms(k_stop_pause_ms);
@@ -29,7 +29,7 @@ thread_local bool t_failures_deferred = false;
 // stands with its CR LF, without conversion.
 [[noreturn]] void stop_out_of_memory() {
   if (t_failures_deferred) throw std::bad_alloc();
-  pay_owed();
+  finish_pending_write();
   erase_progress();
   const std::string_view message = k_alloc_failed;
   std::fwrite(message.data(), 1, message.size() - 1, stderr);  // all but its LF

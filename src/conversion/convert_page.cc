@@ -26,10 +26,10 @@
 
 namespace {
 
-// A stop before the page's name is written: the previous page's flags, owed still, go out first,
+// A stop before the page's name is written: the previous page's flags, pending still, go out first,
 // as they would have on their own.
 [[noreturn]] void stop_with_log(run_log& log, const char* message) {
-  if (!log.owed.empty()) append_to_log(log, "");
+  if (!log.pending.empty()) append_to_log(log, "");
   fatal_stop(message);
 }
 
@@ -78,13 +78,13 @@ void convert_page(const std::string& page_name, const page_turn& turn, run_log& 
   std::string row_name = split_file_name(page_name).base + ".txt";
   const std::string row = to_crlf(page_row(forms.link, *reading));
   const std::string flags = to_crlf(format_flags(reading->result));
-  // The row file and the flags it is owed are one span: an interrupt between the two would leave
+  // The row file and its pending flags are one span: an interrupt between the two would leave
   // the row file's record without its flags.
   hold_interrupts();
   store_unique_file(row_name, row, k_row_failed);
 
   // The flags go out with the next page's name (or when the log is closed); an interrupt or a stop
   // before that writes them first.
-  owe_to_log(log, flags);
+  append_pending(log, flags);
   release_interrupts();
 }

@@ -10,8 +10,8 @@
 #include "conversion/run_log.h"
 
 // Converts the page `page_name` (the name the system holds) and appends its record to `log`, its
-// flags owed until the next piece (owe_to_log). `turn` says whether it was read ahead or is to be
-// read here. Every failure is a fatal stop.
+// flags pending until the next piece (append_pending). `turn` says whether it was read ahead or is
+// to be read here. Every failure is a fatal stop.
 void convert_page(const std::string& page_name, const page_turn& turn, run_log& log);
 
 // The row of a page from its reading, LF-terminated: `link` is the page name's link form

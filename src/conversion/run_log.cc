@@ -17,44 +17,45 @@ run_log open_run_log() {
 }
 
 void append_to_log(run_log& log, std::string_view bytes) {
-  // The owed bytes and the new ones go out as one piece, joined in the owed bytes' own string,
-  // whose capacity serves every page.
-  const std::size_t owed = log.owed.size();
-  std::string& piece = log.owed;
+  // The pending bytes and the new ones go out as one piece, joined in the pending bytes' own
+  // string, whose capacity serves every page.
+  const std::size_t pending = log.pending.size();
+  std::string& piece = log.pending;
   piece += bytes;
   // An interrupt waits for the piece to be in the log, or cut back off.
   hold_interrupts();
   const std::size_t written = std::fwrite(piece.data(), 1, piece.size(), log.file);
   if (written != piece.size() || std::fflush(log.file) != 0) {
     // A partly written piece may be on disk: the log goes back to its last whole name or record.
-    // The owed part stays when it went out whole; when it did not (a system that writes all of a
+    // The pending part stays when it went out whole; when it did not (a system that writes all of a
     // piece or nothing), it is written again on its own, as it would have been without the join.
-    forget_owed();
-    const std::uint64_t keep = log.end + (written >= owed ? owed : 0);
-    if (cut_file(log.file, keep) && written < owed &&
+    drop_pending_write();
+    const std::uint64_t keep = log.end + (written >= pending ? pending : 0);
+    if (cut_file(log.file, keep) && written < pending &&
         std::fseek(log.file, static_cast<long>(keep), SEEK_SET) == 0 &&
-        (std::fwrite(piece.data(), 1, owed, log.file) != owed || std::fflush(log.file) != 0)) {
+        (std::fwrite(piece.data(), 1, pending, log.file) != pending ||
+         std::fflush(log.file) != 0)) {
       (void)cut_file(log.file, keep);
     }
     release_interrupts();
     fatal_stop(k_log_failed);
   }
-  forget_owed();
+  drop_pending_write();
   release_interrupts();
   log.end += piece.size();
   piece.clear();
 }
 
-void owe_to_log(run_log& log, std::string_view bytes) {
-  if (!log.owed.empty() || !owe_to_file(log.file, log.end, bytes)) {
+void append_pending(run_log& log, std::string_view bytes) {
+  if (!log.pending.empty() || !set_pending_write(log.file, log.end, bytes)) {
     append_to_log(log, bytes);
     return;
   }
-  log.owed = bytes;
+  log.pending = bytes;
 }
 
 void close_run_log(run_log& log) {
-  if (!log.owed.empty()) append_to_log(log, "");
+  if (!log.pending.empty()) append_to_log(log, "");
   const bool closed = std::fclose(log.file) == 0;
   log.file = nullptr;
   if (!closed) fatal_stop(k_log_failed);

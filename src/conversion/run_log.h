@@ -13,7 +13,7 @@ struct run_log {
   std::string name;
   std::FILE* file = nullptr;  // unbuffered: a piece is in the file when append_to_log returns
   std::uint64_t end = 0;      // the size of the file's whole records and names
-  std::string owed;           // bytes that go out with the next piece (owe_to_log)
+  std::string pending;        // bytes that go out with the next piece (append_pending)
 };
 
 // Creates the log under the first free name of log.csv, log_0001.csv, ... and writes its header.
@@ -25,11 +25,11 @@ run_log open_run_log();
 void append_to_log(run_log& log, std::string_view bytes);
 
 // Appends `bytes` to the log in the same write as the next piece, where the platform can see to
-// it that any stop still writes them first (owe_to_file); otherwise at once.
-void owe_to_log(run_log& log, std::string_view bytes);
+// it that any stop still writes them first (set_pending_write); otherwise at once.
+void append_pending(run_log& log, std::string_view bytes);
 
-// Writes what the log is owed and closes it at the end of the run; a failure is a fatal stop with
-// the log's message.
+// Writes the log's pending bytes and closes it at the end of the run; a failure is a fatal stop
+// with the log's message.
 void close_run_log(run_log& log);
 
 #endif  // MORIVANE_CONVERSION_RUN_LOG_H_

@@ -152,14 +152,14 @@ volatile std::sig_atomic_t g_partial = 0;
 volatile std::sig_atomic_t g_holding = 0;
 volatile std::sig_atomic_t g_waiting_signal = 0;
 
-// What an interrupt does: the half-written file goes, the owed bytes are written, and the signal's
-// own default then ends the process, as if no handler had been there.
+// What an interrupt does: the half-written file goes, the pending write is finished, and the
+// signal's own default then ends the process, as if no handler had been there.
 void end_interrupted(int signal_number) {
   if (g_partial != 0) {
     std::atomic_signal_fence(std::memory_order_acquire);
     unlink(g_partial_name);
   }
-  pay_owed();
+  finish_pending_write();
   std::signal(signal_number, SIG_DFL);
   raise(signal_number);
 }
@@ -261,15 +261,15 @@ create_outcome create_under_its_name(const std::string& name, std::string_view b
   return written && closed ? create_outcome::created : create_outcome::failed;
 }
 
-// --- Bytes owed to a file ---
+// --- A pending write ---
 
 // What a stop of any kind is to append to the file first, kept in fixed storage: the interrupt
 // handler may call nothing that allocates.
-char g_owed[64];
-std::size_t g_owed_size = 0;
-int g_owed_fd = -1;
-off_t g_owed_at = 0;
-volatile std::sig_atomic_t g_owing = 0;
+char g_pending[64];
+std::size_t g_pending_size = 0;
+int g_pending_fd = -1;
+off_t g_pending_at = 0;
+volatile std::sig_atomic_t g_is_pending = 0;
 
 // --- Console ---
 
@@ -535,31 +535,31 @@ bool cut_file(std::FILE* file, std::uint64_t size) {
   return ftruncate(fileno(file), static_cast<off_t>(size)) == 0;
 }
 
-bool owe_to_file(std::FILE* file, std::uint64_t size, std::string_view bytes) {
-  if (bytes.size() > sizeof g_owed) return false;
-  g_owing = 0;
+bool set_pending_write(std::FILE* file, std::uint64_t size, std::string_view bytes) {
+  if (bytes.size() > sizeof g_pending) return false;
+  g_is_pending = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  std::memcpy(g_owed, bytes.data(), bytes.size());
-  g_owed_size = bytes.size();
-  g_owed_fd = fileno(file);
-  g_owed_at = static_cast<off_t>(size);
+  std::memcpy(g_pending, bytes.data(), bytes.size());
+  g_pending_size = bytes.size();
+  g_pending_fd = fileno(file);
+  g_pending_at = static_cast<off_t>(size);
   std::atomic_signal_fence(std::memory_order_release);
-  g_owing = 1;
+  g_is_pending = 1;
   return true;
 }
 
-void forget_owed() { g_owing = 0; }
+void drop_pending_write() { g_is_pending = 0; }
 
-// The size test makes this safe at any point of the main thread: if the write that pays the debt
-// in the normal way has been made already, the file is longer and nothing is added.
-void pay_owed() {
-  if (g_owing == 0) return;
-  g_owing = 0;
+// The size test makes this safe at any point of the main thread: if the write that carries the
+// pending bytes in the normal way has been made already, the file is longer and nothing is added.
+void finish_pending_write() {
+  if (g_is_pending == 0) return;
+  g_is_pending = 0;
   std::atomic_signal_fence(std::memory_order_acquire);
   struct stat info {};
-  if (fstat(g_owed_fd, &info) != 0 || info.st_size != g_owed_at) return;
-  if (!write_all(g_owed_fd, std::string_view(g_owed, g_owed_size))) {
-    (void)ftruncate(g_owed_fd, g_owed_at);
+  if (fstat(g_pending_fd, &info) != 0 || info.st_size != g_pending_at) return;
+  if (!write_all(g_pending_fd, std::string_view(g_pending, g_pending_size))) {
+    (void)ftruncate(g_pending_fd, g_pending_at);
   }
 }
 

@@ -202,11 +202,11 @@ volatile LONG g_work = k_idle;
 // Windows' own status for a process ended by Ctrl+C.
 constexpr UINT k_interrupted_status = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 
-// Ends the process at once, as the system's own handling of the event would: the owed bytes are
+// Ends the process at once, as the system's own handling of the event would: the pending write is
 // written first. TerminateProcess, not ExitProcess: the main thread or a worker may hold a lock of
 // the C runtime's that its exit would wait for.
 [[noreturn]] void end_interrupted() {
-  pay_owed();
+  finish_pending_write();
   TerminateProcess(GetCurrentProcess(), k_interrupted_status);
   for (;;) Sleep(INFINITE);
 }
@@ -217,13 +217,13 @@ BOOL WINAPI on_console_event(DWORD /*event*/) {
   for (;;) Sleep(INFINITE);
 }
 
-// The bytes owed to the log, for any end of the process to write first (see owe_to_file); the
+// The log's pending write, for any end of the process to finish first (see set_pending_write); the
 // handle and its size are taken on the main thread, so that the handler needs no C runtime call.
-char g_owed[64];
-DWORD g_owed_size = 0;
-HANDLE g_owed_file = INVALID_HANDLE_VALUE;
-LONGLONG g_owed_at = 0;
-volatile LONG g_owing = 0;
+char g_pending[64];
+DWORD g_pending_size = 0;
+HANDLE g_pending_file = INVALID_HANDLE_VALUE;
+LONGLONG g_pending_at = 0;
+volatile LONG g_is_pending = 0;
 
 bool write_all(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -434,37 +434,40 @@ bool cut_file(std::FILE* file, std::uint64_t size) {
   return _chsize_s(_fileno(file), static_cast<__int64>(size)) == 0;
 }
 
-bool owe_to_file(std::FILE* file, std::uint64_t size, std::string_view bytes) {
-  if (bytes.size() > sizeof g_owed) return false;
-  // The handler may pay the debt whenever the main thread is not at file work: setting it is.
+bool set_pending_write(std::FILE* file, std::uint64_t size, std::string_view bytes) {
+  if (bytes.size() > sizeof g_pending) return false;
+  // The handler may finish the write whenever the main thread is not at file work: setting it is.
   hold_interrupts();
-  InterlockedExchange(&g_owing, 0);
-  std::memcpy(g_owed, bytes.data(), bytes.size());
-  g_owed_size = static_cast<DWORD>(bytes.size());
+  InterlockedExchange(&g_is_pending, 0);
+  std::memcpy(g_pending, bytes.data(), bytes.size());
+  g_pending_size = static_cast<DWORD>(bytes.size());
   // NOLINTNEXTLINE(performance-no-int-to-ptr): _get_osfhandle's documented way to a handle
-  g_owed_file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-  g_owed_at = static_cast<LONGLONG>(size);
-  InterlockedExchange(&g_owing, 1);
+  g_pending_file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  g_pending_at = static_cast<LONGLONG>(size);
+  InterlockedExchange(&g_is_pending, 1);
   release_interrupts();
-  return g_owed_file != INVALID_HANDLE_VALUE;
+  return g_pending_file != INVALID_HANDLE_VALUE;
 }
 
-void forget_owed() { InterlockedExchange(&g_owing, 0); }
+void drop_pending_write() { InterlockedExchange(&g_is_pending, 0); }
 
-// Whoever takes the debt first pays it, the main thread at a stop or the console's handler: the
-// size test makes it safe after the debt's own write has been made, which leaves the file longer.
-void pay_owed() {
-  if (InterlockedExchange(&g_owing, 0) == 0) return;
+// Whoever takes the pending write first finishes it, the main thread at a stop or the console's
+// handler: the size test makes it safe after the bytes went out in the normal way, which leaves
+// the file longer.
+void finish_pending_write() {
+  if (InterlockedExchange(&g_is_pending, 0) == 0) return;
   LARGE_INTEGER file_size{};
-  if (GetFileSizeEx(g_owed_file, &file_size) == 0 || file_size.QuadPart != g_owed_at) return;
+  if (GetFileSizeEx(g_pending_file, &file_size) == 0 || file_size.QuadPart != g_pending_at) return;
   OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(g_owed_at & 0xffffffff);
-  at.OffsetHigh = static_cast<DWORD>(g_owed_at >> 32);
+  at.Offset = static_cast<DWORD>(g_pending_at & 0xffffffff);
+  at.OffsetHigh = static_cast<DWORD>(g_pending_at >> 32);
   DWORD written = 0;
-  if (WriteFile(g_owed_file, g_owed, g_owed_size, &written, &at) == 0 || written != g_owed_size) {
+  if (WriteFile(g_pending_file, g_pending, g_pending_size, &written, &at) == 0 ||
+      written != g_pending_size) {
     LARGE_INTEGER back{};
-    back.QuadPart = g_owed_at;
-    if (SetFilePointerEx(g_owed_file, back, nullptr, FILE_BEGIN) != 0) SetEndOfFile(g_owed_file);
+    back.QuadPart = g_pending_at;
+    if (SetFilePointerEx(g_pending_file, back, nullptr, FILE_BEGIN) != 0)
+      SetEndOfFile(g_pending_file);
   }
 }
 

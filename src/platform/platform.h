@@ -130,19 +130,21 @@ bool cut_file(std::FILE* file, std::uint64_t size);
 // converts back to itself, so "é" never becomes "e" nor "¥" a backslash.
 bool shift_jis_form(std::string_view utf8, std::string& out);
 
-// Bytes a file is owed: written later, joined to the next piece, but appended by any stop before
-// the process ends (a fatal stop through pay_owed, an interrupt by its handler), provided the
+// A pending write: bytes for the end of a file, written later, joined to the next piece, but
+// appended by any stop before the process ends (a fatal stop through finish_pending_write, an
+// interrupt by its handler), provided the
 // file is still `size` bytes long then. This is how the log's flags of one page go out in the same
 // write as the next page's name, one system call a page fewer, while an interrupt still finds the
-// log ending in its last page's whole record. False when nothing can be owed (bytes longer than a
-// few dozen): the caller then writes them at once.
-bool owe_to_file(std::FILE* file, std::uint64_t size, std::string_view bytes);
+// log ending in its last page's whole record. False when no write can be pending (bytes longer than
+// a few dozen): the caller then writes them at once.
+bool set_pending_write(std::FILE* file, std::uint64_t size, std::string_view bytes);
 
-// The debt paid by the caller's own write, or to be forgotten before it cuts the file back.
-void forget_owed();
+// The pending bytes went out with the caller's own write, or are to be forgotten before it cuts
+// the file back.
+void drop_pending_write();
 
-// Appends the owed bytes now, if any; cut back off again when they cannot all be written.
-void pay_owed();
+// Appends the pending bytes now, if any; cut back off again when they cannot all be written.
+void finish_pending_write();
 
 // Called first on every thread but the main one: an interrupt is then always taken by the main
 // thread, which is the one that knows what is half-done.
@@ -150,9 +152,9 @@ void keep_interrupts_off_this_thread();
 
 // A span of the main thread's file work that an interrupt must not cut in two: one that comes
 // meanwhile (Ctrl+C, SIGINT, SIGTERM, SIGHUP) waits until the span is released and then ends the
-// process as it would have, the row file being written removed and the log's owed bytes written.
-// Spans nest; only the main thread holds them. Outside a span an interrupt acts at once. On
-// Windows an interrupt ends the process with status 0xC000013A, as Windows' own handling does.
+// process as it would have, the row file being written removed and the log's pending write
+// finished. Spans nest; only the main thread holds them. Outside a span an interrupt acts at once.
+// On Windows an interrupt ends the process with status 0xC000013A, as Windows' own handling does.
 void hold_interrupts();
 void release_interrupts();
 

@@ -611,9 +611,9 @@ TEST_P(interruption, in_the_middle_of_a_run) {
     EXPECT_EQ(rest, name);
     const std::string row_name = name.substr(0, 6) + ".txt";
     if (found.contains(row_name)) {
-      // The page's flags are owed from its row file on, and an interrupt that can be caught pays
-      // them: a name without flags beside its whole row file is a lost record. Only SIGKILL,
-      // which nothing can catch, leaves them unpaid.
+      // The page's flags are pending from its row file on, and an interrupt that can be caught
+      // writes them: a name without flags beside its whole row file is a lost record. Only
+      // SIGKILL, which nothing can catch, leaves them out.
       EXPECT_EQ(signal_number, SIGKILL)
           << row_name << " is there, but its record lost its flags: " << visible(rest);
       EXPECT_EQ(describe(found[row_name]), visible(row(name, k_image, "first"))) << row_name;

@@ -302,9 +302,37 @@ const std::string k_div_thre_page =
     "<span class=\"cno\">No.1350000002</span><blockquote class=\"x\">ok</blockquote></td></tr>"
     "</table>\n</div></body></html>\n";
 
-// `html` as a browser's one-file save writes it: one text/html part, quoted-printable, its lines
-// broken every 60 characters by soft line breaks, so that they fall inside names and words.
-std::string mhtml_archive(const std::string& html, const std::string& address) {
+// `bytes` in base64, in lines of 76 characters, each ended by CR LF, as mail and archives carry it.
+std::string base64_lines(const std::string& bytes) {
+  static constexpr char k_alphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string encoded;
+  for (std::size_t at = 0; at < bytes.size(); at += 3) {
+    std::uint32_t group = static_cast<unsigned char>(bytes[at]) << 16;
+    if (at + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[at + 1]) << 8;
+    if (at + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[at + 2]);
+    encoded += k_alphabet[(group >> 18) & 63];
+    encoded += k_alphabet[(group >> 12) & 63];
+    encoded += at + 1 < bytes.size() ? k_alphabet[(group >> 6) & 63] : '=';
+    encoded += at + 2 < bytes.size() ? k_alphabet[group & 63] : '=';
+  }
+  std::string lines;
+  for (std::size_t at = 0; at < encoded.size(); at += 76) lines += encoded.substr(at, 76) + "\r\n";
+  return lines;
+}
+
+// A file an archive holds beside its page: its type, its address and its bytes.
+struct archive_part {
+  std::string type;
+  std::string location;
+  std::string bytes;
+};
+
+// `html` as a browser's one-file save writes it: the page in a text/html part, quoted-printable,
+// its lines broken every 60 characters by soft line breaks, so that they fall inside names and
+// words; then the files it showed, in base64.
+std::string mhtml_archive(const std::string& html, const std::string& address,
+                          const std::vector<archive_part>& files = {}) {
   std::string encoded;
   std::size_t column = 0;
   for (const char c : html) {
@@ -323,12 +351,46 @@ std::string mhtml_archive(const std::string& html, const std::string& address) {
     encoded += piece;
     column += std::strlen(piece);
   }
-  return "From: <Saved by Blink>\r\nSnapshot-Content-Location: " + address +
-         "\r\nSubject: x\r\nMIME-Version: 1.0\r\nContent-Type: multipart/related;\r\n"
-         "\ttype=\"text/html\";\r\n\tboundary=\"----B\"\r\n\r\n------B\r\n"
-         "Content-Type: text/html\r\nContent-Transfer-Encoding: quoted-printable\r\n"
-         "Content-Location: " +
-         address + "\r\n\r\n" + encoded + "\r\n------B--\r\n";
+  std::string archive =
+      "From: <Saved by Blink>\r\nSnapshot-Content-Location: " + address +
+      "\r\nSubject: x\r\nMIME-Version: 1.0\r\nContent-Type: multipart/related;\r\n"
+      "\ttype=\"text/html\";\r\n\tboundary=\"----B\"\r\n\r\n------B\r\n"
+      "Content-Type: text/html\r\nContent-ID: <frame-0A1B@mhtml.blink>\r\n"
+      "Content-Transfer-Encoding: quoted-printable\r\nContent-Location: " +
+      address + "\r\n\r\n" + encoded + "\r\n";
+  for (const archive_part& file : files) {
+    archive += "------B\r\nContent-Type: " + file.type +
+               "\r\nContent-Transfer-Encoding: base64\r\nContent-Location: " + file.location +
+               "\r\n\r\n" + base64_lines(file.bytes);
+  }
+  return archive + "------B--\r\n";
+}
+
+// `html` (Shift-JIS) as the older Windows browser saved a page as one file: CR LF, a preamble, the
+// page in base64 under a Shift-JIS charset in its part's folded header, then its thumbnail.
+std::string older_archive(const std::string& html, const std::string& address,
+                          const archive_part& file) {
+  const std::string boundary = "----=_NextPart_000_0000_01D9A2B3.C4D5E6F0";
+  return "From: <Saved by Windows Internet Explorer 8>\r\nSubject: x\r\n"
+         "Date: Tue, 1 Jan 2008 09:30:00 +0900\r\nMIME-Version: 1.0\r\n"
+         "Content-Type: multipart/related;\r\n\ttype=\"text/html\";\r\n\tboundary=\"" +
+         boundary +
+         "\"\r\nX-MimeOLE: Produced By Microsoft MimeOLE V6.00.2900.5512\r\n\r\n"
+         "This is a multi-part message in MIME format.\r\n\r\n--" +
+         boundary + "\r\nContent-Type: text/html;\r\n\tcharset=\"shift_jis\"\r\n" +
+         "Content-Transfer-Encoding: base64\r\nContent-Location: " + address + "\r\n\r\n" +
+         base64_lines(html) + "\r\n--" + boundary + "\r\nContent-Type: " + file.type +
+         "\r\nContent-Transfer-Encoding: base64\r\nContent-Location: " + file.location +
+         "\r\n\r\n" + base64_lines(file.bytes) + "\r\n--" + boundary + "--\r\n";
+}
+
+// `page` with every `from` in it made `to`.
+std::string replaced(std::string page, const std::string& from, const std::string& to) {
+  for (std::size_t at = page.find(from); at != std::string::npos;
+       at = page.find(from, at + to.size())) {
+    page.replace(at, from.size(), to);
+  }
+  return page;
 }
 
 std::vector<e2e_case> facts_cases() {
@@ -802,6 +864,237 @@ std::vector<e2e_case> page_cases() {
   return cases;
 }
 
+// Pages saved as one file carry their thumbnails inside: an MHTML archive as a part, a single-file
+// HTML save as a data: URI in the opening post's <img>. The pages are those of facts_cases, their
+// thumbnails' addresses as each kind of save writes them.
+const std::string k_old_address = "http://may.2chan.net/b/res/12345.htm";
+const std::string k_old_thumb = "http://may.2chan.net/b/thumb/1199145600123s.jpg";
+const std::string k_new_address = "https://img.2chan.net/b/res/1350000000.htm";
+const std::string k_new_thumb = "https://img.2chan.net/b/thumb/1762577000000s.jpg";
+
+// The old table page with its thumbnail at `src`.
+std::string old_page_showing(const std::string& src) {
+  return replaced(old_table_page(), "old_files/1199145600123s.jpg", src);
+}
+
+// The div.thre page with its thumbnail at `src`, its image name `image`.
+std::string new_page_showing(const std::string& src, const std::string& image = "1762577000000") {
+  return replaced(replaced(k_div_thre_page, "new_files/1762577000000s.jpg", src), "1762577000000",
+                  image);
+}
+
+// As a single-file HTML save writes a page: a comment with its address at the top, a style sheet
+// with an image of its own, the opening post's thumbnail in a data: URI.
+std::string single_file_page(const std::string& thumbnail, const std::string& type,
+                             const std::string& image) {
+  std::string data = base64_lines(thumbnail);
+  data = replaced(data, "\r\n", "");
+  const std::string page = new_page_showing("data:" + type + ";base64," + data, image);
+  return replaced(page, "<!DOCTYPE html><html lang=\"ja\"><head>",
+                  "<!DOCTYPE html> <html lang=\"ja\"><!--\n Page saved with SingleFile \n url: " +
+                      k_new_address +
+                      " \n saved date: Sat Nov 08 2025 13:50:00 GMT+0900\n--><head>"
+                      "<style>body{background:url(data:image/jpeg;base64,/9j/4AAQ)}</style>");
+}
+
+const std::string k_png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
+
+const std::string k_new_line = sjis("動画スレ") + "&#9829;";
+
+// The facts the two pages show.
+const shown k_old_facts = {.replies = "3", .board = "may.2chan.net/b", .thread = "12345"};
+const shown k_new_facts = {
+    .replies = "2", .board = "img.2chan.net/b", .thread = "1350000000", .video = true};
+
+std::vector<e2e_case> one_file_cases() {
+  std::vector<e2e_case> cases;
+  {
+    // As Chromium saves: absolute addresses in the page, a style sheet and another post's
+    // thumbnail before the opening post's. The old page has a row file, which wins for the row;
+    // its thumbnail still comes out of its archive.
+    const std::string edited = row("old.mhtml", "1199145600123", "edited");
+    const std::vector<entry> before = {
+        {"htm", k_dir},
+        {"htm/video.mhtml",
+         mhtml_archive(new_page_showing(k_new_thumb), k_new_address,
+                       {{"text/css", "https://img.2chan.net/b/futaba.css", "body { color: red }"},
+                        {"image/jpeg", "https://img.2chan.net/b/thumb/1762577000009s.jpg",
+                         jpeg("another post's")},
+                        {"image/jpeg", k_new_thumb, jpeg("video thumbnail")}})},
+        {"htm/old.mhtml", mhtml_archive(old_page_showing(k_old_thumb), k_old_address,
+                                        {{"image/jpeg", k_old_thumb, jpeg("old thumbnail")}})},
+        {"htm/old.txt", edited}};
+    const std::vector<entry> after = plus(
+        before, {{"catalogue.htm",
+                  page_with({entry_of(row("video.mhtml", "1762577000000", k_new_line), k_new_facts),
+                             entry_of(edited, k_old_facts)})},
+                 {"cat", k_dir},
+                 {"cat/1762577000000c.jpg", jpeg("video thumbnail")},
+                 {"cat/1199145600123c.jpg", jpeg("old thumbnail")}});
+    cases.push_back({.what = "MHTML pages as Chromium saves them give their thumbnails' parts",
+                     .before = before,
+                     .input = "\n",
+                     .out = success({.rows = 1, .made = 1, .added = 2}),
+                     .status = 0,
+                     .after = after});
+    cases.push_back({.what = "a second run over MHTML pages copies nothing",
+                     .before = after,
+                     .input = "\n",
+                     .out = success({.rows = 1, .made = 1, .there = 2}),
+                     .status = 0,
+                     .after = after});
+  }
+  {
+    // As the older Windows browser saved: CR LF, a base64 page under a Shift-JIS charset, the
+    // thumbnail's address relative in the page and absolute in its part.
+    const std::vector<entry> before = {
+        {"htm", k_dir},
+        {"htm/old.mht", older_archive(old_page_showing("../thumb/1199145600123s.jpg"),
+                                      k_old_address, {"image/jpeg", k_old_thumb, jpeg("mht")})}};
+    cases.push_back(
+        {.what = "an MHT page of the older browser gives its thumbnail's part",
+         .before = before,
+         .input = "\n",
+         .out = success({.made = 1, .added = 1}),
+         .status = 0,
+         .after =
+             plus(before, {{"catalogue.htm",
+                            page_with({entry_of(row("old.mht", "1199145600123", sjis("あけおめ")),
+                                                k_old_facts)})},
+                           {"cat", k_dir},
+                           {"cat/1199145600123c.jpg", jpeg("mht")}})});
+  }
+  {
+    // Single-file HTML: the data: URI of the opening post's <img> is decoded and copied; one whose
+    // image is a PNG is refused as a copied one is, and its page named.
+    const std::vector<entry> before = {
+        {"htm", k_dir},
+        {"htm/single.html", single_file_page(jpeg("single"), "image/jpeg", "1762577000000")},
+        {"htm/png.html", single_file_page(k_png, "image/png", "1762577000111")}};
+    cases.push_back(
+        {.what = "single-file HTML gives its data: JPEG, and a data: PNG is refused and named",
+         .before = before,
+         .input = "\n",
+         .out = success({.made = 2, .added = 1, .missing = {"png.html"}}),
+         .status = 0,
+         .after = plus(
+             before,
+             {{"catalogue.htm",
+               page_with({entry_of(row("png.html", "1762577000111", k_new_line),
+                                   {.placeholder = true,
+                                    .replies = "2",
+                                    .board = "img.2chan.net/b",
+                                    .thread = "1350000000",
+                                    .video = true}),
+                          entry_of(row("single.html", "1762577000000", k_new_line), k_new_facts)})},
+              {"cat", k_dir},
+              {"cat/1762577000000c.jpg", jpeg("single")},
+              {"cat/c.jpg", k_placeholder}})});
+  }
+  {
+    // A thumbnail loaded lazily and never fetched is not in the archive: not found, the page
+    // named and the placeholder shown. Another such page has it in htm/thumb/, an archiver's.
+    const std::string kept_thumb = "https://img.2chan.net/b/thumb/1762577000222s.jpg";
+    const std::vector<entry> before = {
+        {"htm", k_dir},
+        {"htm/lazy.mhtml",
+         mhtml_archive(old_page_showing(k_old_thumb), k_old_address,
+                       {{"image/jpeg", "http://may.2chan.net/b/thumb/1199145600124s.jpg",
+                         jpeg("a reply's")}})},
+        {"htm/kept.mhtml",
+         mhtml_archive(new_page_showing(kept_thumb, "1762577000222"), k_new_address)},
+        {"htm/thumb", k_dir},
+        {"htm/thumb/1762577000222s.jpg", jpeg("archiver's")}};
+    cases.push_back(
+        {.what = "an MHTML page without its thumbnail's part shows the placeholder",
+         .before = before,
+         .input = "\n",
+         .out = success({.made = 2, .added = 1, .missing = {"lazy.mhtml"}}),
+         .status = 0,
+         .after = plus(
+             before,
+             {{"catalogue.htm",
+               page_with({entry_of(row("kept.mhtml", "1762577000222", k_new_line), k_new_facts),
+                          entry_of(row("lazy.mhtml", "1199145600123", sjis("あけおめ")),
+                                   {.placeholder = true,
+                                    .replies = "3",
+                                    .board = "may.2chan.net/b",
+                                    .thread = "12345"})})},
+              {"cat", k_dir},
+              {"cat/1762577000222c.jpg", jpeg("archiver's")},
+              {"cat/c.jpg", k_placeholder}})});
+  }
+  {
+    // Archives past the size up to which pages are read whole, read as far as their rows need:
+    // one is read on to its thumbnail's part, after 8 MiB of another image; the other's lies
+    // past the 16 MiB it is read on by, and is not found. Their replies are left out. Built only
+    // when the case runs.
+    e2e_case big{
+        .what = "an archive past the limit is read on to its thumbnail's part, so far",
+        .before = {{"htm", k_dir}},
+        .input = "\n",
+        .out = success({.made = 2, .added = 1, .missing = {"far.mhtml"}}),
+        .status = 0,
+        .after =
+            {{"htm", k_dir},
+             {"catalogue.htm",
+              page_with(
+                  {entry_of(row("big.mhtml", "1762577000000", k_new_line),
+                            {.board = "img.2chan.net/b", .thread = "1350000000", .video = true}),
+                   entry_of(
+                       row("far.mhtml", "1199145600123", sjis("あけおめ")),
+                       {.placeholder = true, .board = "may.2chan.net/b", .thread = "12345"})})},
+             {"cat", k_dir},
+             {"cat/1762577000000c.jpg", jpeg("big")},
+             {"cat/c.jpg", k_placeholder}},
+        .complete = [](e2e_case& c) {
+          const std::string mebibyte(std::size_t{1} << 20, 'x');
+          std::string eight;
+          std::string thirteen;
+          for (int i = 0; i < 8; ++i) eight += mebibyte;
+          for (int i = 0; i < 13; ++i) thirteen += mebibyte;
+          const std::vector<entry> pages = {
+              {"htm/big.mhtml",
+               mhtml_archive(new_page_showing(k_new_thumb), k_new_address,
+                             {{"image/jpeg", "https://img.2chan.net/b/src/1.jpg", jpeg(eight)},
+                              {"image/jpeg", k_new_thumb, jpeg("big")},
+                              {"image/jpeg", "https://img.2chan.net/b/src/2.jpg", jpeg(eight)}})},
+              {"htm/far.mhtml",
+               mhtml_archive(old_page_showing(k_old_thumb), k_old_address,
+                             {{"image/jpeg", "http://may.2chan.net/b/src/1.jpg", jpeg(thirteen)},
+                              {"image/jpeg", k_old_thumb, jpeg("far")}})}};
+          for (const entry& e : pages) {
+            c.before.push_back(e);
+            c.after.push_back(e);
+            c.modified.emplace_back(e.name, k_saved_seconds);
+          }
+        }};
+    cases.push_back(big);
+  }
+  {
+    // SIGINT the instant the thumbnail out of an archive is created, empty, under its name
+    // (unnamed files refused, as on macOS): it goes again, as a copied one does.
+    const std::vector<entry> before = {
+        {"htm", k_dir},
+        {"htm/old.mhtml", mhtml_archive(old_page_showing(k_old_thumb), k_old_address,
+                                        {{"image/jpeg", k_old_thumb, jpeg("old thumbnail")}})}};
+    cases.push_back(
+        {.what = "an interrupt right after a thumbnail out of an archive is created leaves none",
+         .before = before,
+         .input = "\n",
+         .out = "",
+         .status = -1,
+         .after = plus(before, {{"cat", k_dir}}),
+         .platforms = runs_on::posix,
+         .posix_only_because = "a preloaded library takes the program's open()",
+         .signal = SIGINT,
+         .run = {.environment = {"LD_PRELOAD=" MORIVANE_SHIM_PATH,
+                                 "MORIVANE_SHIM_NO_UNNAMED_FILES=1",
+                                 "MORIVANE_SHIM_INTERRUPT_AFTER_CREATE=c.jpg"}}});
+  }
+  return cases;
+}
+
 // Ctrl+C while the thumbnails are copied (SIGINT; Wine makes it the console's Ctrl+C for the .exe,
 // which then ends with 0xC000013A): every thumbnail in cat/ is whole, never an empty or partial
 // file that every later run would count as there.
@@ -869,3 +1162,4 @@ MORIVANE_E2E_CASES(rows, dated(rows_cases()));
 MORIVANE_E2E_CASES(facts, dated(facts_cases()));
 MORIVANE_E2E_CASES(thumbnails, dated(thumbnail_cases()));
 MORIVANE_E2E_CASES(page, dated(page_cases()));
+MORIVANE_E2E_CASES(one_file, dated(one_file_cases()));

@@ -1,0 +1,97 @@
+// Fuzz target for what the catalogue reads out of a page beside its row: the page's address, its
+// board and thread, its replies, and the thumbnail a page saved as one file carries. Every input is
+// a page (or an archive) as it comes, with the opening file named by its first 13 digits. The
+// facts keep to their forms (a board of printable ASCII, a thread of digits), an address resolved
+// against a base has no fragment and resolves to itself again, and the carried thumbnail found in
+// a prefix of an archive is the one the whole archive gives, as the catalogue reads a long archive
+// in pieces. Any broken check aborts, which libFuzzer reports as a crash.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "catalogue/page_facts.h"
+#include "text/mime.h"
+
+namespace {
+
+void check(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "page_facts: %s\n", what);
+  std::abort();
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The first run of 13 digits in the input, or a name the input does not hold.
+std::string image_name_in(std::string_view input) {
+  std::size_t run = 0;
+  for (std::size_t at = 0; at < input.size(); ++at) {
+    run = is_digit(input[at]) ? run + 1 : 0;
+    if (run == 13) return std::string(input.substr(at - 12, 13));
+  }
+  return "1234567890123";
+}
+
+void check_facts(std::string_view page, std::string_view image_name) {
+  const std::string_view head = page_head(page);
+  check(head.data() == page.data() && head.size() <= page.size(), "the head is not a prefix");
+  page_facts facts;
+  find_address(head, image_name, &facts);
+  check(std::all_of(facts.board.begin(), facts.board.end(),
+                    [](char c) { return c > ' ' && c < 0x7f; }),
+        "a board beyond printable ASCII");
+  check(std::all_of(facts.thread.begin(), facts.thread.end(), is_digit), "a thread not digits");
+  check(count_replies(page) >= -1, "replies below -1");
+}
+
+void check_resolving(std::string_view input) {
+  const std::size_t half = input.size() / 2;
+  const std::string_view base = input.substr(0, half);
+  const std::string resolved = resolve_address(base, input.substr(half));
+  check(resolved.find('#') == std::string::npos, "a fragment in a resolved address");
+  check(resolve_address(base, resolved) == resolved || resolved.find(':') == std::string::npos,
+        "an absolute address resolves to another");
+}
+
+mhtml_status carried(std::string_view file, bool whole, std::string_view image_name,
+                     std::string& bytes) {
+  mhtml_part html;
+  const mhtml_status part = mhtml_html_part(file, whole, html);
+  if (part == mhtml_status::need_more) return part;
+  return carried_thumbnail(file, whole, part == mhtml_status::found ? &html : nullptr, image_name,
+                           bytes);
+}
+
+void check_carried(std::string_view file, std::string_view image_name, bool archive) {
+  std::string whole_bytes;
+  const mhtml_status whole = carried(file, true, image_name, whole_bytes);
+  check(whole != mhtml_status::need_more, "the whole file needs more");
+  // Only an archive is asked for its thumbnail before it is read whole: a page of HTML is read
+  // past its opening post (its scan settles after the first BLOCKQUOTE) or to its end first.
+  if (!archive) return;
+  const std::size_t step = std::max<std::size_t>(1, file.size() / 24);
+  for (std::size_t size = 0; size < file.size(); size += step) {
+    std::string bytes;
+    if (carried(file.substr(0, size), false, image_name, bytes) != mhtml_status::found) continue;
+    check(whole == mhtml_status::found, "a prefix finds a thumbnail the whole file does not");
+    check(bytes == whole_bytes, "a prefix finds another thumbnail");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::string image_name = image_name_in(input);
+  check_facts(input, image_name);
+  check_resolving(input);
+  mhtml_part html;
+  const bool archive = mhtml_html_part(input, true, html) == mhtml_status::found;
+  if (archive) check_facts(html.bytes, image_name);
+  check_carried(input, image_name, archive);
+  return 0;
+}

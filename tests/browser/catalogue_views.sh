@@ -4,7 +4,9 @@
 # with full-width and half-width letters alike; each sort gives its order; the view and the sort
 # are still chosen after a reload; the thumbnails load, lazily, in boxes of their view's size; every
 # link opens its page; first lines crafted to run script run none; and the same page with scripts
-# off, or made with a head.htm without the script, is the whole list, newest first.
+# off, or made with a head.htm without the script, is the whole list, newest first. On a page of
+# 2,500 entries: 200 entries a page and only those in the document, both pagers, the filter and the
+# sorts over every page, and the folder's own tail under the table.
 #   catalogue_views.sh MORIVANE MORIVANE_CATALOGUE
 # Exits 77 (skipped) without Chromium or ImageMagick.
 set -eu
@@ -167,20 +169,27 @@ HTML
 
 sandbox=""
 [ "$(id -u)" -ne 0 ] || sandbox=--no-sandbox # chromium's sandbox refuses to run as root
-timeout 120 "$browser" --headless --disable-gpu --no-first-run --disable-background-networking \
-  --disable-component-update --disable-sync $sandbox --user-data-dir="$kit/profile" \
-  --allow-file-access-from-files --virtual-time-budget=30000 --dump-dom "file://$kit/check.htm" \
-  >"$kit/dom.html" 2>"$kit/browser.log" || {
-  cat "$kit/browser.log"
-  exit 1
+# look CHECK_PAGE SEEN: what the check page wrote between BEGIN and END, into SEEN; the browser's
+# profile (and so what the page keeps in localStorage) is the check page's folder's own.
+look() {
+  timeout 120 "$browser" --headless --disable-gpu --no-first-run --disable-background-networking \
+    --disable-component-update --disable-sync $sandbox --user-data-dir="$(dirname "$1")/profile" \
+    --allow-file-access-from-files --virtual-time-budget=30000 --dump-dom "file://$1" \
+    >"$kit/dom.html" 2>"$kit/browser.log" || {
+    cat "$kit/browser.log"
+    exit 1
+  }
+  sed -n '/^BEGIN$/,/^END$/p' "$kit/dom.html" | sed '1d;$d' |
+    sed 's/&lt;/</g; s/&gt;/>/g; s/&amp;/\&/g' >"$2" # as the DOM is written out
+  [ -s "$2" ] || { fail "the check page saw nothing:"; cat "$kit/dom.html"; exit 1; }
 }
-sed -n '/^BEGIN$/,/^END$/p' "$kit/dom.html" | sed '1d;$d' >"$kit/seen"
-[ -s "$kit/seen" ] || { fail "the check page saw nothing:"; cat "$kit/dom.html"; exit 1; }
+look "$kit/check.htm" "$kit/seen"
 
 newest="full.htm ねこ写真.htm half.htm crafted.htm text_only.htm"
+seen="$kit/seen"
 expect() { # expect KIND WHAT VALUE
   line=$(printf '%s\t%s\t%s' "$1" "$2" "$3")
-  grep -qxF "$line" "$kit/seen" || fail "$1 $2: wanted '$3', saw '$(grep -F "$(printf '%s\t%s\t' "$1" "$2")" "$kit/seen" | cut -f3)'"
+  grep -qxF "$line" "$seen" || fail "$1 $2: wanted '$3', saw '$(grep -F "$(printf '%s\t%s\t' "$1" "$2")" "$seen" | cut -f3)'"
 }
 expect OFF order "$newest"
 expect OFF controls "- -"
@@ -237,5 +246,119 @@ done <"$kit/seen"
 [ "$images" -eq $((pages * 2)) ] || fail "$images thumbnails seen in both views, for $pages pages"
 [ "$links" -eq $((pages * 2)) ] || fail "$links links for $pages pages"
 grep -q '<script>document.title' "$kit/catalogue.htm" || fail "the crafted first line is not in the catalogue"
-[ "$status" -eq 0 ] && echo "catalogue.htm: filter, sorts, views, reload, thumbnails, links and crafted lines as they should be"
+
+# Pages of entries: 2,500 threads (1.4 MB of entries, more than the browser hands the parser at
+# once, so the first page is made before the rest is in), p0000.htm the newest, first lines
+# "thread N" but for a few that hold markup or a character reference; the folder's own tail.htm,
+# with a line under the table. The script shows 200 entries a page, and only those are elements;
+# the filter and the sorts take in every entry; with scripts off the page is the whole list.
+paged="$kit/paged"
+mkdir -p "$paged/htm"
+i=0
+while [ "$i" -lt 2500 ]; do
+  case $i in
+    300) line='Tom &amp; Jerry' ;;
+    301) line='<b>bold</b> words' ;;
+    302) line='1 &lt; 2 and 3 &gt; 2' ;;
+    303) line='<font color="#789922">quoted</font>' ;;
+    *) line="thread $i" ;;
+  esac
+  printf '<a href="https://may.example.net/b/src/%s.jpg">i</a><blockquote>%s<br>rest</blockquote>' \
+    $((1718000000000 - i * 1000)) "$line" >"$paged/htm/p$(printf '%04d' "$i").htm"
+  i=$((i + 1))
+done
+printf '</table>\r\n<p id="below">under the table</p>\r\n</body>\r\n</html>\r\n' >"$paged/tail.htm"
+run "$paged" "$catalogue" '\n'
+cat >"$paged/check.htm" <<'HTML'
+<!DOCTYPE html><html><body><pre id="out">PENDING</pre>
+<iframe id="page" src="catalogue.htm" width="900" height="700"></iframe>
+<iframe id="off" src="catalogue.htm" sandbox="allow-same-origin" width="900" height="700"></iframe>
+<script>
+var frame = document.getElementById("page"), lines = [];
+function say(kind, what, value) { lines.push(kind + "\t" + what + "\t" + value); }
+function name_of(row) {
+  var href = row.querySelector("a[href]").href;
+  return decodeURIComponent(href.substring(href.lastIndexOf("/") + 1));
+}
+// The entries in the page: how many, the first and the last; the page of the pager; the count.
+function state() {
+  var doc = frame.contentDocument, rows = doc.querySelectorAll("tr.thread");
+  var pager = doc.getElementById("catalogue-pager");
+  var ends = rows.length ? name_of(rows[0]) + " " + name_of(rows[rows.length - 1]) : "-";
+  return rows.length + " " + ends + " " + (pager.hidden ? "no pager" : pager.querySelector(".page").textContent) +
+         " " + doc.getElementById("catalogue-count").textContent;
+}
+function press(which, bar) {
+  var doc = frame.contentDocument, button = doc.querySelectorAll(".pager")[bar || 0].querySelector("button[value=" + which + "]");
+  say("DISABLED", which + " " + state(), button.disabled);
+  button.click();
+}
+function type(text) {
+  var filter = frame.contentDocument.querySelector("input[type=search]");
+  filter.value = text;
+  filter.dispatchEvent(new frame.contentWindow.Event("input", {bubbles: true}));
+}
+function sort_by(value) {
+  var sort = frame.contentDocument.querySelector("select");
+  sort.value = value;
+  sort.dispatchEvent(new frame.contentWindow.Event("change", {bubbles: true}));
+}
+window.addEventListener("load", function () {
+  var doc = frame.contentDocument, off = document.getElementById("off").contentDocument;
+  var bars = doc.querySelectorAll(".pager"), table = doc.querySelector("table");
+  var below = doc.getElementById("below");
+  say("OFF", "entries", off.querySelectorAll("tr.thread").length + " " +
+      (off.getElementById("below").compareDocumentPosition(off.querySelector("table")) & 2 ? "below" : "-"));
+  say("PLACE", "pagers, table, tail", bars.length + " " +
+      (bars.length == 2 && bars[0].compareDocumentPosition(table) & 4 && table.compareDocumentPosition(bars[1]) & 4 &&
+       below && bars[1].compareDocumentPosition(below) & 4 ? "in order" : "out of order"));
+  say("PAGE", "first", state());
+  press("previous"); press("first"); press("next"); say("PAGE", "next", state());
+  press("next", 1); say("PAGE", "next below", state());
+  press("last"); say("PAGE", "last", state());
+  press("next"); press("last"); press("previous"); say("PAGE", "previous", state());
+  press("first"); say("PAGE", "first again", state());
+  var filters = ["thread 44", "thread 1", "tom & jerry", "bold words", "1 < 2 and 3 > 2", "789922", "p0007.htm", ""];
+  press("next");
+  for (var i = 0; i < filters.length; i++) { type(filters[i]); say("FILTER", filters[i], state()); }
+  sort_by("oldest"); say("SORT", "oldest", state());
+  press("last"); say("SORT", "oldest, last page", state());
+  type("thread 1"); say("BOTH", "thread 1, oldest", state());
+  type(""); sort_by("newest"); say("SORT", "newest", state());
+  document.getElementById("out").textContent = "\nBEGIN\n" + lines.join("\n") + "\nEND\n";
+});
+</script></body></html>
+HTML
+look "$paged/check.htm" "$kit/paged-seen"
+seen="$kit/paged-seen"
+expect OFF entries "2500 below"
+expect PLACE "pagers, table, tail" "2 in order"
+expect PAGE first "200 p0000.htm p0199.htm 1 / 13 2500 / 2500"
+expect PAGE next "200 p0200.htm p0399.htm 2 / 13 2500 / 2500"
+expect PAGE "next below" "200 p0400.htm p0599.htm 3 / 13 2500 / 2500"
+expect PAGE last "100 p2400.htm p2499.htm 13 / 13 2500 / 2500"
+expect PAGE previous "200 p2200.htm p2399.htm 12 / 13 2500 / 2500"
+expect PAGE "first again" "200 p0000.htm p0199.htm 1 / 13 2500 / 2500"
+expect FILTER "thread 44" "11 p0044.htm p0449.htm no pager 11 / 2500"
+expect FILTER "thread 1" "200 p0001.htm p1088.htm 1 / 6 1111 / 2500"
+expect FILTER "tom & jerry" "1 p0300.htm p0300.htm no pager 1 / 2500"
+expect FILTER "bold words" "1 p0301.htm p0301.htm no pager 1 / 2500"
+expect FILTER "1 < 2 and 3 > 2" "1 p0302.htm p0302.htm no pager 1 / 2500"
+expect FILTER 789922 "0 - no pager 0 / 2500"
+expect FILTER p0007.htm "1 p0007.htm p0007.htm no pager 1 / 2500"
+expect FILTER "" "200 p0000.htm p0199.htm 1 / 13 2500 / 2500"
+expect SORT oldest "200 p2499.htm p2300.htm 1 / 13 2500 / 2500"
+expect SORT "oldest, last page" "100 p0099.htm p0000.htm 13 / 13 2500 / 2500"
+expect BOTH "thread 1, oldest" "200 p1999.htm p1800.htm 1 / 6 1111 / 2500"
+expect SORT newest "200 p0000.htm p0199.htm 1 / 13 2500 / 2500"
+for button in "previous 200 p0000.htm p0199.htm 1 / 13 2500 / 2500	true" \
+  "first 200 p0000.htm p0199.htm 1 / 13 2500 / 2500	true" \
+  "next 200 p0000.htm p0199.htm 1 / 13 2500 / 2500	false" \
+  "next 100 p2400.htm p2499.htm 13 / 13 2500 / 2500	true" \
+  "last 100 p2400.htm p2499.htm 13 / 13 2500 / 2500	true" \
+  "previous 100 p2400.htm p2499.htm 13 / 13 2500 / 2500	false"; do
+  expect DISABLED "${button%%	*}" "${button#*	}"
+done
+
+[ "$status" -eq 0 ] && echo "catalogue.htm: filter, sorts, views, reload, thumbnails, links, crafted lines and pages as they should be"
 exit "$status"

@@ -112,12 +112,23 @@ chrome() {
     --user-data-dir="$scratch/profile" --allow-file-access-from-files "$@" 2>"$scratch/browser.log"
 }
 if [ -n "${SCREENSHOT:-}" ]; then
-  chrome --hide-scrollbars --force-device-scale-factor=1 --window-size=560,372 \
-    --screenshot="$scratch/shot.png" "file://$kit/catalogue.htm" >/dev/null || {
-    cat "$scratch/browser.log"
-    exit 1
+  # Both views side by side: the list as a first visit shows it, then the grid, chosen the way
+  # the page remembers a choice (its localStorage, kept in the browser's profile).
+  shoot() {
+    chrome --hide-scrollbars --force-device-scale-factor=1 --window-size=820,470 \
+      --screenshot="$1" "file://$kit/catalogue.htm" >/dev/null || {
+      cat "$scratch/browser.log"
+      exit 1
+    }
   }
-  "$magick" "$scratch/shot.png" -strip "$SCREENSHOT"
+  shoot "$scratch/list.png"
+  printf '<script>localStorage.setItem("morivane-catalogue-view", "grid")</script>' \
+    >"$kit/choose_grid.htm"
+  chrome --dump-dom "file://$kit/choose_grid.htm" >/dev/null
+  rm "$kit/choose_grid.htm"
+  shoot "$scratch/grid.png"
+  "$magick" "$scratch/list.png" "$scratch/grid.png" -background '#888888' -splice 4x0 +append \
+    -chop 4x0 -strip "$SCREENSHOT"
   exit 0
 fi
 

@@ -67,7 +67,7 @@ save 'うちのねこ.htm' 1718000123456 "$(printf '\202\244\202\277\202\314\202
 save 'last week.html' 1717000000000 'an older thread' \
   -size 250x120 xc:'hsl(200,45%,80%)' -fill 'hsl(200,45%,55%)' -draw 'circle 60,60 60,20'
 save text_only.htm '' "$(printf '\211\346\221\234\202\314\202\310\202\242\203X\203\214')"
-pages=4
+pages=4 dated=3 oldest='last week.html'
 if [ -z "${SCREENSHOT:-}" ]; then
   # First lines are markup from the pages; in the catalogue they must stay inert. A script in the
   # line itself, and in an attribute; a frame that shows a saved page, which has scripts of its
@@ -82,7 +82,7 @@ if [ -z "${SCREENSHOT:-}" ]; then
     -size 64x64 xc:'#cccccc'
   printf 'document.title = "SCRIPT-RAN from _files";\n' >"$kit/htm/script_file_files/saved.js"
   save base.htm '' '<base href="https://example.net/elsewhere/">'
-  pages=9
+  pages=9 dated=5 oldest=crafted.htm
 fi
 
 run() { # run FOLDER PROGRAM INPUT
@@ -98,7 +98,7 @@ if [ -z "${SCREENSHOT:-}" ]; then
   # thumbnail is nowhere, and its entry must show the placeholder rather than a broken image.
   printf '<a href="https://example.net/b/src/1715000000000.jpg">i</a><blockquote>no row file<br>' \
     >"$kit/htm/no_row.htm"
-  pages=$((pages + 1))
+  pages=$((pages + 1)) dated=$((dated + 1)) oldest=no_row.htm
 fi
 run "$kit" "$catalogue" '\n'
 [ -f "$kit/catalogue.htm" ] || { fail "no catalogue.htm"; exit 1; }
@@ -156,8 +156,46 @@ document.getElementById("page").addEventListener("load", function () {
   }
   var entries = doc.querySelectorAll("tr.thread[data-posted][data-replies][data-saved][data-board]");
   lines.push("ENTRIES\t" + entries.length);
-  lines.push("TITLE\t" + doc.title);
-  document.getElementById("out").textContent = "\nBEGIN\n" + lines.join("\n") + "\nEND\n";
+  var dated = 0;
+  for (var i = 0; i < entries.length; i++) {
+    if (/\d\d\/\d\d\/\d\d\(.\) \d\d:\d\d/.test(entries[i].textContent)) dated++;
+  }
+  lines.push("DATED\t" + dated);
+  // The page's own controls, worked as a user works them: the grid, a filter, a sort.
+  var win = this.contentWindow;
+  var shown = function () {
+    var names = [], rows = doc.querySelectorAll("tr.thread");
+    for (var i = 0; i < rows.length; i++) {
+      if (rows[i].getClientRects().length == 0) continue;
+      var href = rows[i].querySelector("a").getAttribute("href");
+      names.push(decodeURIComponent(href.substring(href.lastIndexOf("/") + 1)));
+    }
+    return names.join(" ");
+  };
+  var grid = doc.querySelector("input[type=radio][value=grid]");
+  var filter = doc.querySelector("input[type=search]");
+  var sorter = doc.querySelector("select");
+  if (!grid || !filter || !sorter) {
+    lines.push("CONTROLS\tmissing");
+  } else {
+    grid.click();
+    lines.push("VIEW\t" + (doc.querySelector("[data-view=grid]") ? "grid" : "-"));
+    filter.value = "older";
+    filter.dispatchEvent(new win.Event("input"));
+  }
+  var finish = function () {
+    if (filter && sorter) {
+      lines.push("FILTER\t" + shown());
+      filter.value = "";
+      filter.dispatchEvent(new win.Event("input"));
+      sorter.value = "oldest";
+      sorter.dispatchEvent(new win.Event("change"));
+      lines.push("OLDEST\t" + shown().split(" ")[0]);
+    }
+    lines.push("TITLE\t" + doc.title);
+    document.getElementById("out").textContent = "\nBEGIN\n" + lines.join("\n") + "\nEND\n";
+  };
+  setTimeout(finish, 500);  // a filter may wait for the typing to pause
 });
 </script></body></html>
 HTML
@@ -190,6 +228,13 @@ while IFS="$tab" read -r kind what a b c; do
     ENTRIES)
       [ "$what" -eq "$pages" ] || fail "$what entries carry their facts' attributes, for $pages pages"
       ;;
+    DATED)
+      [ "$what" -eq "$dated" ] || fail "$what entries show their post time, for $dated dated pages"
+      ;;
+    CONTROLS) fail "the page's controls are missing" ;;
+    VIEW) [ "$what" = grid ] || fail "the grid view cannot be chosen" ;;
+    FILTER) [ "$what" = "last week.html" ] || fail "the filter 'older' shows '$what'" ;;
+    OLDEST) [ "$what" = "$oldest" ] || fail "the oldest thread first is '$what', not '$oldest'" ;;
     TITLE)
       case $what in
         SCRIPT-RAN*) fail "a script from a page ran in the catalogue: $what" ;;
@@ -200,5 +245,5 @@ done <"$scratch/seen"
 [ "$images" -eq "$pages" ] || fail "$images thumbnails for $pages pages"
 [ "$links" -eq $((pages * 2)) ] || fail "$links links for $pages pages"
 grep -q '<script>' "$kit/catalogue.htm" || fail "the crafted first line is not in the catalogue"
-[ "$status" -eq 0 ] && echo "catalogue.htm: $images thumbnails loaded and at most 64 pixels, $links links open their pages, no script ran"
+[ "$status" -eq 0 ] && echo "catalogue.htm: $images thumbnails loaded and at most 64 pixels, $links links open their pages, the post times shown, the grid, the filter and the sort work, no script ran"
 exit "$status"

@@ -2,8 +2,11 @@
 // entries as morivane-catalogue writes them, thumbnails in cat/ as hard links of one JPEG) beside
 // the same entries made the old way (the previous head, no script, thumbnails loaded eagerly), opens
 // each in headless Chromium, driven through its DevTools protocol over a pipe (no package needed),
-// and measures the load event and first paint, then filtering and each sort (from the event to the
-// next frame drawn). Prints one line per page and measure, medians of the runs.
+// and measures the load event, first paint and the first frame with entries in it, also for the
+// kit's page without its script (the whole list); with it, the actions, from the event to the next
+// frame drawn: a filter typed the moment the page has loaded, then, a second later (what the page
+// makes ahead while idle is made by then), filtering, each sort and turning a page. Prints one
+// line per page and measure, medians of the runs.
 //   node bench/catalogue_browser.js WORK_DIR RUNS N...
 "use strict";
 const fs = require("fs");
@@ -16,8 +19,22 @@ const top = path.resolve(__dirname, "..");
 const head = fs.readFileSync(path.join(top, "docs/catalogue/head.htm"));
 const tail = fs.readFileSync(path.join(top, "docs/catalogue/tail.htm"));
 const old_head = fs.readFileSync(path.join(__dirname, "catalogue_old_head.htm"));
+// The kit's head without its script, as an older head.htm or one edited without it.
+const bare_head = Buffer.from(head.toString("latin1").replace(/<script>\r\n[^]*?<\/script>\r\n/, ""), "latin1");
 const words = ["cat", "mountain", "train", "river", "winter", "garden", "night", "lunch", "city", "rain"];
 const ideographic_space = Buffer.from([0x81, 0x40]);
+// Shift-JIS: the weekdays from Sunday, "レス" and "保存".
+const weekdays = ["93fa", "8c8e", "89ce", "9085", "96d8", "8be0", "9379"].map((hex) => Buffer.from(hex, "hex"));
+const replies_mark = Buffer.from("838c8358", "hex");
+const saved_mark = Buffer.from("95db91b6", "hex");
+
+// The board's clock (Japan time) at `ms`: 24/06/10 and its weekday, and 15:13.
+function board_clock(ms) {
+  const time = new Date(ms + 9 * 3600 * 1000);
+  const two = (n) => String(n).padStart(2, "0");
+  return { date: `${two(time.getUTCFullYear() % 100)}/${two(time.getUTCMonth() + 1)}/${two(time.getUTCDate())}`,
+           weekday: weekdays[time.getUTCDay()], time: `${two(time.getUTCHours())}:${two(time.getUTCMinutes())}` };
+}
 
 // The entry of thread i, the newest first, as morivane-catalogue writes it.
 function entry(i, lazy) {
@@ -26,34 +43,39 @@ function entry(i, lazy) {
   const line = `${words[i % 10]} ${words[(i * 7) % 10]} thread ${i}`;
   const replies = (i * 37) % 500;
   const saved = 1762577000000 - ((i * 7919) % 100000) * 1000;
+  const thread = 100000 + i;
+  const at = board_clock(posted);
   return Buffer.concat([
     Buffer.from(`<tr class="thread" data-posted="${posted}" data-replies="${replies}" ` +
-      `data-saved="${saved}" data-board="may.example.net/b" data-thread="${100000 + i}" ` +
+      `data-saved="${saved}" data-board="may.example.net/b" data-thread="${thread}" ` +
       `valign="middle"><td align="center" height="64"><a href="./htm/${page}"><img ` +
       `src="./cat/${posted}c.jpg" border=0${lazy ? ' loading="lazy"' : ""}></a></td><td>`),
     ideographic_space,
     Buffer.from(`<a href="./htm/${page}">${line}</a></td><td class="facts"><span class="posted">` +
-      `24/06/10 15:13</span> <span class="board">may.example.net/b</span> <span class="replies">` +
-      `${replies}</span></td></tr>\r\n`),
+      `${at.date}(`), at.weekday, Buffer.from(`) ${at.time}</span> <span class="board">may.example.net/b</span> ` +
+      `<span class="thread">No.${thread}</span> <span class="replies">${replies}`), replies_mark,
+    Buffer.from('</span> <span class="saved">'), saved_mark,
+    Buffer.from(` ${board_clock(saved).date}</span></td></tr>\r\n`),
   ]);
 }
 
 function make_pages(n) {
   const folder = path.join(work, `pages-${n}`);
-  if (fs.existsSync(path.join(folder, "ready"))) return folder;
+  if (fs.existsSync(path.join(folder, "ready-3"))) return folder;
   fs.rmSync(folder, { recursive: true, force: true });
   fs.mkdirSync(path.join(folder, "cat"), { recursive: true });
   const jpeg = path.join(work, "thumbnail.jpg");
   for (let i = 0; i < n; i++) {
     fs.linkSync(jpeg, path.join(folder, "cat", `${1718000000000 - i * 60000}c.jpg`));
   }
-  for (const [name, page_head, lazy] of [["new.htm", head, true], ["old.htm", old_head, false]]) {
+  for (const [name, page_head, lazy] of [["new.htm", head, true], ["bare.htm", bare_head, true],
+    ["old.htm", old_head, false]]) {
     const parts = [page_head];
     for (let i = 0; i < n; i++) parts.push(entry(i, lazy));
     parts.push(tail);
     fs.writeFileSync(path.join(folder, name), Buffer.concat(parts));
   }
-  fs.writeFileSync(path.join(folder, "ready"), "");
+  fs.writeFileSync(path.join(folder, "ready-3"), "");
   return folder;
 }
 
@@ -104,43 +126,62 @@ const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(value
 const action = (body) => `new Promise((resolve) => {
   const filter = document.querySelector("input[type=search]");
   const sort = document.querySelector("select");
+  const next = document.querySelector("#catalogue-pager button[value=next]");
   const start = performance.now();
   ${body}
   document.body.getBoundingClientRect();
   requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
 })`;
+const filter_cat = "filter.value = 'cat'; filter.dispatchEvent(new Event('input'));";
+const filter_cleared = "filter.value = ''; filter.dispatchEvent(new Event('input'));";
 const actions = {
-  "filter 'cat'": "filter.value = 'cat'; filter.dispatchEvent(new Event('input'));",
-  "filter cleared": "filter.value = ''; filter.dispatchEvent(new Event('input'));",
+  "filter 'cat'": filter_cat,
+  "filter cleared": filter_cleared,
   "sort oldest": "sort.value = 'oldest'; sort.dispatchEvent(new Event('change'));",
   "sort replies": "sort.value = 'replies'; sort.dispatchEvent(new Event('change'));",
   "sort saved": "sort.value = 'saved'; sort.dispatchEvent(new Event('change'));",
   "sort newest": "sort.value = 'newest'; sort.dispatchEvent(new Event('change'));",
+  "next page": "if (next) next.click();",
 };
+// Before the page's own scripts: the time of the first frame after an entry is in the document.
+const first_entries = `(() => {
+  const watch = new MutationObserver(() => {
+    if (!document.querySelector("tr.thread")) return;
+    watch.disconnect();
+    requestAnimationFrame(() => { window.__first_entries = performance.now(); });
+  });
+  watch.observe(document, { childList: true, subtree: true });
+})()`;
 
-async function measure(browser, file, with_actions) {
+// kind: "old" (the old page), "new" (the kit's page), "bare" (the kit's page without its script).
+async function measure(browser, file, kind) {
   const { send, event } = browser;
   const { targetId } = await send("Target.createTarget", { url: "about:blank" });
   const { sessionId } = await send("Target.attachToTarget", { targetId, flatten: true });
   await send("Page.enable", {}, sessionId);
+  await send("Page.addScriptToEvaluateOnNewDocument", { source: first_entries }, sessionId);
   const loaded = event("Page.loadEventFired");
   await send("Page.navigate", { url: `file://${file}` }, sessionId);
   await loaded;
   const evaluate = async (expression) => (await send("Runtime.evaluate",
     { expression, awaitPromise: true, returnByValue: true }, sessionId)).result.value;
-  await evaluate("new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50)))");
+  const at_once = kind === "new" ? await evaluate(action(filter_cat)) : 0;
+  if (kind === "new") await evaluate(action(filter_cleared));
+  await evaluate(`new Promise((r) => setTimeout(r, ${kind === "new" ? 1000 : 50}))`);
   const timing = await evaluate(`(() => {
     const n = performance.getEntriesByType("navigation")[0];
     const paint = performance.getEntriesByName("first-paint")[0];
     return { dcl: n.domContentLoadedEventStart, load: n.loadEventStart, paint: paint ? paint.startTime : -1,
-             shown: document.querySelectorAll("tr.thread:not([hidden])").length };
+             entries: window.__first_entries || -1 };
   })()`);
-  const result = { "dom ready": timing.dcl, "load event": timing.load, "first paint": timing.paint };
-  if (with_actions) {
+  const result = { "dom ready": timing.dcl, "load event": timing.load, "first paint": timing.paint,
+                   "first entries": timing.entries };
+  if (kind === "new") {
+    result["filter at once"] = at_once;
     for (const [name, body] of Object.entries(actions)) result[name] = await evaluate(action(body));
     const shown = await evaluate(`(() => { const f = document.querySelector("input[type=search]");
       f.value = "cat"; f.dispatchEvent(new Event("input"));
-      return document.querySelectorAll("tr.thread:not([hidden])").length; })()`);
+      return document.getElementById("catalogue-count").textContent; })()`);
     result["entries left by 'cat'"] = shown;
   }
   await send("Target.closeTarget", { targetId });
@@ -150,17 +191,18 @@ async function measure(browser, file, with_actions) {
 async function main() {
   fs.mkdirSync(work, { recursive: true });
   const browser = start_browser();
+  const names = { old: "old page", new: "new page", bare: "new page without its script" };
   for (const n of sizes.map(Number)) {
     const folder = make_pages(n);
-    for (const [name, with_actions] of [["old.htm", false], ["new.htm", true]]) {
+    for (const [name, kind] of [["old.htm", "old"], ["new.htm", "new"], ["bare.htm", "bare"]]) {
       const all = {};
       for (let r = 0; r < runs; r++) {
-        const result = await measure(browser, path.join(folder, name), with_actions);
+        const result = await measure(browser, path.join(folder, name), kind);
         for (const [key, value] of Object.entries(result)) (all[key] = all[key] || []).push(value);
       }
       const shown = Object.entries(all).map(([key, values]) =>
         `${key} ${key.startsWith("entries") ? values[0] : median(values).toFixed(0) + " ms"}`);
-      console.log(`${String(n).padStart(6)} entries, ${name === "new.htm" ? "new page" : "old page"}: ${shown.join(", ")}`);
+      console.log(`${String(n).padStart(6)} entries, ${names[kind]}: ${shown.join(", ")}`);
     }
   }
   browser.child.kill();

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The catalogue page in headless Chromium: the load event, first paint, the first entries drawn,
 # filtering, sorting and turning the page of pages of N entries, beside the same entries made the
-# old way and the kit's page without its script (bench/catalogue_browser.js says how). Node.js drives Chromium through its DevTools protocol; no npm package is needed.
+# old way and the kit's page without its script (bench/catalogue_browser.js says how). Node.js
+# drives Chromium through its DevTools protocol; no npm package is needed.
 #   bench/catalogue_browser.sh [-r RUNS] [N ...]
 # Defaults: 5 runs, N = 1000 10000 50000. The pages go to build/bench/catalogue-browser
 # (MORIVANE_BENCH_DIR puts them elsewhere). Runs on cores 2-14, as every benchmark here.

@@ -130,16 +130,12 @@ std::optional<std::string_view> saved_from_url(std::string_view head) {
   return address_at(head, i + 1);
 }
 
-// The tag that begins at `at`, up to its '>': one inside a quoted value ends nothing. At most
-// k_longest_tag bytes, so that quotes left open cannot make the search run over the page again
-// for every tag.
-constexpr std::size_t k_longest_tag = 4096;
-
-std::string_view tag_at(std::string_view text, std::size_t at) {
+// The tag that begins at `at`, up to its '>' (one inside a quoted value ends nothing), however
+// long: an <img> whose src is a data: URI runs to tens of kilobytes.
+std::string_view whole_tag_at(std::string_view text, std::size_t at) {
   char quote = '\0';
   std::size_t end = at;
-  const std::size_t limit = std::min(text.size(), at + k_longest_tag);
-  for (; end < limit; ++end) {
+  for (; end < text.size(); ++end) {
     if (quote != '\0') {
       if (text[end] == quote) quote = '\0';
     } else if (text[end] == '"' || text[end] == '\'') {
@@ -149,6 +145,14 @@ std::string_view tag_at(std::string_view text, std::size_t at) {
     }
   }
   return text.substr(at, end - at);
+}
+
+// The same, at most k_longest_tag bytes, so that quotes left open cannot make the search run over
+// the page again for every tag.
+constexpr std::size_t k_longest_tag = 4096;
+
+std::string_view tag_at(std::string_view text, std::size_t at) {
+  return whole_tag_at(text.substr(0, std::min(text.size(), at + k_longest_tag)), at);
 }
 
 std::optional<std::string_view> canonical_link(std::string_view head) {
@@ -268,23 +272,6 @@ std::size_t find_tag(std::string_view text, std::string_view name, std::size_t f
     }
   }
   return std::string_view::npos;
-}
-
-// The tag that begins at `at`, up to its '>' (one inside a quoted value ends nothing), however
-// long: an <img> whose src is a data: URI runs to tens of kilobytes. Called once a page.
-std::string_view whole_tag_at(std::string_view text, std::size_t at) {
-  char quote = '\0';
-  std::size_t end = at;
-  for (; end < text.size(); ++end) {
-    if (quote != '\0') {
-      if (text[end] == quote) quote = '\0';
-    } else if (text[end] == '"' || text[end] == '\'') {
-      quote = text[end];
-    } else if (text[end] == '>') {
-      break;
-    }
-  }
-  return text.substr(at, end - at);
 }
 
 // An attribute's value with &amp; read as "&", the one reference an address in markup holds.

@@ -161,6 +161,24 @@ std::vector<e2e_case> dated(std::vector<e2e_case> cases) {
   return cases;
 }
 
+// A run that SIGINT ends right after the first thumbnail is created, before anything is written
+// into it (POSIX, where the library preloaded into the program can raise it there): the folder
+// keeps what it had, with an empty cat/ and no half-written thumbnail in it.
+e2e_case interrupted_at_thumbnail(const char* what, const std::vector<entry>& before) {
+  return {
+      .what = what,
+      .before = before,
+      .input = "\n",
+      .out = "",
+      .status = -1,
+      .after = plus(before, {{"cat", k_dir}}),
+      .platforms = runs_on::posix,
+      .posix_only_because = "a preloaded library takes the program's open()",
+      .signal = SIGINT,
+      .run = {.environment = {"LD_PRELOAD=" MORIVANE_SHIM_PATH, "MORIVANE_SHIM_NO_UNNAMED_FILES=1",
+                              "MORIVANE_SHIM_INTERRUPT_AFTER_CREATE=c.jpg"}}};
+}
+
 const std::string k_catalogue_failed =
     text("　catalogue.htm に書き込めません。前の catalogue.htm はそのまま残っています。\n");
 
@@ -840,19 +858,8 @@ std::vector<e2e_case> page_cases() {
                                        {"htm/x.txt", with_image},
                                        {"htm/x_files", k_dir},
                                        {"htm/x_files/1000000000004s.jpg", jpeg("x")}};
-    e2e_case interrupted{.what = "an interrupt right after a thumbnail is created leaves none",
-                         .before = before,
-                         .input = "\n",
-                         .out = "",
-                         .status = -1,
-                         .after = plus(before, {{"cat", k_dir}}),
-                         .platforms = runs_on::posix,
-                         .posix_only_because = "a preloaded library takes the program's open()",
-                         .signal = SIGINT,
-                         .run = {.environment = {"LD_PRELOAD=" MORIVANE_SHIM_PATH,
-                                                 "MORIVANE_SHIM_NO_UNNAMED_FILES=1",
-                                                 "MORIVANE_SHIM_INTERRUPT_AFTER_CREATE=c.jpg"}}};
-    cases.push_back(interrupted);
+    cases.push_back(interrupted_at_thumbnail(
+        "an interrupt right after a thumbnail is created leaves none", before));
   }
   cases.push_back(
       {.what = "a file named cat stops the run: no cat folder can be made",
@@ -1078,19 +1085,8 @@ std::vector<e2e_case> one_file_cases() {
         {"htm", k_dir},
         {"htm/old.mhtml", mhtml_archive(old_page_showing(k_old_thumb), k_old_address,
                                         {{"image/jpeg", k_old_thumb, jpeg("old thumbnail")}})}};
-    cases.push_back(
-        {.what = "an interrupt right after a thumbnail out of an archive is created leaves none",
-         .before = before,
-         .input = "\n",
-         .out = "",
-         .status = -1,
-         .after = plus(before, {{"cat", k_dir}}),
-         .platforms = runs_on::posix,
-         .posix_only_because = "a preloaded library takes the program's open()",
-         .signal = SIGINT,
-         .run = {.environment = {"LD_PRELOAD=" MORIVANE_SHIM_PATH,
-                                 "MORIVANE_SHIM_NO_UNNAMED_FILES=1",
-                                 "MORIVANE_SHIM_INTERRUPT_AFTER_CREATE=c.jpg"}}});
+    cases.push_back(interrupted_at_thumbnail(
+        "an interrupt right after a thumbnail out of an archive is created leaves none", before));
   }
   return cases;
 }

@@ -1,8 +1,6 @@
 // The catalogue page.
 #include "catalogue/catalogue_page.h"
 
-#include <algorithm>
-
 #include "catalogue/catalogue_texts.h"
 #include "catalogue/entry.h"
 #include "catalogue/whole_file.h"
@@ -10,6 +8,7 @@
 #include "common/naming.h"
 #include "common/text_output.h"
 #include "platform/platform.h"
+#include "text/ascii.h"
 
 namespace {
 
@@ -21,15 +20,12 @@ constexpr std::uint64_t k_longest_part = std::uint64_t{16} * 1024 * 1024;
 // empty when there is none (or the folder cannot be listed so). ASCII letters fold, which is all a
 // head's or a tail's name has. Needed only where opening a name does not fold its case: POSIX.
 std::string held_name(const std::string& name) {
-  const auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  };
   std::vector<std::string> names;
   if (!list_folder(".", &names)) return {};
   std::string found;
   for (const std::string& held : names) {
     if (held == name) return held;
-    if (std::ranges::equal(held, name, {}, lower, lower) && (found.empty() || held < found)) {
+    if (equal_folded(held, name) && (found.empty() || held < found)) {
       found = held;
     }
   }

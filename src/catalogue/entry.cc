@@ -86,13 +86,14 @@ std::string board_date(std::int64_t milliseconds) { return date_of(board_clock_o
 
 std::string entry_bytes(const catalogue_row& row) {
   const page_facts& facts = row.facts;
-  std::string posted;
-  if (!row.image_name.empty()) posted = std::to_string(std::stoll(row.image_name));
+  // The image name is the post time in milliseconds: 13 digits, written here without leading zeros.
+  const std::int64_t posted_ms = row.image_name.empty() ? -1 : std::stoll(row.image_name);
+  const std::string posted = posted_ms >= 0 ? std::to_string(posted_ms) : "";
   const std::string replies = facts.replies >= 0 ? std::to_string(facts.replies) : "";
   const std::string saved = facts.saved ? std::to_string(*facts.saved) : "";
 
   std::vector<std::string> shown;
-  if (!posted.empty()) shown.push_back(span("posted", board_time(std::stoll(posted))));
+  if (posted_ms >= 0) shown.push_back(span("posted", board_time(posted_ms)));
   if (!facts.board.empty()) shown.push_back(span("board", href_escape(facts.board)));
   if (!facts.thread.empty()) shown.push_back(span("thread", "No." + facts.thread));
   if (facts.replies >= 0) {

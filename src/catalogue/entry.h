@@ -18,8 +18,7 @@ std::string board_date(std::int64_t milliseconds);
 
 // The entry's bytes, CR LF at its end: the row with the attributes in its <tr>, the thumbnail
 // loaded lazily (or the placeholder in place of one that is not in cat/), and the facts' cell at
-// its end. What comes from the
-// page is escaped; the first line keeps its markup, as in the row.
+// its end. What comes from the page is escaped; the first line keeps its markup, as in the row.
 std::string entry_bytes(const catalogue_row& row);
 
 #endif  // MORIVANE_CATALOGUE_ENTRY_H_

@@ -9,21 +9,11 @@
 
 #include "common/fatal.h"
 #include "platform/platform.h"
+#include "text/ascii.h"
 #include "text/mime.h"
 #include "text/page_names.h"
 
 namespace {
-
-char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// `text` at `at` begins with `lower` (lower-case ASCII), letters compared without regard to case.
-bool folded_at(std::string_view text, std::size_t at, std::string_view lower) {
-  if (at > text.size() || text.size() - at < lower.size()) return false;
-  for (std::size_t i = 0; i < lower.size(); ++i) {
-    if (folded(text[at + i]) != lower[i]) return false;
-  }
-  return true;
-}
 
 // The first place from `from` on where `text` holds `lower` in any letter case, or npos. A first
 // byte that is no letter is looked for with memchr, a letter byte by byte: both once over `text`.
@@ -35,7 +25,7 @@ std::size_t find_folded(std::string_view text, std::string_view lower, std::size
       const void* found = std::memchr(text.data() + at, first, text.size() - at);
       if (found == nullptr) return std::string_view::npos;
       at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-    } else if (folded(text[at]) != first) {
+    } else if (lower_ascii(text[at]) != first) {
       continue;
     }
     if (folded_at(text, at, lower)) return at;

@@ -33,6 +33,7 @@
 #include <unordered_set>
 
 #include "platform/platform.h"
+#include "text/ascii.h"
 #include "text/name_order.h"
 #include "text/page_names.h"
 #include "text/shift_jis_forms.h"
@@ -42,9 +43,7 @@ namespace {
 // Name comparison on the home platform ignores ASCII letter case; every other byte compares
 // exactly, so folding A-Z is enough and never touches a Shift-JIS byte pair's meaning.
 std::string fold_case(std::string name) {
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : name) c = lower_ascii(c);
   return name;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "scanner/page_scanner.h"
+#include "text/ascii.h"
 
 namespace {
 
@@ -39,15 +40,6 @@ bool has_byte_order_mark(const char* data, std::size_t size) {
   return size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0;
 }
 
-// True when `value` is `name` (lower case), its letters in any case.
-bool is_utf8_name(std::string_view value, std::string_view name) {
-  if (value.size() != name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if ((value[i] >= 'A' && value[i] <= 'Z' ? value[i] | 0x20 : value[i]) != name[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool page_is_utf8(const char* data, std::size_t size) {
@@ -65,5 +57,5 @@ bool page_is_utf8(const char* data, std::size_t size) {
 bool page_is_utf8_declared(const char* data, std::size_t size, std::string_view declared) {
   if (declared.empty()) return page_is_utf8(data, size);
   if (has_byte_order_mark(data, size)) return true;
-  return is_utf8_name(declared, "utf-8") || is_utf8_name(declared, "utf8");
+  return equal_folded(declared, "utf-8") || equal_folded(declared, "utf8");
 }

@@ -27,14 +27,13 @@
 #include <cstring>
 
 #include "scanner/page_scanner_paths.h"
+#include "text/ascii.h"
 
 #if defined(MORIVANE_SCANNER_HAS_SSE2)
 #include <emmintrin.h>
 #endif
 
 namespace {
-
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "text/ascii.h"
+
 namespace {
 
 constexpr std::size_t k_npos = std::string_view::npos;
@@ -18,16 +20,6 @@ constexpr std::size_t k_npos = std::string_view::npos;
 constexpr std::size_t k_max_line = 998;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_folded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
-  }
-  return true;
-}
 
 std::string_view trim_blanks(std::string_view text) {
   while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);

@@ -1,14 +1,10 @@
 // Page names.
 #include "text/page_names.h"
 
-#include <algorithm>
+#include "text/ascii.h"
 
 bool ends_with_folded(std::string_view name, std::string_view suffix) {
-  if (name.size() < suffix.size()) return false;
-  return std::equal(suffix.begin(), suffix.end(), name.end() - static_cast<long>(suffix.size()),
-                    [](char s, char c) {
-                      return s == (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-                    });
+  return name.size() >= suffix.size() && folded_at(name, name.size() - suffix.size(), suffix);
 }
 
 bool is_page_file_name(std::string_view name) {

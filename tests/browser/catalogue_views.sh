@@ -72,31 +72,15 @@ run "$kit" "$catalogue" '\n'
 sed '/^<script>\r$/,/^<\/script>\r$/d' "$kit/catalogue.htm" >"$kit/old-head.htm"
 grep -q '<script>\r$' "$kit/old-head.htm" && fail "the script was not cut out of the old head"
 
-# The checks run in a page of their own, which looks into the catalogue in frames: one with
-# scripts on, one sandboxed with scripts off, one of the page without the script.
-cat >"$kit/check.htm" <<'HTML'
-<!DOCTYPE html><html><body><pre id="out">PENDING</pre>
-<iframe id="page" src="catalogue.htm" width="900" height="700"></iframe>
-<iframe id="off" src="catalogue.htm" sandbox="allow-same-origin" width="900" height="700"></iframe>
-<iframe id="old" src="old-head.htm" width="900" height="700"></iframe>
-<script>
-var frame = document.getElementById("page"), lines = [], loads = 0;
+# What both check pages below use, beside them: the lines they report, an entry's page name, and
+# the filter and the sort worked as a user works them, in the frame `frame`.
+write_controls() {
+  cat >"$1/controls.js" <<'JS'
+var lines = [];
 function say(kind, what, value) { lines.push(kind + "\t" + what + "\t" + value); }
-function done() { document.getElementById("out").textContent = "\nBEGIN\n" + lines.join("\n") + "\nEND\n"; }
-// The entries on view, in the page's order, by their pages' names.
-function shown(doc) {
-  var rows = doc.querySelectorAll("tr.thread"), out = [];
-  for (var i = 0; i < rows.length; i++) {
-    if (rows[i].hidden || rows[i].getClientRects().length == 0) continue;
-    var href = rows[i].querySelector("a[href]").href;
-    out.push(decodeURIComponent(href.substring(href.lastIndexOf("/") + 1)));
-  }
-  return out.join(" ");
-}
-function controls_on_view(doc) {
-  var filter = doc.querySelector("input[type=search]"), sort = doc.querySelector("select");
-  return (filter && filter.getClientRects().length > 0 ? "filter" : "-") + " " +
-         (sort && sort.getClientRects().length > 0 ? "sort" : "-");
+function name_of(row) {
+  var href = row.querySelector("a[href]").href;
+  return decodeURIComponent(href.substring(href.lastIndexOf("/") + 1));
 }
 function type(text) {
   var filter = frame.contentDocument.querySelector("input[type=search]");
@@ -107,6 +91,35 @@ function sort_by(value) {
   var sort = frame.contentDocument.querySelector("select");
   sort.value = value;
   sort.dispatchEvent(new frame.contentWindow.Event("change", {bubbles: true}));
+}
+JS
+}
+
+# The checks run in a page of their own, which looks into the catalogue in frames: one with
+# scripts on, one sandboxed with scripts off, one of the page without the script.
+write_controls "$kit"
+cat >"$kit/check.htm" <<'HTML'
+<!DOCTYPE html><html><body><pre id="out">PENDING</pre>
+<iframe id="page" src="catalogue.htm" width="900" height="700"></iframe>
+<iframe id="off" src="catalogue.htm" sandbox="allow-same-origin" width="900" height="700"></iframe>
+<iframe id="old" src="old-head.htm" width="900" height="700"></iframe>
+<script src="controls.js"></script>
+<script>
+var frame = document.getElementById("page"), loads = 0;
+function done() { document.getElementById("out").textContent = "\nBEGIN\n" + lines.join("\n") + "\nEND\n"; }
+// The entries on view, in the page's order, by their pages' names.
+function shown(doc) {
+  var rows = doc.querySelectorAll("tr.thread"), out = [];
+  for (var i = 0; i < rows.length; i++) {
+    if (rows[i].hidden || rows[i].getClientRects().length == 0) continue;
+    out.push(name_of(rows[i]));
+  }
+  return out.join(" ");
+}
+function controls_on_view(doc) {
+  var filter = doc.querySelector("input[type=search]"), sort = doc.querySelector("select");
+  return (filter && filter.getClientRects().length > 0 ? "filter" : "-") + " " +
+         (sort && sort.getClientRects().length > 0 ? "sort" : "-");
 }
 // Every thumbnail loaded (they load lazily: scrolled to, and waited for), and its box.
 function thumbnails(view, then, tries) {
@@ -269,17 +282,14 @@ while [ "$i" -lt 2500 ]; do
 done
 printf '</table>\r\n<p id="below">under the table</p>\r\n</body>\r\n</html>\r\n' >"$paged/tail.htm"
 run "$paged" "$catalogue" '\n'
+write_controls "$paged"
 cat >"$paged/check.htm" <<'HTML'
 <!DOCTYPE html><html><body><pre id="out">PENDING</pre>
 <iframe id="page" src="catalogue.htm" width="900" height="700"></iframe>
 <iframe id="off" src="catalogue.htm" sandbox="allow-same-origin" width="900" height="700"></iframe>
+<script src="controls.js"></script>
 <script>
-var frame = document.getElementById("page"), lines = [];
-function say(kind, what, value) { lines.push(kind + "\t" + what + "\t" + value); }
-function name_of(row) {
-  var href = row.querySelector("a[href]").href;
-  return decodeURIComponent(href.substring(href.lastIndexOf("/") + 1));
-}
+var frame = document.getElementById("page");
 // The entries in the page: how many, the first and the last; the page of the pager; the count.
 function state() {
   var doc = frame.contentDocument, rows = doc.querySelectorAll("tr.thread");
@@ -292,16 +302,6 @@ function press(which, bar) {
   var doc = frame.contentDocument, button = doc.querySelectorAll(".pager")[bar || 0].querySelector("button[value=" + which + "]");
   say("DISABLED", which + " " + state(), button.disabled);
   button.click();
-}
-function type(text) {
-  var filter = frame.contentDocument.querySelector("input[type=search]");
-  filter.value = text;
-  filter.dispatchEvent(new frame.contentWindow.Event("input", {bubbles: true}));
-}
-function sort_by(value) {
-  var sort = frame.contentDocument.querySelector("select");
-  sort.value = value;
-  sort.dispatchEvent(new frame.contentWindow.Event("change", {bubbles: true}));
 }
 window.addEventListener("load", function () {
   var doc = frame.contentDocument, off = document.getElementById("off").contentDocument;

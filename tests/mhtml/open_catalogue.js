@@ -8,7 +8,7 @@
 //   LINK href
 //   PAGE href  title  text (its lines joined by spaces)
 'use strict';
-const puppeteer = require('puppeteer-core');
+const {launch} = require('./chromium');
 
 function oneLine(text) {
   return String(text).replace(/\s+/g, ' ').trim();
@@ -16,16 +16,7 @@ function oneLine(text) {
 
 async function main() {
   const [profile, catalogue] = process.argv.slice(2);
-  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
-  // Chromium's sandbox refuses to start as root.
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args,
-    timeout: 60000,
-  });
+  const browser = await launch(profile);
   try {
     const page = await browser.newPage();
     // Tall enough that every entry is near the screen and its lazy thumbnail is fetched.

@@ -5,20 +5,11 @@
 // PROFILE is a fresh folder for the browser's user data; every path is absolute.
 'use strict';
 const fs = require('fs');
-const puppeteer = require('puppeteer-core');
+const {launch} = require('./chromium');
 
 async function main() {
   const [profile, ...pairs] = process.argv.slice(2);
-  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
-  // Chromium's sandbox refuses to start as root.
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args,
-    timeout: 60000,
-  });
+  const browser = await launch(profile);
   try {
     const page = await browser.newPage();
     const session = await page.createCDPSession();

@@ -454,7 +454,7 @@ bool read_page_once(const std::string& path, std::optional<std::string_view> row
   // that is not too long, the rest of it after what was read, so that it is read once.
   char* bytes = alloc_or_stop(size + 1);
   const bool archive = is_archive_file_name(path);
-  bool read = read_and_scan(pages, page, bytes, size, *reading, archive);
+  bool read = read_page(pages, page, bytes, size, *reading, archive);
   std::uint64_t have = pages.read_so_far;
   bool whole = have >= size;
   if (read && !whole && size <= k_longest_counted_page) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/read_ahead.h"
+#include "reading/read_page.h"
 #include "text/mime.h"
 
 // Pages up to this size are read whole, to count their replies; a larger one is read only as far

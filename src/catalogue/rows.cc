@@ -7,12 +7,12 @@
 #include <unordered_map>
 #include <utility>
 
-#include "catalogue/whole_file.h"
+#include "reading/whole_file.h"
 #include "common/naming.h"
 #include "common/page_name_forms.h"
 #include "common/row_format.h"
 #include "common/text_output.h"
-#include "conversion/convert_page.h"
+#include "reading/page_row.h"
 #include "platform/platform.h"
 #include "text/name_order.h"
 #include "text/page_names.h"

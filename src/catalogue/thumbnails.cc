@@ -6,7 +6,7 @@
 
 #include "catalogue/catalogue_texts.h"
 #include "catalogue/placeholder_jpeg.h"
-#include "catalogue/whole_file.h"
+#include "reading/whole_file.h"
 #include "common/fatal.h"
 #include "common/naming.h"
 #include "common/text_output.h"

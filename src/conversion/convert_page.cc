@@ -9,7 +9,6 @@
 #include "conversion/convert_page.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "common/fatal.h"
 #include "common/naming.h"
@@ -19,10 +18,10 @@
 #include "conversion/conversion_texts.h"
 #include "conversion/output_formats.h"
 #include "conversion/read_ahead.h"
+#include "reading/page_row.h"
 #include "platform/platform.h"
 #include "scanner/page_scanner.h"
 #include "text/page_names.h"
-#include "text/shift_jis_forms.h"
 
 namespace {
 
@@ -34,19 +33,6 @@ namespace {
 }
 
 }  // namespace
-
-std::string page_row(std::string_view link, const page_reading& reading) {
-  // The first line of a UTF-8 page goes into the row in its Shift-JIS form.
-  const scan_result& result = reading.result;
-  std::string_view first_line(result.first_line,
-                              strnlen(result.first_line, sizeof result.first_line));
-  std::string converted_line;
-  if (reading.utf8_line) {
-    converted_line = utf8_line_as_shift_jis(first_line, shift_jis_form);
-    first_line = converted_line;
-  }
-  return format_row(link, result.image_name, first_line);
-}
 
 void convert_page(const std::string& page_name, const page_turn& turn, run_log& log) {
   // Ten kilobytes of results: static keeps them off the stack; only the main thread gets here.
@@ -67,7 +53,7 @@ void convert_page(const std::string& page_name, const page_turn& turn, run_log& 
   const page_reading* reading = turn.reading;
   if (read_here) {
     char* bytes = alloc_or_stop(size + 1);
-    if (!read_and_scan(pages, page, bytes, size, own, is_archive_file_name(page_name))) {
+    if (!read_page(pages, page, bytes, size, own, is_archive_file_name(page_name))) {
       fatal_stop(k_page_not_found);
     }
     pages.close(page);

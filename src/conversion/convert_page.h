@@ -4,7 +4,6 @@
 #define MORIVANE_CONVERSION_CONVERT_PAGE_H_
 
 #include <string>
-#include <string_view>
 
 #include "conversion/read_ahead.h"
 #include "conversion/run_log.h"
@@ -13,10 +12,5 @@
 // flags pending until the next piece (append_pending). `turn` says whether it was read ahead or is
 // to be read here. Every failure is a fatal stop.
 void convert_page(const std::string& page_name, const page_turn& turn, run_log& log);
-
-// The row of a page from its reading, LF-terminated: `link` is the page name's link form
-// (page_name_forms), the first line of a UTF-8 page in its Shift-JIS form. Both programs make a
-// page's row through this.
-std::string page_row(std::string_view link, const page_reading& reading);
 
 #endif  // MORIVANE_CONVERSION_CONVERT_PAGE_H_

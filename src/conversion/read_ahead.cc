@@ -18,19 +18,14 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <new>
-#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include "common/fatal.h"
 #include "platform/platform.h"
-#include "scanner/page_charset.h"
-#include "scanner/read_pieces.h"
-#include "text/mime.h"
 #include "text/page_names.h"
 
 namespace {
@@ -52,26 +47,6 @@ struct slot {
   bool refused = false;
   bool handed_back = false;
   char* buffer = nullptr;
-};
-
-// Whether the first line holds a byte beyond ASCII, which a UTF-8 page's line then needs converted.
-bool has_non_ascii(const scan_result& result) {
-  const char* line = result.first_line;
-  return std::any_of(line, line + strnlen(line, sizeof result.first_line),
-                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
-struct platform_page_access final : page_access {
-  int open(const std::string& name, std::uint64_t* size) override { return open_page(name, size); }
-  bool read(int page, char* buffer, std::uint64_t size, std::uint64_t* got) override {
-    return read_page(page, buffer, size, got);
-  }
-  void close(int page) override { close_page(page); }
-  char* allocate(std::uint64_t count) override {
-    return count <= SIZE_MAX ? static_cast<char*>(std::malloc(static_cast<std::size_t>(count)))
-                             : nullptr;
-  }
-  void release(char* buffer) override { std::free(buffer); }
 };
 
 }  // namespace
@@ -207,9 +182,11 @@ bool read_ahead_one(window& w, std::size_t index, std::unique_lock<std::mutex>& 
   }
   hold.unlock();
 
-  const bool read = read_and_scan(*w.access, page, place.buffer, size, place.reading,
-                                  is_archive_file_name((*w.pages)[index]));
+  const bool read = read_page(*w.access, page, place.buffer, size, place.reading,
+                              is_archive_file_name((*w.pages)[index]));
   w.access->close(page);
+  // The row needs only the scan: an archive's decoded HTML part is not held in the window.
+  place.reading.html = {};
 
   hold.lock();
   place.handed_back = true;
@@ -247,52 +224,6 @@ void work(window& w) {
 }
 
 }  // namespace
-
-page_access& platform_pages() {
-  static platform_page_access pages;
-  return pages;
-}
-
-bool read_and_scan(page_access& access, int page, char* buffer, std::uint64_t size,
-                   page_reading& reading, bool archive) {
-  // An archive is walked on each prefix read until the walk answers; the pieces grow fourfold, so
-  // the walk's reading from the start each time costs a third more than reading once.
-  mhtml_status html = archive ? mhtml_status::need_more : mhtml_status::none;
-  std::uint64_t have = 0;
-  for (;;) {
-    const std::uint64_t want = next_piece_end(have, size);
-    std::uint64_t got = 0;
-    if (!access.read(page, buffer + have, want - have, &got)) return false;
-    have += got;
-    // A page that shrank since its size was taken is scanned as far as it was read.
-    const bool whole = have == size || have < want;
-    // The buffer's size fit a size_t, so the count does too.
-    const auto length = static_cast<std::size_t>(have);
-    buffer[length] = '\0';
-    if (html == mhtml_status::need_more) {
-      mhtml_part part;
-      try {
-        html = mhtml_html_part(std::string_view(buffer, length), whole, part);
-      } catch (const std::bad_alloc&) {
-        return false;  // only on a worker: on the main thread a failed allocation stops the run
-      }
-      if (html == mhtml_status::need_more) continue;
-      if (html == mhtml_status::found) {
-        scan_page(part.bytes.c_str(), part.bytes.size(), reading.result);
-        reading.utf8_line =
-            has_non_ascii(reading.result) &&
-            page_is_utf8_declared(part.bytes.c_str(), part.bytes.size(), part.charset);
-        return true;
-      }
-    }
-    scan_page(buffer, length, reading.result);
-    if (whole || reading.result.settled != 0) {
-      // The charset is declared before the first BLOCKQUOTE, which a settled scan has read.
-      reading.utf8_line = has_non_ascii(reading.result) && page_is_utf8(buffer, length);
-      return true;
-    }
-  }
-}
 
 unsigned read_ahead_workers() {
   return std::clamp(std::thread::hardware_concurrency(), k_fewest_workers, k_most_workers);

@@ -23,48 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "scanner/page_scanner.h"
+#include "reading/page_access.h"
+#include "reading/read_page.h"
 
 inline constexpr std::size_t k_window_pages = 64;
 inline constexpr std::uint64_t k_window_bytes = std::uint64_t{64} << 20;
-
-// What reading a page gave: its scan, and whether its first line is to be converted from UTF-8.
-struct page_reading {
-  scan_result result;
-  bool utf8_line;  // the page is UTF-8 and its first line holds a byte beyond ASCII
-};
-
-// How pages are reached and their bytes held: platform_pages() in the tool, pages made up in
-// memory in the tests. open, read and close are called on the workers; allocate and release only
-// on the thread that takes the pages.
-struct page_access {
-  // A page open for reading and its size, as open_page; -1 when it cannot be opened.
-  virtual int open(const std::string& name, std::uint64_t* size) = 0;
-  // As read_page: fewer bytes than `size` when the page shrank, false on a read error.
-  virtual bool read(int page, char* buffer, std::uint64_t size, std::uint64_t* got) = 0;
-  virtual void close(int page) = 0;
-  // A buffer of `count` bytes, or nullptr when there is none to be had.
-  virtual char* allocate(std::uint64_t count) = 0;
-  virtual void release(char* buffer) = 0;
-
- protected:
-  page_access() = default;
-  page_access(const page_access&) = default;
-  page_access& operator=(const page_access&) = default;
-  ~page_access() = default;
-};
-
-// The platform's pages and the C allocator.
-page_access& platform_pages();
-
-// Reads the page open as `page`, `size` bytes by its size, into `buffer` (size + 1 bytes) and scans
-// it. It reads in pieces, a larger one each time, and stops as soon as the scan has settled, so a
-// page whose anchors are near its start is read no further and the rest of its buffer is never
-// touched. An `archive` (a page saved as one MHTML file) is read until its HTML part is whole, and
-// that part, decoded, is what is scanned; an archive without one that decodes is scanned as its
-// plain bytes. False on a read error, and on a worker when decoding finds no memory.
-bool read_and_scan(page_access& access, int page, char* buffer, std::uint64_t size,
-                   page_reading& reading, bool archive = false);
 
 // What the main thread does at a page's turn.
 enum class turn_kind {

@@ -1,5 +1,5 @@
 // Reading a whole file into memory.
-#include "catalogue/whole_file.h"
+#include "reading/whole_file.h"
 
 #include "platform/platform.h"
 

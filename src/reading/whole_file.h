@@ -1,7 +1,7 @@
-// Reading a whole file into memory, for the catalogue: row files, head.htm and tail.htm,
-// thumbnails. Through the platform layer's page reading, which opens regular files only.
-#ifndef MORIVANE_CATALOGUE_WHOLE_FILE_H_
-#define MORIVANE_CATALOGUE_WHOLE_FILE_H_
+// Reading a whole file into memory: the catalogue's row files, head.htm and tail.htm and
+// thumbnails. Through the platform layer, which opens regular files only.
+#ifndef MORIVANE_READING_WHOLE_FILE_H_
+#define MORIVANE_READING_WHOLE_FILE_H_
 
 #include <cstdint>
 #include <string>
@@ -13,4 +13,4 @@ enum class read_outcome { read, cannot_open, too_long, failed };
 // error.
 read_outcome read_whole_file(const std::string& name, std::uint64_t limit, std::string* bytes);
 
-#endif  // MORIVANE_CATALOGUE_WHOLE_FILE_H_
+#endif  // MORIVANE_READING_WHOLE_FILE_H_

@@ -1,0 +1,31 @@
+// How pages are reached and their bytes held: the platform's files and the C allocator in the
+// programs, pages made up in memory in the tests. Both programs read pages only through this.
+#ifndef MORIVANE_READING_PAGE_ACCESS_H_
+#define MORIVANE_READING_PAGE_ACCESS_H_
+
+#include <cstdint>
+#include <string>
+
+// open, read and close may be called on any thread; allocate and release only on the thread that
+// takes the pages.
+struct page_access {
+  // A page open for reading and its size, as open_page; -1 when it cannot be opened.
+  virtual int open(const std::string& name, std::uint64_t* size) = 0;
+  // As read_page: fewer bytes than `size` when the page shrank, false on a read error.
+  virtual bool read(int page, char* buffer, std::uint64_t size, std::uint64_t* got) = 0;
+  virtual void close(int page) = 0;
+  // A buffer of `count` bytes, or nullptr when there is none to be had.
+  virtual char* allocate(std::uint64_t count) = 0;
+  virtual void release(char* buffer) = 0;
+
+ protected:
+  page_access() = default;
+  page_access(const page_access&) = default;
+  page_access& operator=(const page_access&) = default;
+  ~page_access() = default;
+};
+
+// The platform's files and the C allocator.
+page_access& platform_pages();
+
+#endif  // MORIVANE_READING_PAGE_ACCESS_H_

@@ -3,11 +3,11 @@
 
 #include "catalogue/catalogue_texts.h"
 #include "catalogue/entry.h"
-#include "reading/whole_file.h"
 #include "common/fatal.h"
 #include "common/naming.h"
 #include "common/text_output.h"
 #include "platform/platform.h"
+#include "reading/whole_file.h"
 #include "text/ascii.h"
 
 namespace {

@@ -85,7 +85,7 @@ std::string board_time(std::int64_t milliseconds) {
 std::string board_date(std::int64_t milliseconds) { return date_of(board_clock_of(milliseconds)); }
 
 std::string entry_bytes(const catalogue_row& row) {
-  const page_facts& facts = row.facts;
+  const entry_details& facts = row.details;
   // The image name is the post time in milliseconds: 13 digits, written here without leading zeros.
   const std::int64_t posted_ms = row.image_name.empty() ? -1 : std::stoll(row.image_name);
   const std::string posted = posted_ms >= 0 ? std::to_string(posted_ms) : "";

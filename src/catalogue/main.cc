@@ -56,27 +56,28 @@ int main(int argc, char** argv) {
   // anything.
   const std::string head = page_part("head.htm", k_catalogue_head);
   const std::string tail = page_part("tail.htm", k_catalogue_tail);
-  // A page saved as one file gives up the thumbnail it carries as it is read for its row.
+  // A page saved as one file gives up the thumbnail it holds inside as it is read for its row.
   cat_folder cat = listed_cat_folder();
-  const carried_sink carried{
+  const embedded_thumbnails embedded{
       .wanted = [&cat](std::string_view image_name) { return thumbnail_wanted(cat, image_name); },
       .store =
           [&cat](const std::string& image_name, std::string_view bytes) {
-            return store_carried_thumbnail(cat, image_name, bytes);
+            return store_embedded_thumbnail(cat, image_name, bytes);
           }};
-  row_counts rows_left_out;
-  std::vector<catalogue_row> rows = gather_rows(htm_names, &rows_left_out, &carried);
+  gathered_rows gathered = gather_rows(htm_names, &embedded);
   htm_names.clear();
+  std::vector<catalogue_row>& rows = gathered.rows;
+  const row_counts& counts = gathered.counts;
   const thumbnail_counts thumbnails = add_thumbnails(rows, cat);
   write_catalogue(catalogue_bytes(head, rows, tail));
 
-  print(format_text(k_rows_format, static_cast<int>(rows.size()), rows_left_out.from_rows,
-                    rows_left_out.from_pages));
-  if (rows_left_out.older > 0) print(format_text(k_older_rows_format, rows_left_out.older));
-  if (rows_left_out.stale > 0) print(format_text(k_stale_rows_format, rows_left_out.stale));
-  if (rows_left_out.not_rows > 0) print(format_text(k_not_rows_format, rows_left_out.not_rows));
-  if (rows_left_out.unreadable > 0) {
-    print(format_text(k_unreadable_pages_format, rows_left_out.unreadable));
+  print(format_text(k_rows_format, static_cast<int>(rows.size()), counts.from_rows,
+                    counts.from_pages));
+  if (counts.older > 0) print(format_text(k_older_rows_format, counts.older));
+  if (counts.stale > 0) print(format_text(k_stale_rows_format, counts.stale));
+  if (counts.not_rows > 0) print(format_text(k_not_rows_format, counts.not_rows));
+  if (counts.unreadable > 0) {
+    print(format_text(k_unreadable_pages_format, counts.unreadable));
   }
   print(format_text(k_thumbnails_format, thumbnails.added, thumbnails.already_there,
                     static_cast<int>(thumbnails.not_found.size())));

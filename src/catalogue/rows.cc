@@ -4,16 +4,18 @@
 #include "catalogue/rows.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
-#include "reading/whole_file.h"
 #include "common/naming.h"
 #include "common/page_name_forms.h"
 #include "common/row_format.h"
 #include "common/text_output.h"
-#include "reading/page_row.h"
 #include "platform/platform.h"
+#include "reading/page_row.h"
+#include "reading/whole_file.h"
 #include "text/name_order.h"
 #include "text/page_names.h"
 
@@ -55,29 +57,34 @@ std::string made_row(const std::string& page, const page_reading& reading) {
   return to_crlf(page_row(page_name_forms(page).link, reading));
 }
 
-std::vector<catalogue_row> gather_rows(const std::vector<std::string>& htm_names,
-                                       row_counts* counts, const carried_sink* carried) {
+namespace {
+
+// The rows of the row files, one per page that is still there, and where each page's row is.
+struct row_file_rows {
+  std::vector<catalogue_row> rows;
+  std::unordered_map<std::string, std::size_t> row_of_page;
+};
+
+row_file_rows read_row_files(const std::vector<std::string>& htm_names, row_counts& counts) {
   // Every page's link as its rows write it, which is how a row names its page.
   std::unordered_map<std::string, std::string> page_of_href;
   for (const std::string& name : htm_names) {
     if (is_page_file_name(name))
       page_of_href.emplace(href_escape(page_name_forms(name).link), name);
   }
-
-  std::unordered_map<std::string, std::size_t> row_of_page;
-  std::vector<catalogue_row> rows;
+  row_file_rows found;
   std::string bytes;
   for (const std::string& name : htm_names) {
     if (!is_text_file_name(name)) continue;
     row_fields fields{};
     if (read_whole_file("htm/" + name, k_longest_row_file, &bytes) != read_outcome::read ||
         !parse_row(bytes, &fields)) {
-      ++counts->not_rows;
+      ++counts.not_rows;
       continue;
     }
     const auto page = page_of_href.find(std::string(fields.href));
     if (page == page_of_href.end()) {
-      ++counts->stale;
+      ++counts.stale;
       continue;
     }
     // The fields point into `bytes`: the image name is copied out before the bytes move on.
@@ -89,13 +96,13 @@ std::vector<catalogue_row> gather_rows(const std::vector<std::string>& htm_names
                       .image_name = std::move(image_name),
                       .number = row_number(name, page->second),
                       .image_at = image_at};
-    const auto [known, added] = row_of_page.emplace(row.page, rows.size());
+    const auto [known, added] = found.row_of_page.emplace(row.page, found.rows.size());
     if (added) {
-      rows.push_back(std::move(row));
+      found.rows.push_back(std::move(row));
       continue;
     }
-    ++counts->older;
-    catalogue_row& kept = rows[known->second];
+    ++counts.older;
+    catalogue_row& kept = found.rows[known->second];
     // The larger number is the later run; the same number (the same name in another letter case
     // on POSIX) goes by name, so that the choice never depends on the listing's order.
     if (row.number > kept.number ||
@@ -103,53 +110,78 @@ std::vector<catalogue_row> gather_rows(const std::vector<std::string>& htm_names
       kept = std::move(row);
     }
   }
-  counts->from_rows = static_cast<int>(rows.size());
+  counts.from_rows = static_cast<int>(found.rows.size());
+  return found;
+}
 
-  // Every page read once: for its facts, for its row where no row file gave one, and for the
-  // thumbnail it carries. The scan's results are ten kilobytes, kept off the stack.
-  static page_reading reading;
+std::vector<const std::string*> pages_in_name_order(const std::vector<std::string>& htm_names) {
   std::vector<const std::string*> pages;
   for (const std::string& name : htm_names) {
     if (is_page_file_name(name)) pages.push_back(&name);
   }
   std::sort(pages.begin(), pages.end(),
             [](const std::string* a, const std::string* b) { return ntfs_before(*a, *b); });
-  carried_request request;
-  if (carried != nullptr) request.wanted = carried->wanted;
-  carried_request* const wanted = carried != nullptr ? &request : nullptr;
-  for (const std::string* page : pages) {
+  return pages;
+}
+
+// The row of a page without a row file, made from its reading; nullopt when it cannot be read.
+std::optional<catalogue_row> made_page_row(const std::string& name, const page_reading& reading,
+                                           entry_page& entry) {
+  if (!entry.read) return std::nullopt;
+  std::string made = made_row(name, reading);
+  row_fields fields{};
+  if (!parse_row(made, &fields)) return std::nullopt;  // a row morivane writes always reads back
+  const auto image_at = static_cast<std::size_t>(fields.image_name.data() - made.data());
+  std::string image_name(fields.image_name);
+  return catalogue_row{.page = name,
+                       .row_file = "",
+                       .bytes = std::move(made),
+                       .image_name = std::move(image_name),
+                       .number = -1,
+                       .image_at = image_at,
+                       .details = std::move(entry.details)};
+}
+
+}  // namespace
+
+gathered_rows gather_rows(const std::vector<std::string>& htm_names,
+                          const embedded_thumbnails* embedded) {
+  gathered_rows gathered;
+  row_file_rows from_files = read_row_files(htm_names, gathered.counts);
+  std::vector<catalogue_row>& rows = from_files.rows;
+
+  // Every page read once: for its details, for its row where no row file gave one, and for the
+  // thumbnail it holds inside. The scan's results are ten kilobytes, kept off the stack.
+  const auto reading = std::make_unique<page_reading>();
+  const wants_thumbnail no_thumbnail;
+  const wants_thumbnail& wanted = embedded != nullptr ? embedded->wanted : no_thumbnail;
+  const auto store = [&](const catalogue_row& row, const entry_page& entry) {
+    return entry.thumbnail && embedded->store(row.image_name, *entry.thumbnail);
+  };
+  for (const std::string* page : pages_in_name_order(htm_names)) {
     const std::string& name = *page;
-    const auto known = row_of_page.find(name);
-    if (known != row_of_page.end()) {
+    const auto known = from_files.row_of_page.find(name);
+    if (known != from_files.row_of_page.end()) {
       catalogue_row& row = rows[known->second];
-      read_page_once("htm/" + name, row.image_name, &reading, &row.facts, wanted);
-      if (request.found) row.carried = carried->store(row.image_name, request.bytes);
+      if (std::optional<entry_page> entry =
+              read_entry_page("htm/" + name, row.image_name, wanted, *reading)) {
+        row.details = std::move(entry->details);
+        row.embedded = store(row, *entry);
+      }
       continue;
     }
-    page_facts facts;
-    row_fields fields{};
-    if (!read_page_once("htm/" + name, std::nullopt, &reading, &facts, wanted)) {
-      ++counts->unreadable;
+    std::optional<entry_page> entry =
+        read_entry_page("htm/" + name, std::nullopt, wanted, *reading);
+    std::optional<catalogue_row> row = entry ? made_page_row(name, *reading, *entry) : std::nullopt;
+    if (!row) {
+      ++gathered.counts.unreadable;
       continue;
     }
-    std::string made = made_row(name, reading);
-    if (!parse_row(made, &fields)) {  // a row the tool writes always reads back
-      ++counts->unreadable;
-      continue;
-    }
-    const auto image_at = static_cast<std::size_t>(fields.image_name.data() - made.data());
-    std::string image_name(fields.image_name);
-    const bool stored = request.found && carried->store(image_name, request.bytes);
-    rows.push_back({.page = name,
-                    .row_file = "",
-                    .bytes = std::move(made),
-                    .image_name = std::move(image_name),
-                    .number = -1,
-                    .image_at = image_at,
-                    .facts = std::move(facts),
-                    .carried = stored});
-    ++counts->from_pages;
+    row->embedded = store(*row, *entry);
+    rows.push_back(std::move(*row));
+    ++gathered.counts.from_pages;
   }
   order_rows(rows);
-  return rows;
+  gathered.rows = std::move(rows);
+  return gathered;
 }

@@ -12,7 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/page_facts.h"
+#include "catalogue/entry_details.h"
+#include "catalogue/read_entry_page.h"
 
 // The longest .txt file that is read to see whether it holds a row: a row's first line is at most
 // ten kilobytes, its page name at most a few, so anything longer is no row and is not read.
@@ -30,9 +31,9 @@ struct catalogue_row {
   std::string image_name;    // 13 digits, or empty
   long number;               // row_number of the row file; -1 for a row made from the page
   std::size_t image_at = 0;  // where the image name is, or would be, in `bytes`
-  page_facts facts{};        // read from the page
+  entry_details details{};   // read from the page
   bool placeholder = false;  // the thumbnail is not in cat/: the entry shows cat/c.jpg
-  bool carried = false;      // this run stored the thumbnail its page carries inside in cat/
+  bool embedded = false;     // this run stored the thumbnail its page holds inside in cat/
 };
 
 struct row_counts {
@@ -54,21 +55,26 @@ void order_rows(std::vector<catalogue_row>& rows);
 // The row the tool writes for the page `page` from its reading, CR LF at its end.
 std::string made_row(const std::string& page, const page_reading& reading);
 
-// Where the thumbnails that pages saved as one file carry inside them go, each as its page is
-// read, so that no page is read twice and none is held: `wanted` says whether the catalogue needs
-// a thumbnail for an image name, `store` takes one, true when it stored it.
-struct carried_sink {
-  std::function<bool(std::string_view image_name)> wanted;
+// Where the thumbnails that pages saved as one file hold inside them go, each as its page is read,
+// so that no page is read twice and none is held: `wanted` says whether the catalogue needs a
+// thumbnail for an image name, `store` takes one, true when it stored it.
+struct embedded_thumbnails {
+  wants_thumbnail wanted;
   std::function<bool(const std::string& image_name, std::string_view bytes)> store;
 };
 
+struct gathered_rows {
+  std::vector<catalogue_row> rows;  // in catalogue order
+  row_counts counts;
+};
+
 // Reads the row files among `htm_names` (the entries of htm/) and keeps one row per page that is
-// still there, the newest; makes the row of every other page; reads the facts of every page, and
-// hands the thumbnails pages carry to `carried` when given; and gives the rows in catalogue order.
-// Pages are read in name order (as NTFS orders them), so that of two pages that carry the same
-// thumbnail, the one the catalogue lists first gives it. A .txt file that cannot be read (a
-// folder, no permission) counts as one that holds no row.
-std::vector<catalogue_row> gather_rows(const std::vector<std::string>& htm_names,
-                                       row_counts* counts, const carried_sink* carried = nullptr);
+// still there, the newest; makes the row of every other page; reads the details of every page,
+// and hands the thumbnails pages hold inside to `embedded` when given. Pages are read in name
+// order (as NTFS orders them), so that of two pages that hold the same thumbnail, the one the
+// catalogue lists first gives it. A .txt file that cannot be read (a folder, no permission) counts
+// as one that holds no row.
+gathered_rows gather_rows(const std::vector<std::string>& htm_names,
+                          const embedded_thumbnails* embedded = nullptr);
 
 #endif  // MORIVANE_CATALOGUE_ROWS_H_

@@ -85,9 +85,9 @@ TEST(gather_rows, takes_the_same_of_two_equal_row_files_in_any_listing_order) {
   for (const std::vector<std::string>& listing :
        {std::vector<std::string>{"a.htm", "a.txt", "a.TXT"},
         std::vector<std::string>{"a.TXT", "a.htm", "a.txt"}}) {
-    row_counts counts;
-    const std::vector<catalogue_row> rows = gather_rows(listing, &counts);
-    EXPECT_EQ(counts.older, 1);
+    const gathered_rows gathered = gather_rows(listing);
+    const std::vector<catalogue_row>& rows = gathered.rows;
+    EXPECT_EQ(gathered.counts.older, 1);
     EXPECT_EQ(rows.size(), 1U);
     if (!rows.empty()) chosen.push_back(rows[0].row_file);
   }

@@ -6,11 +6,11 @@
 
 #include "catalogue/catalogue_texts.h"
 #include "catalogue/placeholder_jpeg.h"
-#include "reading/whole_file.h"
 #include "common/fatal.h"
 #include "common/naming.h"
 #include "common/text_output.h"
 #include "platform/platform.h"
+#include "reading/whole_file.h"
 
 namespace {
 
@@ -57,8 +57,8 @@ bool thumbnail_wanted(const cat_folder& cat, std::string_view image_name) {
   return !cat.names.contains(std::string(image_name) + "c.jpg");
 }
 
-bool store_carried_thumbnail(cat_folder& cat, const std::string& image_name,
-                             std::string_view bytes) {
+bool store_embedded_thumbnail(cat_folder& cat, const std::string& image_name,
+                              std::string_view bytes) {
   if (!is_jpeg(bytes) || bytes.size() > k_longest_thumbnail) return false;
   return store_thumbnail(cat, image_name + "c.jpg", bytes);
 }
@@ -77,7 +77,7 @@ thumbnail_counts add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& ca
       placeholder_needed = true;
       continue;
     }
-    if (row.carried) {
+    if (row.embedded) {
       ++counts.added;
       continue;
     }

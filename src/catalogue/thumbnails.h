@@ -42,8 +42,8 @@ bool thumbnail_wanted(const cat_folder& cat, std::string_view image_name);
 // Stores the thumbnail a page carries inside it as cat/Nc.jpg, under the rules a copied one
 // follows: only a JPEG, to a new file, never replacing one. True when this run wrote it; a
 // thumbnail or the folder that cannot be written is a fatal stop.
-bool store_carried_thumbnail(cat_folder& cat, const std::string& image_name,
-                             std::string_view bytes);
+bool store_embedded_thumbnail(cat_folder& cat, const std::string& image_name,
+                              std::string_view bytes);
 
 // Sees that cat/ holds a thumbnail for every row: a row whose page's own thumbnail was stored as it
 // was read has it; for the others copies the first source that is a JPEG, byte for byte, to a new

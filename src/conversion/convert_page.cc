@@ -18,8 +18,8 @@
 #include "conversion/conversion_texts.h"
 #include "conversion/output_formats.h"
 #include "conversion/read_ahead.h"
-#include "reading/page_row.h"
 #include "platform/platform.h"
+#include "reading/page_row.h"
 #include "scanner/page_scanner.h"
 #include "text/page_names.h"
 

@@ -13,7 +13,7 @@
 // What reading a page gave.
 struct page_reading {
   scan_result result;
-  bool utf8_line = false;       // the page is UTF-8 and its first line holds a byte beyond ASCII
+  bool utf8_line = false;        // the page is UTF-8 and its first line holds a byte beyond ASCII
   std::uint64_t bytes_read = 0;  // how much of the file, from its start, is in the buffer
   // An archive's HTML part, decoded, when it has one (it is then what was scanned); when not,
   // the file's own bytes were scanned.

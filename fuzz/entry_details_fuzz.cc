@@ -1,10 +1,10 @@
 // Fuzz target for what the catalogue reads out of a page beside its row: the page's address, its
-// board and thread, its replies, and the thumbnail a page saved as one file carries. Every input is
-// a page (or an archive) as it comes, with the opening file named by its first 13 digits. The
-// facts keep to their forms (a board of printable ASCII, a thread of digits), an address resolved
-// against a base has no fragment and resolves to itself again, and the carried thumbnail found in
-// a prefix of an archive is the one the whole archive gives, as the catalogue reads a long archive
-// in pieces. Any broken check aborts, which libFuzzer reports as a crash.
+// board and thread, its replies, and the thumbnail a page saved as one file holds inside it. Every
+// input is a page (or an archive) as it comes, with the opening file named by its first 13 digits.
+// The details keep to their forms (a board of printable ASCII, a thread of digits), an address
+// resolved against a base has no fragment and resolves to itself again, and the embedded thumbnail
+// found in a prefix of an archive is the one the whole archive gives, as the catalogue reads a long
+// archive in pieces. Any broken check aborts, which libFuzzer reports as a crash.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,14 +13,16 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue/page_facts.h"
+#include "catalogue/embedded_thumbnail.h"
+#include "catalogue/entry_details.h"
 #include "text/mime.h"
+#include "text/url.h"
 
 namespace {
 
 void check(bool ok, const char* what) {
   if (ok) return;
-  std::fprintf(stderr, "page_facts: %s\n", what);
+  std::fprintf(stderr, "entry_details: %s\n", what);
   std::abort();
 }
 
@@ -36,15 +38,15 @@ std::string image_name_in(std::string_view input) {
   return "1234567890123";
 }
 
-void check_facts(std::string_view page, std::string_view image_name) {
+void check_details(std::string_view page, std::string_view image_name) {
   const std::string_view head = page_head(page);
   check(head.data() == page.data() && head.size() <= page.size(), "the head is not a prefix");
-  page_facts facts;
-  find_address(head, image_name, &facts);
-  check(std::all_of(facts.board.begin(), facts.board.end(),
+  entry_details details;
+  find_address(head, image_name, &details);
+  check(std::all_of(details.board.begin(), details.board.end(),
                     [](char c) { return c > ' ' && c < 0x7f; }),
         "a board beyond printable ASCII");
-  check(std::all_of(facts.thread.begin(), facts.thread.end(), is_digit), "a thread not digits");
+  check(std::all_of(details.thread.begin(), details.thread.end(), is_digit), "a thread not digits");
   check(count_replies(page) >= -1, "replies below -1");
 }
 
@@ -57,26 +59,26 @@ void check_resolving(std::string_view input) {
         "an absolute address resolves to another");
 }
 
-mhtml_status carried(std::string_view file, bool whole, std::string_view image_name,
-                     std::string& bytes) {
+mhtml_status embedded(std::string_view file, bool whole, std::string_view image_name,
+                      std::string& bytes) {
   mhtml_part html;
   const mhtml_status part = mhtml_html_part(file, whole, html);
   if (part == mhtml_status::need_more) return part;
-  return carried_thumbnail(file, whole, part == mhtml_status::found ? &html : nullptr, image_name,
-                           bytes);
+  return embedded_thumbnail(file, whole, part == mhtml_status::found ? &html : nullptr, image_name,
+                            bytes);
 }
 
-void check_carried(std::string_view file, std::string_view image_name, bool archive) {
+void check_embedded(std::string_view file, std::string_view image_name, bool archive) {
   std::string whole_bytes;
-  const mhtml_status whole = carried(file, true, image_name, whole_bytes);
+  const mhtml_status whole = embedded(file, true, image_name, whole_bytes);
   check(whole != mhtml_status::need_more, "the whole file needs more");
   // Only an archive is asked for its thumbnail before it is read whole: a page of HTML is read
-  // past its opening post (its scan settles after the first BLOCKQUOTE) or to its end first.
+  // past its opening post (its scan is final after the first BLOCKQUOTE) or to its end first.
   if (!archive) return;
   const std::size_t step = std::max<std::size_t>(1, file.size() / 24);
   for (std::size_t size = 0; size < file.size(); size += step) {
     std::string bytes;
-    if (carried(file.substr(0, size), false, image_name, bytes) != mhtml_status::found) continue;
+    if (embedded(file.substr(0, size), false, image_name, bytes) != mhtml_status::found) continue;
     check(whole == mhtml_status::found, "a prefix finds a thumbnail the whole file does not");
     check(bytes == whole_bytes, "a prefix finds another thumbnail");
   }
@@ -87,11 +89,11 @@ void check_carried(std::string_view file, std::string_view image_name, bool arch
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::string image_name = image_name_in(input);
-  check_facts(input, image_name);
+  check_details(input, image_name);
   check_resolving(input);
   mhtml_part html;
   const bool archive = mhtml_html_part(input, true, html) == mhtml_status::found;
-  if (archive) check_facts(html.bytes, image_name);
-  check_carried(input, image_name, archive);
+  if (archive) check_details(html.bytes, image_name);
+  check_embedded(input, image_name, archive);
   return 0;
 }

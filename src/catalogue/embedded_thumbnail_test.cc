@@ -1,6 +1,7 @@
-// The thumbnail a page saved as one file carries: which <img> of the page is the opening post's,
-// how its address is resolved, a data: URI's bytes, and which part of an archive is taken.
-#include "catalogue/page_facts.h"
+// The thumbnail a page saved as one file holds inside it: which <img> of the page is the opening
+// post's, and which part of an archive or which data: URI gives it.
+#include "catalogue/embedded_thumbnail.h"
+#include "catalogue/entry_details.h"
 
 #include <gtest/gtest.h>
 
@@ -72,91 +73,6 @@ TEST(opening_thumbnail_src, is_the_image_inside_the_link_to_the_opening_file) {
             std::nullopt);
 }
 
-// RFC 3986's examples (5.4) against its base, fragments left off, and the bases archives give.
-TEST(resolve_address, resolves_as_the_rfc_examples) {
-  constexpr std::string_view k_base = "http://a/b/c/d;p?q";
-  struct {
-    std::string_view reference;
-    std::string_view resolved;
-  } const cases[] = {
-      {"g:h", "g:h"},
-      {"g", "http://a/b/c/g"},
-      {"./g", "http://a/b/c/g"},
-      {"g/", "http://a/b/c/g/"},
-      {"/g", "http://a/g"},
-      {"//g", "http://g"},
-      {"?y", "http://a/b/c/d;p?y"},
-      {"g?y", "http://a/b/c/g?y"},
-      {"#s", "http://a/b/c/d;p?q"},
-      {"g#s", "http://a/b/c/g"},
-      {"g?y#s", "http://a/b/c/g?y"},
-      {";x", "http://a/b/c/;x"},
-      {"", "http://a/b/c/d;p?q"},
-      {".", "http://a/b/c/"},
-      {"./", "http://a/b/c/"},
-      {"..", "http://a/b/"},
-      {"../", "http://a/b/"},
-      {"../g", "http://a/b/g"},
-      {"../..", "http://a/"},
-      {"../../", "http://a/"},
-      {"../../g", "http://a/g"},
-      {"../../../g", "http://a/g"},
-      {"../../../../g", "http://a/g"},
-      {"/./g", "http://a/g"},
-      {"/../g", "http://a/g"},
-      {"g.", "http://a/b/c/g."},
-      {".g", "http://a/b/c/.g"},
-      {"g..", "http://a/b/c/g.."},
-      {"..g", "http://a/b/c/..g"},
-      {"./../g", "http://a/b/g"},
-      {"./g/.", "http://a/b/c/g/"},
-      {"g/./h", "http://a/b/c/g/h"},
-      {"g/../h", "http://a/b/c/h"},
-      {"g;x=1/./y", "http://a/b/c/g;x=1/y"},
-      {"g;x=1/../y", "http://a/b/c/y"},
-      {"g?y/./x", "http://a/b/c/g?y/./x"},
-      {"g#s/../x", "http://a/b/c/g"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(resolve_address(k_base, c.reference), c.resolved) << c.reference;
-  }
-  EXPECT_EQ(resolve_address("http://may.2chan.net/b/res/123.htm", "../thumb/1s.jpg"),
-            "http://may.2chan.net/b/thumb/1s.jpg");
-  EXPECT_EQ(resolve_address("https://img.2chan.net/b/res/123.htm#top", "/b/thumb/1s.jpg"),
-            "https://img.2chan.net/b/thumb/1s.jpg");
-  EXPECT_EQ(resolve_address("file:///tmp/pages/a.htm", "thumb/1s.jpg"),
-            "file:///tmp/pages/thumb/1s.jpg");
-  EXPECT_EQ(resolve_address("http://a", "g"), "http://a/g");
-  // No base to resolve against: the reference as it stands.
-  EXPECT_EQ(resolve_address("", "thumb/1s.jpg"), "thumb/1s.jpg");
-  EXPECT_EQ(resolve_address("a.htm", "thumb/1s.jpg"), "thumb/1s.jpg");
-}
-
-TEST(data_uri_bytes, decodes_base64_data_of_any_type) {
-  struct {
-    std::string_view uri;
-    bool decodes;
-    std::string_view bytes;
-  } const cases[] = {
-      {"data:image/jpeg;base64,/9j/4A==", true, "\xFF\xD8\xFF\xE0"sv},
-      {"DATA:image/png;BASE64,iVBORw0KGgo=", true, "\x89PNG\r\n\x1A\n"sv},
-      {"data:;base64,QUJD", true, "ABC"},
-      {"data:image/svg+xml;charset=utf-8;base64,PHN2Zz4=", true, "<svg>"},
-      {"data:image/jpeg;base64,/9j/\r\n  4A==", true, "\xFF\xD8\xFF\xE0"sv},
-      {"data:image/jpeg,%FF%D8%FF", false, ""},
-      {"data:image/jpeg;base64", false, ""},
-      {"data:image/jpeg;base64,/9j/4A=", false, ""},
-      {"data:image/jpeg;base64,@@@@", false, ""},
-      {"data:,base64", false, ""},
-      {"http://example.net/data:;base64,QUJD", false, ""},
-  };
-  for (const auto& c : cases) {
-    std::string bytes = "kept";
-    EXPECT_EQ(data_uri_bytes(c.uri, bytes), c.decodes) << c.uri;
-    EXPECT_EQ(bytes, c.decodes ? c.bytes : "kept") << c.uri;
-  }
-}
-
 // An archive as Chromium writes it: the page in quoted-printable with absolute addresses, a style
 // sheet, another post's thumbnail before the opening post's, and the opening post's.
 constexpr std::string_view k_chromium =
@@ -212,7 +128,7 @@ std::string older(std::string_view src) {
          "Content-ID: <thumb@archive>\r\n\r\n/9j/4AAE\r\n--=_b--\r\n";
 }
 
-TEST(carried_thumbnail, is_the_part_at_the_opening_thumbnails_address) {
+TEST(embedded_thumbnail, is_the_part_at_the_opening_thumbnails_address) {
   const std::string lazy = [] {
     std::string archive(k_chromium);
     const std::size_t at = archive.find(" 1718000000001s.jpg");
@@ -242,14 +158,14 @@ TEST(carried_thumbnail, is_the_part_at_the_opening_thumbnails_address) {
     mhtml_part html;
     ASSERT_EQ(mhtml_html_part(c.archive, true, html), mhtml_status::found) << c.what;
     std::string bytes;
-    EXPECT_EQ(carried_thumbnail(c.archive, true, &html, k_image, bytes), c.status) << c.what;
+    EXPECT_EQ(embedded_thumbnail(c.archive, true, &html, k_image, bytes), c.status) << c.what;
     EXPECT_EQ(bytes, c.bytes) << c.what;
   }
 }
 
 // Cut before the thumbnail's part is whole, an archive needs more; the answer of the whole file
 // comes once its delimiter is read.
-TEST(carried_thumbnail, a_prefix_needs_more_until_the_part_is_whole) {
+TEST(embedded_thumbnail, a_prefix_needs_more_until_the_part_is_whole) {
   const std::string_view archive = k_chromium;
   mhtml_part html;
   ASSERT_EQ(mhtml_html_part(archive, true, html), mhtml_status::found);
@@ -257,7 +173,7 @@ TEST(carried_thumbnail, a_prefix_needs_more_until_the_part_is_whole) {
   for (std::size_t size = archive.find("</html>"); size <= archive.size(); ++size) {
     std::string bytes;
     const mhtml_status status =
-        carried_thumbnail(archive.substr(0, size), false, &html, k_image, bytes);
+        embedded_thumbnail(archive.substr(0, size), false, &html, k_image, bytes);
     if (size < part_end) {
       EXPECT_EQ(status, mhtml_status::need_more) << size;
     } else {
@@ -267,7 +183,7 @@ TEST(carried_thumbnail, a_prefix_needs_more_until_the_part_is_whole) {
   }
 }
 
-TEST(carried_thumbnail, of_a_single_file_page_is_its_data_uri) {
+TEST(embedded_thumbnail, of_a_single_file_page_is_its_data_uri) {
   struct {
     const char* what;
     std::string_view page;
@@ -295,7 +211,7 @@ TEST(carried_thumbnail, of_a_single_file_page_is_its_data_uri) {
   };
   for (const auto& c : cases) {
     std::string bytes;
-    EXPECT_EQ(carried_thumbnail(c.page, true, nullptr, k_image, bytes), c.status) << c.what;
+    EXPECT_EQ(embedded_thumbnail(c.page, true, nullptr, k_image, bytes), c.status) << c.what;
     EXPECT_EQ(bytes, c.bytes) << c.what;
   }
 }

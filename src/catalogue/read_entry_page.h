@@ -1,0 +1,38 @@
+// Reading a page for its catalogue entry: once, for the row where it has no row file, the entry's
+// details and the thumbnail it holds inside when the catalogue wants that.
+#ifndef MORIVANE_CATALOGUE_READ_ENTRY_PAGE_H_
+#define MORIVANE_CATALOGUE_READ_ENTRY_PAGE_H_
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "catalogue/entry_details.h"
+#include "reading/read_page.h"
+
+// Pages up to this size are read whole, to count their replies; a larger one is read only as far
+// as its row needs, and its replies are left out. Thread pages are a few megabytes at the most.
+inline constexpr std::uint64_t k_longest_counted_page = std::uint64_t{16} * 1024 * 1024;
+
+// Whether the catalogue needs the thumbnail of an image name from the page itself.
+using wants_thumbnail = std::function<bool(std::string_view image_name)>;
+
+struct entry_page {
+  bool read = false;  // false when a read failed after the page opened: only `saved` is known
+  entry_details details;
+  std::optional<std::string> thumbnail;  // the embedded thumbnail, when wanted and found
+};
+
+// Reads the page `path` once: the scan its row needs into `reading`, as morivane reads it, and on
+// to the page's end when it is no longer than k_longest_counted_page, for its details. The
+// details' opening file is `row_image` when the page has a row file, otherwise the scan's. When
+// `wanted` says so for that image name, the thumbnail the page holds inside is taken from those
+// same bytes; only an archive longer than that, whose thumbnail lies after what was read, is read
+// on for it, by k_longest_counted_page at the most. nullopt when the page cannot be opened.
+std::optional<entry_page> read_entry_page(const std::string& path,
+                                          std::optional<std::string_view> row_image,
+                                          const wants_thumbnail& wanted, page_reading& reading);
+
+#endif  // MORIVANE_CATALOGUE_READ_ENTRY_PAGE_H_

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalogue/catalogue_texts.h"
+#include "catalogue/first_line.h"
 #include "common/common_texts.h"
 #include "common/row_format.h"
 #include "common/text_output.h"
@@ -110,8 +111,15 @@ std::string entry_bytes(const catalogue_row& row) {
   }
   cell += "</td>";
 
-  // Every row here reads back as one of the template's (parse_row), so it has that start and end.
+  // Every row here reads back as one of the template's (parse_row), so it has that start and end,
+  // and its first line is where parse_row finds it, after the image name.
   std::string bytes = row.bytes;
+  row_fields fields{};
+  if (parse_row(bytes, &fields)) {
+    const auto line_at = static_cast<std::size_t>(fields.first_line.data() - bytes.data());
+    const std::size_t line_size = fields.first_line.size();
+    bytes.replace(line_at, line_size, first_line_markup(fields.first_line));
+  }
   bytes.insert(bytes.size() - k_row_end.size(), cell);
   bytes.insert(row.image_at + row.image_name.size() + k_image_rest.size(), k_lazy);
   if (row.placeholder && !row.image_name.empty()) bytes.erase(row.image_at, row.image_name.size());

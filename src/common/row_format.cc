@@ -115,6 +115,6 @@ bool parse_row(std::string_view bytes, row_fields* fields) {
   if (href.find('"') != std::string_view::npos) return false;
   if (!(image.empty() || (image.size() == 13 && all_digits(image)))) return false;
   if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return false;
-  *fields = {.href = href, .image_name = image};
+  *fields = {.href = href, .image_name = image, .first_line = line};
   return true;
 }

@@ -19,6 +19,7 @@ std::string format_row(std::string_view link, std::string_view image_name,
 struct row_fields {
   std::string_view href;        // the page's link as the row writes it, in both its links
   std::string_view image_name;  // 13 digits, or empty
+  std::string_view first_line;  // the first line as the row holds it, markup and all
 };
 
 // True when `bytes` are one row exactly as the tool writes it to a file (CR LF at its end, nothing

@@ -258,7 +258,9 @@ while IFS="$tab" read -r kind what value; do
 done <"$kit/seen"
 [ "$images" -eq $((pages * 2)) ] || fail "$images thumbnails seen in both views, for $pages pages"
 [ "$links" -eq $((pages * 2)) ] || fail "$links links for $pages pages"
-grep -q '<script>document.title' "$kit/catalogue.htm" || fail "the crafted first line is not in the catalogue"
+# The crafted line is in the catalogue as text: its tags written with &lt;, none left to act.
+grep -q '&lt;script>document.title' "$kit/catalogue.htm" ||
+  fail "the crafted first line is not in the catalogue as text"
 
 # Pages of entries: 2,500 threads (1.4 MB of entries, more than the browser hands the parser at
 # once, so the first page is made before the rest is in), p0000.htm the newest, first lines

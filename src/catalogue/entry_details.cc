@@ -65,9 +65,12 @@ std::optional<std::string_view> saved_from_url(std::string_view head) {
 }
 
 std::optional<std::string_view> canonical_link(std::string_view head) {
+  // The next tag is looked for after this one's end: a tag holds no other, and each byte of the
+  // head is looked at once.
+  std::string_view tag;
   for (std::size_t at = find_folded(head, "<link"); at != std::string_view::npos;
-       at = find_folded(head, "<link", at + 1)) {
-    const std::string_view tag = tag_at(head, at);
+       at = find_folded(head, "<link", at + tag.size())) {
+    tag = tag_at(head, at);
     const std::optional<std::string_view> rel = attribute(tag, "rel");
     if (!rel || rel->size() != 9 || !folded_at(*rel, 0, "canonical")) continue;
     if (const std::optional<std::string_view> href = attribute(tag, "href")) return href;
@@ -75,23 +78,41 @@ std::optional<std::string_view> canonical_link(std::string_view head) {
   return std::nullopt;
 }
 
-// A line " url: https://..." inside a comment, as a single-file save heads the page with.
+// The value of the first line "url: ..." of `comment` that `starts_line` accepts the start of.
+std::optional<std::string_view> url_line(std::string_view comment,
+                                         bool (*starts_line)(std::string_view, std::size_t)) {
+  for (std::size_t at = comment.find("url:"); at != std::string_view::npos;
+       at = comment.find("url:", at + 1)) {
+    std::size_t line = at;
+    while (line > 0 && (comment[line - 1] == ' ' || comment[line - 1] == '\t')) --line;
+    if (!starts_line(comment, line)) continue;
+    std::size_t value = at + 4;
+    while (value < comment.size() && (comment[value] == ' ' || comment[value] == '\t')) ++value;
+    return address_at(comment, value);
+  }
+  return std::nullopt;
+}
+
+bool after_line_end(std::string_view comment, std::size_t at) {
+  return at == 0 || comment[at - 1] == '\n' || comment[at - 1] == '\r';
+}
+
+bool after_comment_open(std::string_view comment, std::size_t at) {
+  return at >= 4 && comment.substr(at - 4, 4) == "<!--";
+}
+
+// A line " url: https://..." inside a comment, as a single-file save heads the page with. Each
+// comment is read once: a "<!--" inside one opens nothing, though a "url:" right after one counts
+// as beginning a line, after every line of the comment itself.
 std::optional<std::string_view> single_file_url(std::string_view head) {
-  for (std::size_t open = head.find("<!--"); open != std::string_view::npos;
-       open = head.find("<!--", open + 4)) {
+  for (std::size_t open = head.find("<!--"); open != std::string_view::npos;) {
     const std::size_t close = head.find("-->", open + 4);
     const std::string_view comment = head.substr(
         open + 4, close == std::string_view::npos ? std::string_view::npos : close - open - 4);
-    for (std::size_t at = comment.find("url:"); at != std::string_view::npos;
-         at = comment.find("url:", at + 1)) {
-      std::size_t line = at;
-      while (line > 0 && (comment[line - 1] == ' ' || comment[line - 1] == '\t')) --line;
-      if (line > 0 && comment[line - 1] != '\n' && comment[line - 1] != '\r') continue;
-      std::size_t value = at + 4;
-      while (value < comment.size() && (comment[value] == ' ' || comment[value] == '\t')) ++value;
-      return address_at(comment, value);
-    }
+    if (std::optional<std::string_view> url = url_line(comment, after_line_end)) return url;
+    if (std::optional<std::string_view> url = url_line(comment, after_comment_open)) return url;
     if (close == std::string_view::npos) break;
+    open = head.find("<!--", close + 3);
   }
   return std::nullopt;
 }
@@ -178,9 +199,10 @@ std::optional<std::string> opening_thumbnail_src(std::string_view head,
   std::size_t close = 0;
   bool image_known = false;
   bool close_known = false;
+  std::string_view tag;
   for (std::size_t at = find_tag(head, "<a", 0); at != std::string_view::npos;
-       at = find_tag(head, "<a", at + 2)) {
-    const std::string_view tag = tag_at(head, at);
+       at = find_tag(head, "<a", at + tag.size())) {
+    tag = tag_at(head, at);
     const std::optional<std::string_view> href = attribute(tag, "href");
     if (!href || href->find(file) == std::string_view::npos) continue;
     const std::size_t inside = at + tag.size();

@@ -29,16 +29,23 @@ bool all_digits(std::string_view text) {
 
 long row_number(const std::string& row_file, const std::string& page) {
   const std::string base = split_file_name(page).base;
-  if (row_file.size() < base.size() + 4 || row_file.compare(0, base.size(), base) != 0 ||
-      !ends_with_folded(row_file, ".txt")) {
-    return -1;
+  if (row_file.size() < 4 || !ends_with_folded(row_file, ".txt")) return -1;
+  const std::string_view stem = std::string_view(row_file).substr(0, row_file.size() - 4);
+  if (stem == base) return 0;
+  // "_" and four digits or more (nine at most, which every long holds) after the page's base,
+  // or after a start of it where the system's limit on a name's length made morivane shorten it.
+  const std::size_t underscore = stem.rfind('_');
+  if (underscore == std::string_view::npos) return -1;
+  const std::string_view digits = stem.substr(underscore + 1);
+  if (digits.size() < 4 || digits.size() > 9 || !all_digits(digits)) return -1;
+  const std::string_view start = stem.substr(0, underscore);
+  if (start != base) {
+    const std::string tail = row_file.substr(underscore);
+    if (start.empty() || !std::string_view(base).starts_with(start) || name_fits(base + tail)) {
+      return -1;
+    }
   }
-  const std::string_view middle =
-      std::string_view(row_file).substr(base.size(), row_file.size() - base.size() - 4);
-  if (middle.empty()) return 0;
-  if (middle.size() < 5 || middle.size() > 10 || middle[0] != '_' || !all_digits(middle.substr(1)))
-    return -1;
-  return std::stol(std::string(middle.substr(1)));
+  return std::stol(std::string(digits));
 }
 
 bool is_text_file_name(std::string_view name) { return ends_with_folded(name, ".txt"); }

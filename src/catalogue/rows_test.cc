@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/common_texts.h"
 #include "common/row_format.h"
@@ -28,16 +31,29 @@ TEST(row_number, tells_the_run_from_the_name) {
     const char* page;
     long number;
   } const cases[] = {
-      {"foo.txt", "foo.htm", 0},           {"foo_0001.txt", "foo.htm", 1},
-      {"foo_0012.txt", "foo.html", 12},    {"foo_10000.txt", "foo.htm", 10000},
-      {"foo.TXT", "foo.htm", 0},           {"a.b_0003.txt", "a.b.htm", 3},
-      {"foo_001.txt", "foo.htm", -1},      {"foo_x001.txt", "foo.htm", -1},
-      {"renamed.txt", "foo.htm", -1},      {"foo-0001.txt", "foo.htm", -1},
+      {"foo.txt", "foo.htm", 0},
+      {"foo_0001.txt", "foo.htm", 1},
+      {"foo_0012.txt", "foo.html", 12},
+      {"foo_10000.txt", "foo.htm", 10000},
+      {"foo.TXT", "foo.htm", 0},
+      {"a.b_0003.txt", "a.b.htm", 3},
+      {"foo_001.txt", "foo.htm", -1},
+      {"foo_x001.txt", "foo.htm", -1},
+      {"renamed.txt", "foo.htm", -1},
+      {"foo-0001.txt", "foo.htm", -1},
       {"foo_0001.txt", "foo_0001.htm", 0},  // the page's own name holds the number
+      {"fo_0001.txt", "foo.htm", -1},       // shortened where nothing had to be
+      {"foo_00000000000000000001.txt", "foo.htm", -1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(row_number(c.row_file, c.page), c.number) << c.row_file << " of " << c.page;
   }
+  // A page name at the system's limit: morivane shortens the numbered names' base to fit.
+  const std::string base(251, 'a');
+  EXPECT_EQ(row_number(base + ".txt", base + ".htm"), 0);
+  EXPECT_EQ(row_number(base.substr(0, 246) + "_0001.txt", base + ".htm"), 1);
+  EXPECT_EQ(row_number(base.substr(0, 245) + "_10000.txt", base + ".htm"), 10000);
+  EXPECT_EQ(row_number(std::string(246, 'b') + "_0001.txt", base + ".htm"), -1);
 }
 
 TEST(order_rows, newest_image_first_then_those_without_by_name) {
@@ -97,6 +113,50 @@ TEST(gather_rows, takes_the_same_of_two_equal_row_files_in_any_listing_order) {
   // otherwise).
   EXPECT_EQ(chosen, (std::vector<std::string>{"a.txt", "a.txt"}));
 #endif
+}
+
+// Two single-file saves holding different thumbnails for one image name, listed in either order:
+// the one first in name order gives it, the one the catalogue lists first; a page without an image
+// name after them asks for none.
+TEST(gather_rows, the_first_page_by_name_gives_a_shared_embedded_thumbnail) {
+  namespace fs = std::filesystem;
+  const fs::path start = fs::current_path();
+  const fs::path folder =
+      fs::temp_directory_path() /
+      ("morivane-rows-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+       "-embedded");
+  fs::remove_all(folder);
+  fs::create_directories(folder / "htm");
+  const auto save = [&](const char* name, const char* data) {
+    std::ofstream(folder / "htm" / name, std::ios::binary)
+        << "<a href=\"https://may.2chan.net/b/src/1718000000001.jpg\"><img "
+           "src=\"data:image/jpeg;base64,"
+        << data << "\"></a><blockquote>line<br></blockquote>";
+  };
+  save("b.html", "/9j/Ag==");  // FF D8 FF 02
+  save("a.html", "/9j/AQ==");  // FF D8 FF 01
+  std::ofstream(folder / "htm" / "c.html", std::ios::binary) << "<blockquote>no picture<br>";
+  fs::current_path(folder);
+  for (const std::vector<std::string>& listing :
+       {std::vector<std::string>{"b.html", "a.html", "c.html"},
+        std::vector<std::string>{"c.html", "a.html", "b.html"}}) {
+    std::vector<std::pair<std::string, std::string>> stored;
+    const embedded_thumbnails embedded{
+        .wanted =
+            [&](std::string_view image) { return stored.empty() || image != stored[0].first; },
+        .store =
+            [&](const std::string& image, std::string_view bytes) {
+              stored.emplace_back(image, bytes);
+              return true;
+            }};
+    const gathered_rows gathered = gather_rows(listing, &embedded);
+    EXPECT_EQ(gathered.rows.size(), 3U);
+    EXPECT_EQ(
+        stored,
+        (std::vector<std::pair<std::string, std::string>>{{"1718000000001", "\xFF\xD8\xFF\x01"}}));
+  }
+  fs::current_path(start);
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -121,10 +121,7 @@ TEST(gather_rows, takes_the_same_of_two_equal_row_files_in_any_listing_order) {
 TEST(gather_rows, the_first_page_by_name_gives_a_shared_embedded_thumbnail) {
   namespace fs = std::filesystem;
   const fs::path start = fs::current_path();
-  const fs::path folder =
-      fs::temp_directory_path() /
-      ("morivane-rows-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-       "-embedded");
+  const fs::path folder = fs::temp_directory_path() / "morivane-rows-embedded";
   fs::remove_all(folder);
   fs::create_directories(folder / "htm");
   const auto save = [&](const char* name, const char* data) {

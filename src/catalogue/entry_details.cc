@@ -12,11 +12,6 @@
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-// The bytes an address may hold here: printable ASCII. A host or folder in another encoding is one
-// the catalogue cannot tell the characters of, and is left out.
-bool is_printable(char c) { return c > ' ' && c < '\x7F'; }
-
 struct split_address {
   std::string_view host;
   std::string_view path;  // from its first "/", without query or fragment
@@ -35,7 +30,9 @@ std::optional<split_address> split_url(std::string_view url) {
   const std::size_t slash = url.find('/', at);
   if (slash == std::string_view::npos || slash == at) return std::nullopt;
   const std::string_view host = url.substr(at, slash - at);
-  if (!std::all_of(host.begin(), host.end(), is_printable)) return std::nullopt;
+  // The bytes an address may hold here: printable ASCII. A host or folder in another encoding is
+  // one the catalogue cannot tell the characters of, and is left out.
+  if (!std::all_of(host.begin(), host.end(), is_visible_ascii)) return std::nullopt;
   return split_address{.host = host, .path = url.substr(slash)};
 }
 
@@ -46,7 +43,7 @@ std::optional<std::string> board_before(const split_address& address, std::strin
   if (at == std::string_view::npos || at == 0) return std::nullopt;
   const std::size_t folder_start = address.path.rfind('/', at - 1) + 1;
   const std::string_view folder = address.path.substr(folder_start, at - folder_start);
-  if (folder.empty() || !std::all_of(folder.begin(), folder.end(), is_printable)) {
+  if (folder.empty() || !std::all_of(folder.begin(), folder.end(), is_visible_ascii)) {
     return std::nullopt;
   }
   *rest = address.path.substr(at + marker.size());

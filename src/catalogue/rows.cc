@@ -16,16 +16,9 @@
 #include "platform/platform.h"
 #include "reading/page_row.h"
 #include "reading/whole_file.h"
+#include "text/ascii.h"
 #include "text/name_order.h"
 #include "text/page_names.h"
-
-namespace {
-
-bool all_digits(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-}  // namespace
 
 long row_number(const std::string& row_file, const std::string& page) {
   const std::string base = split_file_name(page).base;

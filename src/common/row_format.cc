@@ -4,11 +4,11 @@
 // digits; only the first line is free, and it is last), which is what lets a row be read back.
 #include "common/row_format.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
 
 #include "common/common_texts.h"
+#include "text/ascii.h"
 
 namespace {
 
@@ -40,10 +40,6 @@ const std::array<std::string_view, 5>& pieces() {
     return parts;
   }();
   return cut;
-}
-
-bool all_digits(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace

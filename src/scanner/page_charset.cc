@@ -10,11 +10,9 @@
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-
-bool is_name_byte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '_';
+// The bytes of a charset's name: one of them right after "utf-8" makes it another name.
+bool is_charset_name_byte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '-' || c == '_';
 }
 
 // At "charset": true when a value follows ("=" after optional spaces); `utf8` tells whether it is
@@ -32,7 +30,7 @@ bool read_declaration(const char* at, bool* utf8) {
   } else if (match_ci(p, "utf8", 4)) {
     length = 4;
   }
-  *utf8 = length != 0 && !is_name_byte(p[length]);
+  *utf8 = length != 0 && !is_charset_name_byte(p[length]);
   return true;
 }
 

@@ -35,8 +35,6 @@
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 constexpr std::size_t k_image_digits = 13;
 constexpr std::size_t k_word_size = 10;  // BLOCKQUOTE
 

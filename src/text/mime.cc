@@ -43,8 +43,6 @@ int base64_value(char c) {
   return -1;
 }
 
-bool is_base64_space(char c) { return is_blank(c) || c == '\r' || c == '\n' || c == '\f'; }
-
 // `cut_allowed`: the text was cut by the end of a file, so a last group of two or three
 // characters, padded or not, gives the bytes it holds.
 bool base64_decode_into(std::string_view encoded, std::string& out, bool cut_allowed) {
@@ -54,7 +52,7 @@ bool base64_decode_into(std::string_view encoded, std::string& out, bool cut_all
   int characters = 0;
   int padding = 0;
   for (const char c : encoded) {
-    if (is_base64_space(c)) continue;
+    if (is_space(c)) continue;
     if (c == '=') {
       if (characters == 0 || characters + ++padding > 4) {
         out.resize(start);
@@ -171,18 +169,13 @@ void take_header(std::string_view name, std::string_view value, mime_headers& he
   }
 }
 
-bool is_name_byte(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 33 && byte <= 126;
-}
-
 // The name of a header line, or empty when the line is none: printable ASCII other than the colon,
 // then the colon.
 std::string_view header_name(std::string_view line) {
   const std::size_t colon = line.find(':');
   if (colon == k_npos || colon == 0 || colon > k_max_line) return {};
   const std::string_view name = line.substr(0, colon);
-  return std::ranges::all_of(name, is_name_byte) ? name : std::string_view();
+  return std::ranges::all_of(name, is_visible_ascii) ? name : std::string_view();
 }
 
 // Whether the beginning of a line, cut by the end of the bytes given, can no longer become a header
@@ -193,7 +186,7 @@ bool cut_line_fails(std::string_view line, bool after_header) {
   const std::size_t colon = line.find(':');
   if (colon == 0) return true;
   const std::string_view name = line.substr(0, colon);
-  return name.size() > k_max_line || !std::ranges::all_of(name, is_name_byte);
+  return name.size() > k_max_line || !std::ranges::all_of(name, is_visible_ascii);
 }
 
 enum class header_block { complete, cut, invalid };

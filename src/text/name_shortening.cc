@@ -3,13 +3,10 @@
 
 #include <string>
 
+#include "text/ascii.h"
 #include "text/wtf8.h"
 
 namespace {
-
-unsigned char byte_at(std::string_view text, std::size_t at) {
-  return static_cast<unsigned char>(text[at]);
-}
 
 bool is_continuation(unsigned char c) { return (c & 0xc0) == 0x80; }
 

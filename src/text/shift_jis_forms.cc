@@ -5,11 +5,9 @@
 
 #include <cstdint>
 
-namespace {
+#include "text/ascii.h"
 
-unsigned char byte_at(std::string_view text, std::size_t at) {
-  return static_cast<unsigned char>(text[at]);
-}
+namespace {
 
 void append_percent(std::string& out, std::string_view bytes) {
   static constexpr char k_hex[] = "0123456789ABCDEF";

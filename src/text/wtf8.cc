@@ -3,6 +3,7 @@
 // three bytes, the one extension WTF-8 makes, or a byte no name holds.
 #include "text/wtf8.h"
 
+#include "text/ascii.h"
 #include "text/shift_jis_forms.h"
 
 namespace {
@@ -23,10 +24,6 @@ void append_utf8(char32_t c, std::string& out) {
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
     out += static_cast<char>(0x80 | (c & 0x3f));
   }
-}
-
-unsigned char byte_at(std::string_view text, std::size_t at) {
-  return static_cast<unsigned char>(text[at]);
 }
 
 void append_utf16(char32_t c, std::u16string& out) {

@@ -36,7 +36,7 @@
 #include "text/ascii.h"
 #include "text/name_order.h"
 #include "text/page_names.h"
-#include "text/shift_jis_forms.h"
+#include "text/utf8.h"
 
 namespace {
 

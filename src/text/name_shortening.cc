@@ -4,7 +4,7 @@
 #include <string>
 
 #include "text/ascii.h"
-#include "text/wtf8.h"
+#include "text/utf8.h"
 
 namespace {
 

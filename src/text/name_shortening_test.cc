@@ -15,18 +15,6 @@ namespace {
 bool at_most_12_bytes(std::string_view name) { return name.size() <= 12; }
 bool at_most_12_units(std::string_view name) { return utf16_from_wtf8(name).size() <= 12; }
 
-TEST(is_wtf8, takes_utf8_and_lone_surrogates_as_text) {
-  EXPECT_TRUE(is_wtf8(""));
-  EXPECT_TRUE(is_wtf8("a.htm"));
-  EXPECT_TRUE(is_wtf8("\xe3\x81\x82\xf0\x9f\x98\x80"));
-  EXPECT_TRUE(is_wtf8("a\xed\xa0\x80"));  // a lone high surrogate
-  EXPECT_TRUE(is_wtf8("\xed\xbf\xbf"));   // a lone low surrogate
-  EXPECT_FALSE(is_wtf8("\x83\x80"));      // Shift-JIS
-  EXPECT_FALSE(is_wtf8("\xe3\x81"));      // a character cut short
-  EXPECT_FALSE(is_wtf8("\xed\xc0\x80"));  // no surrogate: ED C0 is no sequence at all
-  EXPECT_FALSE(is_wtf8("\xc0\xaf"));      // overlong
-}
-
 TEST(fitting_base, cuts_between_characters_as_the_limit_counts) {
   const std::string a = "\xe3\x81\x82";          // あ: 3 bytes, 1 unit
   const std::string face = "\xf0\x9f\x98\x80";   // U+1F600: 4 bytes, 2 units

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "text/ascii.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -23,16 +24,6 @@ void append_percent(std::string& out, std::string_view bytes) {
 // browsers take for a slash, and control characters, which would break the row.
 bool escaped_in_link(unsigned char c) {
   return c < 0x20 || c == 0x7f || c == '%' || c == '#' || c == '?' || c == '\\';
-}
-
-char32_t code_point(std::string_view character) {
-  const auto lead = static_cast<unsigned char>(character[0]);
-  if (character.size() == 1) return lead;
-  char32_t value = lead & (0x7f >> character.size());
-  for (std::size_t i = 1; i < character.size(); ++i) {
-    value = (value << 6) | (byte_at(character, i) & 0x3f);
-  }
-  return value;
 }
 
 // The end of the run of valid non-ASCII characters that starts at `at`.
@@ -80,45 +71,6 @@ void each_character(std::string_view run, callback each) {
 }
 
 }  // namespace
-
-int utf8_step(std::string_view text, std::size_t at) {
-  const unsigned char lead = byte_at(text, at);
-  if (lead < 0x80) return 1;
-  int length = 0;
-  // The second byte's range is narrower after some leads: it excludes overlong forms (E0, F0),
-  // surrogates (ED) and code points above U+10FFFF (F4).
-  unsigned char low = 0x80;
-  unsigned char high = 0xbf;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-    if (lead == 0xe0) low = 0xa0;
-    if (lead == 0xed) high = 0x9f;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-    if (lead == 0xf0) low = 0x90;
-    if (lead == 0xf4) high = 0x8f;
-  } else {
-    return -1;
-  }
-  for (int i = 1; i < length; ++i) {
-    const std::size_t next = at + static_cast<std::size_t>(i);
-    if (next >= text.size() || byte_at(text, next) < low || byte_at(text, next) > high) return -i;
-    low = 0x80;
-    high = 0xbf;
-  }
-  return length;
-}
-
-bool is_utf8(std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
-    const int step = utf8_step(text, at);
-    if (step < 0) return false;
-    at += static_cast<std::size_t>(step);
-  }
-  return true;
-}
 
 written_name text_name_forms(std::string_view utf8, shift_jis_converter convert) {
   written_name forms;
@@ -180,7 +132,8 @@ std::string utf8_line_as_shift_jis(std::string_view line, shift_jis_converter co
         if (convert(run, out)) return;
         each_character(run, [&](std::string_view character) {
           if (!convert(character, out)) {
-            out += "&#" + std::to_string(static_cast<std::uint32_t>(code_point(character))) + ";";
+            out +=
+                "&#" + std::to_string(static_cast<std::uint32_t>(utf8_code_point(character))) + ";";
           }
         });
       },

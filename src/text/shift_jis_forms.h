@@ -5,20 +5,12 @@
 #ifndef MORIVANE_TEXT_SHIFT_JIS_FORMS_H_
 #define MORIVANE_TEXT_SHIFT_JIS_FORMS_H_
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
 // Converts valid UTF-8 to Shift-JIS (code page 932) and appends it to `out`; false, with `out` as
 // it was, when any character has no Shift-JIS form of its own (no best fit).
 using shift_jis_converter = bool (*)(std::string_view utf8, std::string& out);
-
-// The length of the UTF-8 character at `at` (at < text.size()), or, when the bytes there are not
-// one, the negated length of their maximal invalid subpart, as Unicode and the WHATWG decoder count
-// it: one replacement character stands for that many bytes.
-int utf8_step(std::string_view text, std::size_t at);
-
-bool is_utf8(std::string_view text);
 
 struct written_name {
   std::string log;   // the log's form: Shift-JIS, or own bytes

@@ -1,4 +1,4 @@
-// UTF-8 decoding, the platform's Shift-JIS converter, and the written forms of names and lines.
+// The platform's Shift-JIS converter, and the written forms of names and lines.
 // Run on both builds (the Windows one under Wine), so the two converters are held to one table.
 #include "text/shift_jis_forms.h"
 
@@ -10,33 +10,6 @@
 #include "platform/platform.h"
 
 namespace {
-
-TEST(utf8_step, counts_characters_and_maximal_invalid_subparts) {
-  struct {
-    std::string bytes;
-    int step;
-  } const cases[] = {
-      {"a", 1},
-      {"\xC3\xA9", 2},          // é
-      {"\xE3\x81\x82", 3},      // あ
-      {"\xF0\x9F\x98\x80", 4},  // an emoji
-      {"\xE3\x81"
-       "A",
-       -2},              // cut short by ASCII: one subpart of two bytes
-      {"\xE3\x81", -2},  // cut short by the end
-      {"\xF0\x9F\x98", -3},
-      {"\xFF", -1},
-      {"\x80", -1},              // a lone trail byte
-      {"\xC0\xAF", -1},          // overlong: C0 never starts a character
-      {"\xE0\x80\x80", -1},      // overlong three-byte form
-      {"\xED\xA0\x80", -1},      // a surrogate
-      {"\xF4\x90\x80\x80", -1},  // above U+10FFFF
-      {"\xF5\x80", -1},
-  };
-  for (const auto& c : cases) EXPECT_EQ(utf8_step(c.bytes, 0), c.step) << c.bytes;
-  EXPECT_TRUE(is_utf8("plain \xE3\x81\x82 \xF0\x9F\x98\x80"));
-  EXPECT_FALSE(is_utf8("\x83\x5C\x81\x5B"));  // Shift-JIS bytes
-}
 
 // Which characters have a form of their own in code page 932. The ones without are those that
 // map only one way, as a best fit, in glibc's table or in Windows' (WC_NO_BEST_FIT_CHARS).

@@ -1,10 +1,9 @@
-// WTF-8, the form of Windows names above the platform layer. Valid UTF-8 is decoded by the same
-// step as every other text of the tool (utf8_step); what it refuses is either a lone surrogate's
-// three bytes, the one extension WTF-8 makes, or a byte no name holds.
+// WTF-8, the form of Windows names above the platform layer. Names are read as every other text of
+// the tool is (text/utf8.h: wtf8_step is UTF-8's step with lone surrogates added); what that step
+// refuses is a byte no name holds.
 #include "text/wtf8.h"
 
-#include "text/ascii.h"
-#include "text/shift_jis_forms.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -51,24 +50,6 @@ std::string wtf8_from_utf16(std::u16string_view units) {
   return out;
 }
 
-int wtf8_step(std::string_view text, std::size_t at) {
-  const int step = utf8_step(text, at);
-  if (step > 0) return step;
-  const bool surrogate = at + 2 < text.size() && byte_at(text, at) == 0xed &&
-                         byte_at(text, at + 1) >= 0xa0 && byte_at(text, at + 1) <= 0xbf &&
-                         byte_at(text, at + 2) >= 0x80 && byte_at(text, at + 2) <= 0xbf;
-  return surrogate ? 3 : step;
-}
-
-bool is_wtf8(std::string_view name) {
-  for (std::size_t at = 0; at < name.size();) {
-    const int step = wtf8_step(name, at);
-    if (step < 0) return false;
-    at += static_cast<std::size_t>(step);
-  }
-  return true;
-}
-
 std::u16string utf16_from_wtf8(std::string_view name) {
   std::u16string out;
   out.reserve(name.size());
@@ -79,12 +60,7 @@ std::u16string utf16_from_wtf8(std::string_view name) {
       at += static_cast<std::size_t>(-length);
       continue;
     }
-    const unsigned char lead = byte_at(name, at);
-    char32_t c = length == 1 ? lead : lead & (0x7f >> length);
-    for (int k = 1; k < length; ++k) {
-      c = (c << 6) | (byte_at(name, at + static_cast<std::size_t>(k)) & 0x3f);
-    }
-    append_utf16(c, out);
+    append_utf16(utf8_code_point(name.substr(at, static_cast<std::size_t>(length))), out);
     at += static_cast<std::size_t>(length);
   }
   return out;

@@ -181,7 +181,7 @@ long count_replies(std::string_view page) {
   for (std::size_t at = find_folded(page, "<blockquote"); at != std::string_view::npos;
        at = find_folded(page, "<blockquote", at + 11)) {
     const std::size_t after = at + 11;
-    if (after == page.size() || is_markup_space(page[after]) || page[after] == '>') ++posts;
+    if (after == page.size() || is_space(page[after]) || page[after] == '>') ++posts;
   }
   return posts == 0 ? -1 : posts - 1;
 }

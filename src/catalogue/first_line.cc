@@ -14,10 +14,6 @@ namespace {
 
 constexpr std::size_t k_longest_line_tag = 2048;
 
-bool is_tag_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_alnum(char c) { return is_letter(c) || (c >= '0' && c <= '9'); }
-
 struct tag_attribute {
   std::string name;  // lower case
   std::string_view value;
@@ -43,25 +39,25 @@ std::optional<parsed_tag> tag_at(std::string_view line, std::size_t at) {
   }
   if (i >= text.size() || !is_letter(text[i])) return std::nullopt;
   while (i < text.size() && is_alnum(text[i])) tag.name += lower_ascii(text[i++]);
-  if (i < text.size() && !is_tag_space(text[i]) && text[i] != '/' && text[i] != '>') {
+  if (i < text.size() && !is_space(text[i]) && text[i] != '/' && text[i] != '>') {
     return std::nullopt;  // a name with other bytes in it is no tag of the list
   }
   for (;;) {
-    while (i < text.size() && (is_tag_space(text[i]) || text[i] == '/')) ++i;
+    while (i < text.size() && (is_space(text[i]) || text[i] == '/')) ++i;
     if (i >= text.size()) return std::nullopt;
     if (text[i] == '>') {
       tag.size = i + 1;
       return tag;
     }
     tag_attribute attribute;
-    while (i < text.size() && !is_tag_space(text[i]) && text[i] != '/' && text[i] != '>' &&
+    while (i < text.size() && !is_space(text[i]) && text[i] != '/' && text[i] != '>' &&
            text[i] != '=') {
       attribute.name += lower_ascii(text[i++]);
     }
-    while (i < text.size() && is_tag_space(text[i])) ++i;
+    while (i < text.size() && is_space(text[i])) ++i;
     if (i < text.size() && text[i] == '=') {
       ++i;
-      while (i < text.size() && is_tag_space(text[i])) ++i;
+      while (i < text.size() && is_space(text[i])) ++i;
       if (i >= text.size()) return std::nullopt;
       attribute.has_value = true;
       if (text[i] == '"' || text[i] == '\'') {
@@ -71,7 +67,7 @@ std::optional<parsed_tag> tag_at(std::string_view line, std::size_t at) {
         i = end + 1;
       } else {
         const std::size_t start = i;
-        while (i < text.size() && !is_tag_space(text[i]) && text[i] != '>') ++i;
+        while (i < text.size() && !is_space(text[i]) && text[i] != '>') ++i;
         attribute.value = text.substr(start, i - start);
       }
     }

@@ -24,12 +24,8 @@ std::size_t find_folded(std::string_view text, std::string_view lower, std::size
   return std::string_view::npos;
 }
 
-bool is_markup_space(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
-}
-
 bool ends_address(char c) {
-  return is_markup_space(c) || c == '"' || c == '\'' || c == '<' || c == '>' || c == '\0';
+  return is_space(c) || c == '"' || c == '\'' || c == '<' || c == '>' || c == '\0';
 }
 
 std::string_view address_at(std::string_view text, std::size_t at) {
@@ -41,19 +37,19 @@ std::string_view address_at(std::string_view text, std::size_t at) {
 std::optional<std::string_view> attribute(std::string_view tag, std::string_view name) {
   for (std::size_t at = find_folded(tag, name); at != std::string_view::npos;
        at = find_folded(tag, name, at + 1)) {
-    if (at == 0 || !is_markup_space(tag[at - 1])) continue;
+    if (at == 0 || !is_space(tag[at - 1])) continue;
     std::size_t i = at + name.size();
-    while (i < tag.size() && is_markup_space(tag[i])) ++i;
+    while (i < tag.size() && is_space(tag[i])) ++i;
     if (i >= tag.size() || tag[i] != '=') continue;
     ++i;
-    while (i < tag.size() && is_markup_space(tag[i])) ++i;
+    while (i < tag.size() && is_space(tag[i])) ++i;
     if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) {
       const std::size_t end = tag.find(tag[i], i + 1);
       if (end == std::string_view::npos) return std::nullopt;
       return tag.substr(i + 1, end - i - 1);
     }
     std::size_t end = i;
-    while (end < tag.size() && !is_markup_space(tag[end]) && tag[end] != '>') ++end;
+    while (end < tag.size() && !is_space(tag[end]) && tag[end] != '>') ++end;
     return tag.substr(i, end - i);
   }
   return std::nullopt;
@@ -82,8 +78,7 @@ std::size_t find_tag(std::string_view text, std::string_view name, std::size_t f
   for (std::size_t at = find_folded(text, name, from); at != std::string_view::npos;
        at = find_folded(text, name, at + 1)) {
     const std::size_t after = at + name.size();
-    if (after == text.size() || is_markup_space(text[after]) || text[after] == '/' ||
-        text[after] == '>') {
+    if (after == text.size() || is_space(text[after]) || text[after] == '/' || text[after] == '>') {
       return at;
     }
   }

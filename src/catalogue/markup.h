@@ -32,9 +32,6 @@ std::optional<std::string_view> attribute(std::string_view tag, std::string_view
 // An attribute's value with &amp; read as "&", the one reference an address in markup holds.
 std::string without_amp(std::string_view value);
 
-// Whitespace as HTML has it.
-bool is_markup_space(char c);
-
 // An address as it stands in markup ends at a quote, a space or a tag's end.
 bool ends_address(char c);
 

@@ -11,9 +11,7 @@
 namespace {
 
 // The bytes of a charset's name: one of them right after "utf-8" makes it another name.
-bool is_charset_name_byte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '-' || c == '_';
-}
+bool is_charset_name_byte(char c) { return is_alnum(c) || c == '-' || c == '_'; }
 
 // At "charset": true when a value follows ("=" after optional spaces); `utf8` tells whether it is
 // utf-8 or utf8.

@@ -15,6 +15,8 @@ inline unsigned char byte_at(std::string_view text, std::size_t at) {
 }
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+inline bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool is_alnum(char c) { return is_letter(c) || is_digit(c); }
 
 // True for the empty text too: callers bound the length themselves.
 inline bool all_digits(std::string_view text) { return std::ranges::all_of(text, is_digit); }

@@ -119,6 +119,11 @@ TEST(gather_rows, takes_the_same_of_two_equal_row_files_in_any_listing_order) {
 // the one first in name order gives it, the one the catalogue lists first; a page without an image
 // name after them asks for none.
 TEST(gather_rows, the_first_page_by_name_gives_a_shared_embedded_thumbnail) {
+#ifdef _WIN32
+  // The Windows layer takes the folder it works in once, at its first file, for the whole
+  // process: create_unique_file's case is the one test binary's case in a folder of its own.
+  GTEST_SKIP() << "the order of pages is the same code on every system";
+#else
   namespace fs = std::filesystem;
   const fs::path start = fs::current_path();
   const fs::path folder = fs::temp_directory_path() / "morivane-rows-embedded";
@@ -154,6 +159,7 @@ TEST(gather_rows, the_first_page_by_name_gives_a_shared_embedded_thumbnail) {
   }
   fs::current_path(start);
   fs::remove_all(folder);
+#endif
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ if(WIN32)
   install(TARGETS morivane RUNTIME DESTINATION htm)
   install(TARGETS morivane-catalogue RUNTIME DESTINATION .)
   install(FILES ${windows_texts} DESTINATION .)
-  # head.htm and tail.htm are committed as Shift-JIS with CR LF already, and are used as they
-  # stand on Linux too. cat/ goes into the zip empty.
+  # head.htm and tail.htm are committed as Shift-JIS with CR LF already (tools/make_texts.cc writes
+  # them), and are used as they stand on Linux too. cat/ goes into the zip empty.
   install(FILES docs/catalogue/head.htm docs/catalogue/tail.htm DESTINATION .)
   install(DIRECTORY DESTINATION cat)
 

@@ -1,9 +1,11 @@
 // Writes the Shift-JIS form of the programs' texts: for every .def file that CMake lists
 // (MORIVANE_TEXT_FILES, gathered in the generated all_texts.inc), the header beside it named
-// <name>_sjis.h, with one byte-escaped string constant per entry. The .def files keep the texts
-// readable in UTF-8; the generated headers hold only ASCII, so every compiler builds them with its
-// default character set and no charset option.
-// Run it after changing a .def file (the test texts_up_to_date checks that nobody forgot):
+// <name>_sjis.h, with one byte-escaped string constant per entry; and the catalogue kit's page
+// parts, docs/catalogue/head.htm and tail.htm, the same bytes as the program's own with CR LF. The
+// .def files keep the texts readable in UTF-8; the generated headers hold only ASCII, so every
+// compiler builds them with its default character set and no charset option.
+// Run it after changing a .def file, or the catalogue's head.htm.in or catalogue.js, which make a
+// text of one (the test texts_up_to_date checks that nobody forgot):
 //   cmake --build --preset native --target update_texts
 #include <iconv.h>
 
@@ -29,6 +31,16 @@ const source_text k_texts[] = {
 };
 #undef MORIVANE_TEXT_FILE
 #undef MORIVANE_TEXT
+
+// The texts that are files of the catalogue kit as well, below the top of the tree: the release
+// zip and the install ship them as the page parts to edit, and the program writes the same bytes
+// when a folder has none.
+struct kit_file {
+  const char* name;
+  const char* path;
+};
+const kit_file k_kit_files[] = {{"k_catalogue_head", "docs/catalogue/head.htm"},
+                                {"k_catalogue_tail", "docs/catalogue/tail.htm"}};
 
 bool to_cp932(const std::string& utf8, std::string& out) {
   iconv_t cd = iconv_open("CP932", "UTF-8");
@@ -85,7 +97,32 @@ std::string guard_of(const std::string& path) {
   return guard + "_";
 }
 
-// Writes the header of the file `path` (below src/, without ".def") from its entries.
+bool write_file(const std::string& path, const std::string& bytes) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) {
+    std::perror(path.c_str());
+    return false;
+  }
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  return std::fclose(out) == 0 && ok;
+}
+
+// The kit's file of the text `name`, if it has one: its Shift-JIS bytes `sjis` with CR LF.
+bool write_kit_file(const std::string& top, const std::string& name, const std::string& sjis) {
+  for (const kit_file& file : k_kit_files) {
+    if (name != file.name) continue;
+    std::string crlf;
+    for (const char c : sjis) {
+      if (c == '\n') crlf += '\r';
+      crlf += c;
+    }
+    return write_file(top + "/" + file.path, crlf);
+  }
+  return true;
+}
+
+// Writes the header of the file `path` (below src/, without ".def") from its entries, and the kit's
+// files of those that have one.
 bool write_header(const std::string& top, const std::string& path, const source_text* texts,
                   const source_text* end) {
   const std::string header = path + "_sjis.h";
@@ -102,25 +139,19 @@ bool write_header(const std::string& top, const std::string& path, const source_
       std::fprintf(stderr, "make_texts: %s has a character outside CP932\n", text.name);
       return false;
     }
+    if (!write_kit_file(top, text.name, sjis)) return false;
     body +=
         "inline constexpr char " + std::string(text.name) + "[] =\n    " + literal(sjis) + ";\n";
   }
   body += "\n#endif  // " + guard + "\n";
-  const std::string out_path = top + "/" + header;
-  std::FILE* out = std::fopen(out_path.c_str(), "wb");
-  if (out == nullptr) {
-    std::perror(out_path.c_str());
-    return false;
-  }
-  const bool ok = std::fwrite(body.data(), 1, body.size(), out) == body.size();
-  return std::fclose(out) == 0 && ok;
+  return write_file(top + "/src/" + header, body);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: make_texts SOURCE_DIR\n");
+    std::fprintf(stderr, "usage: make_texts TOP_DIR\n");
     return 2;
   }
   const std::string top = argv[1];

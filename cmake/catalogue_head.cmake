@@ -1,7 +1,8 @@
 # Writes the catalogue page's head as the text k_catalogue_head, a MORIVANE_TEXT entry that
 # catalogue_texts.def includes: the template src/catalogue/head.htm.in, its leading # lines left
 # out, with the script src/catalogue/catalogue.js in place of @CATALOGUE_SCRIPT@ and the base64 of
-# the script's SHA-256 in place of @CATALOGUE_SCRIPT_HASH@, the hash the page's policy admits it by.
+# the script's SHA-256 in place of @CATALOGUE_SCRIPT_HASH@, the hash the page's policy admits it by,
+# and the style sheet's in place of @CATALOGUE_STYLE_HASH@.
 # tools/make_texts.cc makes the Shift-JIS forms of it (catalogue_texts_sjis.h and the kit's
 # docs/catalogue/head.htm). Rewrites OUTPUT only when its bytes change.
 #   cmake -DTEMPLATE=head.htm.in -DSCRIPT=catalogue.js -DOUTPUT=catalogue_head.def -P catalogue_head.cmake
@@ -40,33 +41,56 @@ foreach(placeholder "\n<script>\n@CATALOGUE_SCRIPT@\n</script>\n" "'sha256-@CATA
   endif()
 endforeach()
 
-# The policy's form of the hash: the digest in base64, three bytes (six hex digits) to four
-# characters, the last group padded with "=".
-string(SHA256 digest "\n${script}")
-set(alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
-set(hash "")
-string(LENGTH "${digest}" digits)
-math(EXPR last_group "${digits} - 1")
-foreach(at RANGE 0 ${last_group} 6)
-  string(SUBSTRING "${digest}" ${at} 6 group)
-  string(LENGTH "${group}" group_digits)
-  string(SUBSTRING "${group}00000" 0 6 group)
-  math(EXPR bits "0x${group}")
-  math(EXPR characters "(${group_digits} * 4 + 5) / 6")
-  foreach(n RANGE 1 ${characters})
-    math(EXPR index "(${bits} >> (24 - 6 * ${n})) & 63")
-    string(SUBSTRING "${alphabet}" ${index} 1 character)
-    string(APPEND hash "${character}")
+# The policy's form of a hash: the SHA-256 digest of `text` in base64, three bytes (six hex digits)
+# to four characters, the last group padded with "=".
+function(policy_hash text out)
+  string(SHA256 digest "${text}")
+  set(alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
+  set(hash "")
+  string(LENGTH "${digest}" digits)
+  math(EXPR last_group "${digits} - 1")
+  foreach(at RANGE 0 ${last_group} 6)
+    string(SUBSTRING "${digest}" ${at} 6 group)
+    string(LENGTH "${group}" group_digits)
+    string(SUBSTRING "${group}00000" 0 6 group)
+    math(EXPR bits "0x${group}")
+    math(EXPR characters "(${group_digits} * 4 + 5) / 6")
+    foreach(n RANGE 1 ${characters})
+      math(EXPR index "(${bits} >> (24 - 6 * ${n})) & 63")
+      string(SUBSTRING "${alphabet}" ${index} 1 character)
+      string(APPEND hash "${character}")
+    endforeach()
+    if(characters EQUAL 3)
+      string(APPEND hash "=")
+    elseif(characters EQUAL 2)
+      string(APPEND hash "==")
+    endif()
   endforeach()
-  if(characters EQUAL 3)
-    string(APPEND hash "=")
-  elseif(characters EQUAL 2)
-    string(APPEND hash "==")
-  endif()
-endforeach()
+  set(${out} "${hash}" PARENT_SCOPE)
+endfunction()
+
+policy_hash("\n${script}" hash)
+# The head's one style sheet is allowed by its hash too, not by 'unsafe-inline', which would let
+# a <style> or style="" in any entry restyle the whole page: the text between "<style>" and
+# "</style>", as the parser hands it to the policy.
+string(FIND "${head}" "<style>" style_start)
+string(FIND "${head}" "</style>" style_end)
+string(FIND "${head}" "<style" style_last REVERSE)
+if(style_start EQUAL -1 OR style_end EQUAL -1 OR NOT style_start EQUAL style_last)
+  message(FATAL_ERROR "${TEMPLATE} must hold one <style> element, without attributes")
+endif()
+math(EXPR style_text_start "${style_start} + 7")
+math(EXPR style_length "${style_end} - ${style_text_start}")
+string(SUBSTRING "${head}" ${style_text_start} ${style_length} style)
+policy_hash("${style}" style_hash)
+string(FIND "${head}" "'sha256-@CATALOGUE_STYLE_HASH@'" style_placeholder)
+if(style_placeholder EQUAL -1)
+  message(FATAL_ERROR "${TEMPLATE} must hold 'sha256-@CATALOGUE_STYLE_HASH@' in its style-src")
+endif()
 
 string(REPLACE "@CATALOGUE_SCRIPT@\n" "${script}" head "${head}")
 string(REPLACE "@CATALOGUE_SCRIPT_HASH@" "${hash}" head "${head}")
+string(REPLACE "@CATALOGUE_STYLE_HASH@" "${style_hash}" head "${head}")
 
 # As a C++ string literal, one line of the page to a line of the literal.
 string(REGEX REPLACE "\n$" "" literal "${head}")

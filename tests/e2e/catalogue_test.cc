@@ -143,7 +143,7 @@ std::string page_of(const std::vector<std::string>& rows) {
 // the entries show it.
 std::vector<e2e_case> dated(std::vector<e2e_case> cases) {
   for (e2e_case& c : cases) {
-    for (const entry& e : c.before) {
+    for (const entry& e : c.setup.before) {
       if (e.content.kind != entry_kind::file) continue;
       const fs::path name = e.name;
       std::string extension = name.extension().string();
@@ -153,9 +153,9 @@ std::vector<e2e_case> dated(std::vector<e2e_case> cases) {
           extension != ".mhtml") {
         continue;
       }
-      if (std::ranges::any_of(c.modified, [&](const auto& m) { return m.first == e.name; }))
+      if (std::ranges::any_of(c.setup.modified, [&](const auto& m) { return m.first == e.name; }))
         continue;
-      c.modified.emplace_back(e.name, k_saved_seconds);
+      c.setup.modified.emplace_back(e.name, k_saved_seconds);
     }
   }
   return cases;
@@ -165,18 +165,18 @@ std::vector<e2e_case> dated(std::vector<e2e_case> cases) {
 // into it (POSIX, where the library preloaded into the program can raise it there): the folder
 // keeps what it had, with an empty cat/ and no half-written thumbnail in it.
 e2e_case interrupted_at_thumbnail(const char* what, const std::vector<entry>& before) {
-  return {
-      .what = what,
-      .before = before,
-      .input = "\n",
-      .out = "",
-      .status = -1,
-      .after = plus(before, {{"cat", k_dir}}),
-      .platforms = runs_on::posix,
-      .posix_only_because = "a preloaded library takes the program's open()",
-      .signal = SIGINT,
-      .run = {.environment = {"LD_PRELOAD=" MORIVANE_SHIM_PATH, "MORIVANE_SHIM_NO_UNNAMED_FILES=1",
-                              "MORIVANE_SHIM_INTERRUPT_AFTER_CREATE=c.jpg"}}};
+  return {.what = what,
+          .setup = {.before = before,
+                    .input = "\n",
+                    .run = {.environment = {"LD_PRELOAD=" MORIVANE_SHIM_PATH,
+                                            "MORIVANE_SHIM_NO_UNNAMED_FILES=1",
+                                            "MORIVANE_SHIM_INTERRUPT_AFTER_CREATE=c.jpg"}}},
+          .expect = {.out = "",
+                     .status = -1,
+                     .signal = SIGINT,
+                     .after = plus(before, {{"cat", k_dir}})},
+          .platforms = runs_on::posix,
+          .posix_only_because = "a preloaded library takes the program's open()"};
 }
 
 const std::string k_catalogue_failed =
@@ -203,16 +203,14 @@ std::vector<e2e_case> rows_cases() {
         {"htm/b_files", k_dir}, {"htm/b_files/" + k_new + "s.jpg", jpeg("b")},
         {"htm/c_files", k_dir}, {"htm/c_files/" + k_mid + "s.jpg", jpeg("c")}};
     cases.push_back({.what = "rows newest thread first, then those without an image by name",
-                     .before = before,
-                     .input = "\n",
-                     .out = success({.rows = 5, .added = 3}),
-                     .status = 0,
-                     .after = plus(before, {{"catalogue.htm", page_of({b, c, a, d, e})},
-                                            {"cat", k_dir},
-                                            {"cat/" + k_new + "c.jpg", jpeg("b")},
-                                            {"cat/" + k_mid + "c.jpg", jpeg("c")},
-                                            {"cat/" + k_old + "c.jpg", jpeg("a")},
-                                            {"cat/c.jpg", k_placeholder}})});
+                     .setup = {.before = before, .input = "\n"},
+                     .expect = {.out = success({.rows = 5, .added = 3}),
+                                .after = plus(before, {{"catalogue.htm", page_of({b, c, a, d, e})},
+                                                       {"cat", k_dir},
+                                                       {"cat/" + k_new + "c.jpg", jpeg("b")},
+                                                       {"cat/" + k_mid + "c.jpg", jpeg("c")},
+                                                       {"cat/" + k_old + "c.jpg", jpeg("a")},
+                                                       {"cat/c.jpg", k_placeholder}})}});
   }
   {
     // Three runs over the same page: the newest row, foo_0002.txt, is the page's, once. A row
@@ -235,11 +233,9 @@ std::vector<e2e_case> rows_cases() {
                                        {"cat/c.jpg", "the user's own"}};
     cases.push_back(
         {.what = "the newest row file of a page; stale rows and other .txt files left out",
-         .before = before,
-         .input = "\n",
-         .out = success({.rows = 1, .there = 0, .older = 2, .stale = 1, .not_rows = 3}),
-         .status = 0,
-         .after = plus(before, {{"catalogue.htm", page_of({third})}})});
+         .setup = {.before = before, .input = "\n"},
+         .expect = {.out = success({.rows = 1, .there = 0, .older = 2, .stale = 1, .not_rows = 3}),
+                    .after = plus(before, {{"catalogue.htm", page_of({third})}})}});
   }
   {
     // A name in another script, and markup in a name: the row's links are the page's link form,
@@ -256,25 +252,22 @@ std::vector<e2e_case> rows_cases() {
                                        {"cat/" + k_old + "c.jpg", "kept"},
                                        {"cat/" + k_new + "c.jpg", "kept too"}};
     cases.push_back({.what = "pages named in Japanese and with markup characters",
-                     .before = before,
-                     .input = "\n",
-                     .out = success({.rows = 2, .there = 2}),
-                     .status = 0,
-                     .after = plus(before, {{"catalogue.htm", page_of({r2, r1})}})});
+                     .setup = {.before = before, .input = "\n"},
+                     .expect = {.out = success({.rows = 2, .there = 2}),
+                                .after = plus(before, {{"catalogue.htm", page_of({r2, r1})}})}});
   }
   {
     // A link with a quote in it would end the attribute early in the page: such a row is none of
     // the tool's, whatever page it names, and stays out as a .txt file that holds no row.
     std::string quoted = row("a.htm\" title=\"x", "", "quote");
     const std::vector<entry> before = {{"htm", k_dir}, {"htm/a.htm", ""}, {"htm/a.txt", quoted}};
-    cases.push_back({.what = "a row whose link holds a quote is no row",
-                     .before = before,
-                     .input = "\n",
-                     .out = success({.made = 1, .not_rows = 1}),
-                     .status = 0,
-                     .after = plus(before, {{"catalogue.htm", page_of({row("a.htm", "", "")})},
-                                            {"cat", k_dir},
-                                            {"cat/c.jpg", k_placeholder}})});
+    cases.push_back(
+        {.what = "a row whose link holds a quote is no row",
+         .setup = {.before = before, .input = "\n"},
+         .expect = {.out = success({.made = 1, .not_rows = 1}),
+                    .after = plus(before, {{"catalogue.htm", page_of({row("a.htm", "", "")})},
+                                           {"cat", k_dir},
+                                           {"cat/c.jpg", k_placeholder}})}});
   }
   return cases;
 }
@@ -425,26 +418,25 @@ std::vector<e2e_case> facts_cases() {
                                        {"htm/old_files", k_dir},
                                        {"htm/old_files/1199145600123s.jpg", jpeg("old")},
                                        {"htm/new.htm", k_div_thre_page}};
-    e2e_case c{.what = "rows made from an old table page and a div.thre page, with their facts",
-               .before = before,
-               .input = "\n",
-               .out = success({.made = 2, .added = 1, .missing = {"new.htm"}}),
-               .status = 0,
-               .after = plus(before, {{"catalogue.htm",
-                                       page_with({entry_of(new_row, {.placeholder = true,
-                                                                     .replies = "2",
-                                                                     .board = "img.2chan.net/b",
-                                                                     .thread = "1350000000",
-                                                                     .video = true,
-                                                                     .saved = "1762500000000",
-                                                                     .saved_text = "25/11/07"}),
-                                                  entry_of(old_row, {.replies = "3",
-                                                                     .board = "may.2chan.net/b",
-                                                                     .thread = "12345"})})},
-                                      {"cat", k_dir},
-                                      {"cat/1199145600123c.jpg", jpeg("old")},
-                                      {"cat/c.jpg", k_placeholder}})};
-    c.modified = {{"htm/new.htm", 1762500000}};
+    e2e_case c{
+        .what = "rows made from an old table page and a div.thre page, with their facts",
+        .setup = {.before = before, .input = "\n"},
+        .expect = {.out = success({.made = 2, .added = 1, .missing = {"new.htm"}}),
+                   .after = plus(before, {{"catalogue.htm",
+                                           page_with({entry_of(new_row, {.placeholder = true,
+                                                                         .replies = "2",
+                                                                         .board = "img.2chan.net/b",
+                                                                         .thread = "1350000000",
+                                                                         .video = true,
+                                                                         .saved = "1762500000000",
+                                                                         .saved_text = "25/11/07"}),
+                                                      entry_of(old_row, {.replies = "3",
+                                                                         .board = "may.2chan.net/b",
+                                                                         .thread = "12345"})})},
+                                          {"cat", k_dir},
+                                          {"cat/1199145600123c.jpg", jpeg("old")},
+                                          {"cat/c.jpg", k_placeholder}})}};
+    c.setup.modified = {{"htm/new.htm", 1762500000}};
     cases.push_back(c);
   }
   {
@@ -458,17 +450,15 @@ std::vector<e2e_case> facts_cases() {
     const std::string archive_row = row("old.mhtml", "1199145600123", sjis("あけおめ"));
     cases.push_back(
         {.what = "a page saved as one MHTML file gives its row and facts from its HTML part",
-         .before = before,
-         .input = "\n",
-         .out = success({.made = 1, .added = 1}),
-         .status = 0,
-         .after = plus(
-             before,
-             {{"catalogue.htm",
-               page_with({entry_of(
-                   archive_row, {.replies = "3", .board = "may.2chan.net/b", .thread = "12345"})})},
-              {"cat", k_dir},
-              {"cat/1199145600123c.jpg", jpeg("old")}})});
+         .setup = {.before = before, .input = "\n"},
+         .expect = {
+             .out = success({.made = 1, .added = 1}),
+             .after = plus(before, {{"catalogue.htm",
+                                     page_with({entry_of(archive_row, {.replies = "3",
+                                                                       .board = "may.2chan.net/b",
+                                                                       .thread = "12345"})})},
+                                    {"cat", k_dir},
+                                    {"cat/1199145600123c.jpg", jpeg("old")}})}});
   }
   {
     // A row file wins over its page: its edited first line stays, and the page still gives the
@@ -483,20 +473,19 @@ std::vector<e2e_case> facts_cases() {
                                        {"cat/1762577000000c.jpg", "kept too"}};
     cases.push_back(
         {.what = "a row file wins over its page, whose facts are still shown",
-         .before = before,
-         .input = "\n",
-         .out = success({.rows = 1, .made = 1, .there = 2}),
-         .status = 0,
-         .after = plus(before,
-                       {{"catalogue.htm", page_with({entry_of(row("new.htm", "1762577000000",
-                                                                  sjis("動画スレ") + "&#9829;"),
-                                                              {.replies = "2",
-                                                               .board = "img.2chan.net/b",
-                                                               .thread = "1350000000",
-                                                               .video = true}),
-                                                     entry_of(edited, {.replies = "3",
-                                                                       .board = "may.2chan.net/b",
-                                                                       .thread = "12345"})})}})});
+         .setup = {.before = before, .input = "\n"},
+         .expect = {.out = success({.rows = 1, .made = 1, .there = 2}),
+                    .after = plus(
+                        before,
+                        {{"catalogue.htm", page_with({entry_of(row("new.htm", "1762577000000",
+                                                                   sjis("動画スレ") + "&#9829;"),
+                                                               {.replies = "2",
+                                                                .board = "img.2chan.net/b",
+                                                                .thread = "1350000000",
+                                                                .video = true}),
+                                                      entry_of(edited, {.replies = "3",
+                                                                        .board = "may.2chan.net/b",
+                                                                        .thread = "12345"})})}})}});
   }
   {
     // Each way a page gives its address, and what is left out where it gives none. a: a single-file
@@ -531,24 +520,23 @@ std::vector<e2e_case> facts_cases() {
                                        {"cat/1718000000003c.jpg", "d"}};
     cases.push_back(
         {.what = "every source of a page's address, and facts left out where there are none",
-         .before = before,
-         .input = "\n",
-         .out = success({.made = 4, .there = 4, .unreadable = 1}),
-         .status = 0,
-         .after = plus(
-             before,
-             {{"catalogue.htm",
-               page_with(
-                   {entry_of(row("d.html", "1718000000003", "")),
-                    entry_of(row("c.htm", "1718000000002", "c"),
-                             {.replies = "0", .board = "jun.2chan.net/jun"}),
-                    entry_of(row("b.htm", "1718000000001", "b"),
-                             {.replies = "1",
-                              .board = "a&amp;b.example/b&lt;i&gt;",
-                              .thread = "5",
-                              .video = true}),
-                    entry_of(row("a.htm", "1262304000000", "single"),
-                             {.replies = "0", .board = "dec.2chan.net/60", .thread = "987"})})}})});
+         .setup = {.before = before, .input = "\n"},
+         .expect = {
+             .out = success({.made = 4, .there = 4, .unreadable = 1}),
+             .after =
+                 plus(before, {{"catalogue.htm",
+                                page_with({entry_of(row("d.html", "1718000000003", "")),
+                                           entry_of(row("c.htm", "1718000000002", "c"),
+                                                    {.replies = "0", .board = "jun.2chan.net/jun"}),
+                                           entry_of(row("b.htm", "1718000000001", "b"),
+                                                    {.replies = "1",
+                                                     .board = "a&amp;b.example/b&lt;i&gt;",
+                                                     .thread = "5",
+                                                     .video = true}),
+                                           entry_of(row("a.htm", "1262304000000", "single"),
+                                                    {.replies = "0",
+                                                     .board = "dec.2chan.net/60",
+                                                     .thread = "987"})})}})}});
   }
   {
     // A page past the size up to which pages are read whole: read only as far as its row needs,
@@ -556,23 +544,23 @@ std::vector<e2e_case> facts_cases() {
     // only when the case runs.
     e2e_case big{
         .what = "a page past the limit is read only as far as its row needs",
-        .before = {{"htm", k_dir}, {"cat", k_dir}, {"cat/1199145600123c.jpg", "x"}},
-        .input = "\n",
-        .out = success({.made = 1, .there = 1}),
-        .status = 0,
-        .after = {{"htm", k_dir},
-                  {"cat", k_dir},
-                  {"cat/1199145600123c.jpg", "x"},
-                  {"catalogue.htm",
-                   page_with({entry_of(row("big.htm", "1199145600123", sjis("あけおめ")),
-                                       {.board = "may.2chan.net/b", .thread = "12345"})})}},
+        .setup = {.before = {{"htm", k_dir}, {"cat", k_dir}, {"cat/1199145600123c.jpg", "x"}},
+                  .input = "\n"},
+        .expect = {.out = success({.made = 1, .there = 1}),
+                   .after = {{"htm", k_dir},
+                             {"cat", k_dir},
+                             {"cat/1199145600123c.jpg", "x"},
+                             {"catalogue.htm",
+                              page_with(
+                                  {entry_of(row("big.htm", "1199145600123", sjis("あけおめ")),
+                                            {.board = "may.2chan.net/b", .thread = "12345"})})}}},
         .complete = [](e2e_case& c) {
           std::string page = old_table_page();
           page += std::string(std::size_t{16} * 1024 * 1024, ' ');
           const entry e = {"htm/big.htm", page};
-          c.before.push_back(e);
-          c.after.push_back(e);
-          c.modified.emplace_back("htm/big.htm", k_saved_seconds);
+          c.setup.before.push_back(e);
+          c.expect.after.push_back(e);
+          c.setup.modified.emplace_back("htm/big.htm", k_saved_seconds);
         }};
     cases.push_back(big);
   }
@@ -616,21 +604,18 @@ std::vector<e2e_case> thumbnail_cases() {
                                                    {"cat/1000000000004c.jpg", jpeg("from x_files")},
                                                    {"cat/1000000000003c.jpg", jpeg("y")},
                                                    {"cat/c.jpg", k_placeholder}});
-    cases.push_back({.what = "thumbnails from both layouts, a non-JPEG refused, cat/ kept",
-                     .before = before,
-                     .input = "\n",
-                     .out = success({.rows = 4, .added = 2, .there = 1, .missing = {"z.htm"}}),
-                     .status = 0,
-                     .after = after});
+    cases.push_back(
+        {.what = "thumbnails from both layouts, a non-JPEG refused, cat/ kept",
+         .setup = {.before = before, .input = "\n"},
+         .expect = {.out = success({.rows = 4, .added = 2, .there = 1, .missing = {"z.htm"}}),
+                    .after = after}});
     // The same folder again: nothing to copy, the same page.
     std::vector<entry> again = after;
     again.push_back({"htm/thumb/1000000000002s.jpg", "still no JPEG"});
     cases.push_back({.what = "a second run copies nothing and makes the same page",
-                     .before = again,
-                     .input = "\n",
-                     .out = success({.rows = 4, .there = 3, .missing = {"z.htm"}}),
-                     .status = 0,
-                     .after = again});
+                     .setup = {.before = again, .input = "\n"},
+                     .expect = {.out = success({.rows = 4, .there = 3, .missing = {"z.htm"}}),
+                                .after = again}});
   }
   {
     // More pages without a thumbnail than the console lists: they go into a file of their own,
@@ -653,15 +638,15 @@ std::vector<e2e_case> thumbnail_cases() {
     c.missing.resize(21);
     cases.push_back(
         {.what = "many pages without a thumbnail are listed in a file",
-         .before = before,
-         .input = "\n",
-         .out = report(c) +
-                text("　サムネイルが見つからなかったページ（代わりに c.jpg を表示します）の一覧 "
-                     "missing-thumbnails_0001.txt を作成しました。\n") +
-                k_written,
-         .status = 0,
-         .after = plus(
-             before, {{"catalogue.htm", page_with(rows)}, {"missing-thumbnails_0001.txt", list}})});
+         .setup = {.before = before, .input = "\n"},
+         .expect = {
+             .out =
+                 report(c) +
+                 text("　サムネイルが見つからなかったページ（代わりに c.jpg を表示します）の一覧 "
+                      "missing-thumbnails_0001.txt を作成しました。\n") +
+                 k_written,
+             .after = plus(before, {{"catalogue.htm", page_with(rows)},
+                                    {"missing-thumbnails_0001.txt", list}})}});
   }
   {
     // A "thumbnail" past the size limit is not read, so it is not found: taking it anyway would
@@ -678,21 +663,19 @@ std::vector<e2e_case> thumbnail_cases() {
                                        {"htm/thumb/" + k_new + "s.jpg", jpeg("newer")}};
     cases.push_back(
         {.what = "a thumbnail past the size limit is not found",
-         .before = before,
-         .input = "\n",
-         .out = success({.rows = 2, .added = 1, .missing = {"older.htm"}}),
-         .status = 0,
-         .after =
-             plus(before, {{"catalogue.htm",
-                            page_with({entry_of(newer), entry_of(older, {.placeholder = true})})},
-                           {"cat", k_dir},
-                           {"cat/c.jpg", k_placeholder},
-                           {"cat/" + k_new + "c.jpg", jpeg("newer")}}),
+         .setup = {.before = before, .input = "\n"},
+         .expect = {.out = success({.rows = 2, .added = 1, .missing = {"older.htm"}}),
+                    .after = plus(before, {{"catalogue.htm",
+                                            page_with({entry_of(newer),
+                                                       entry_of(older, {.placeholder = true})})},
+                                           {"cat", k_dir},
+                                           {"cat/c.jpg", k_placeholder},
+                                           {"cat/" + k_new + "c.jpg", jpeg("newer")}})},
          .complete = [](e2e_case& c) {
            const entry big = {"htm/thumb/" + k_old + "s.jpg",
                               jpeg(std::string(std::size_t{16} * 1024 * 1024, 'x'))};
-           c.before.push_back(big);
-           c.after.push_back(big);
+           c.setup.before.push_back(big);
+           c.expect.after.push_back(big);
          }});
   }
   {
@@ -707,19 +690,15 @@ std::vector<e2e_case> thumbnail_cases() {
                                        {"cat", k_dir},
                                        {"cat/" + k_old + "C.JPG", "the user's"}};
     cases.push_back({.what = "a thumbnail in cat in upper case is there on Windows",
-                     .before = before,
-                     .input = "\n",
-                     .out = success({.rows = 1, .there = 1}),
-                     .status = 0,
-                     .after = plus(before, {{"catalogue.htm", page_of({a})}}),
+                     .setup = {.before = before, .input = "\n"},
+                     .expect = {.out = success({.rows = 1, .there = 1}),
+                                .after = plus(before, {{"catalogue.htm", page_of({a})}})},
                      .platforms = runs_on::windows});
     cases.push_back({.what = "a thumbnail in cat in upper case is another name on POSIX",
-                     .before = before,
-                     .input = "\n",
-                     .out = success({.rows = 1, .added = 1}),
-                     .status = 0,
-                     .after = plus(before, {{"catalogue.htm", page_of({a})},
-                                            {"cat/" + k_old + "c.jpg", jpeg("a")}}),
+                     .setup = {.before = before, .input = "\n"},
+                     .expect = {.out = success({.rows = 1, .added = 1}),
+                                .after = plus(before, {{"catalogue.htm", page_of({a})},
+                                                       {"cat/" + k_old + "c.jpg", jpeg("a")}})},
                      .platforms = runs_on::posix});
   }
   return cases;
@@ -733,119 +712,116 @@ std::vector<e2e_case> page_cases() {
                                   {"htm/a.txt", r},
                                   {"cat", k_dir},
                                   {"cat/c.jpg", k_placeholder}};
-  cases.push_back({.what = "the folder's own head.htm and tail.htm, and the old page replaced",
-                   .before = plus(one, {{"head.htm", "HEAD\r\n"},
-                                        {"tail.htm", "TAIL"},
-                                        {"catalogue.htm", "the previous page"}}),
-                   .input = "\n",
-                   .out = success({.rows = 1}),
-                   .status = 0,
-                   .after = plus(one, {{"head.htm", "HEAD\r\n"},
-                                       {"tail.htm", "TAIL"},
-                                       {"catalogue.htm", "HEAD\r\n" + entry_of(r) + "TAIL"}})});
+  cases.push_back(
+      {.what = "the folder's own head.htm and tail.htm, and the old page replaced",
+       .setup = {.before = plus(one, {{"head.htm", "HEAD\r\n"},
+                                      {"tail.htm", "TAIL"},
+                                      {"catalogue.htm", "the previous page"}}),
+                 .input = "\n"},
+       .expect = {.out = success({.rows = 1}),
+                  .after = plus(one, {{"head.htm", "HEAD\r\n"},
+                                      {"tail.htm", "TAIL"},
+                                      {"catalogue.htm", "HEAD\r\n" + entry_of(r) + "TAIL"}})}});
   cases.push_back(
       {.what = "an empty htm folder makes an empty catalogue",
-       .before = {{"htm", k_dir}, {"catalogue.tmp", "someone's"}},
-       .input = "\n",
-       .out = success({}),
-       .status = 0,
-       .after = {
-           {"htm", k_dir}, {"catalogue.tmp", "someone's"}, {"catalogue.htm", k_head + k_tail}}});
-  cases.push_back({.what = "no htm folder",
-                   .before = {{"a.htm", ""}, {"catalogue.htm", "old"}},
-                   .input = "\n",
-                   .out = k_intro + text("　htm フォルダが見つかりません。このプログラムは、htm "
-                                         "フォルダと同じ場所に置いて実行してください。\n"),
-                   .status = 1,
-                   .after = {{"a.htm", ""}, {"catalogue.htm", "old"}}});
+       .setup = {.before = {{"htm", k_dir}, {"catalogue.tmp", "someone's"}}, .input = "\n"},
+       .expect = {.out = success({}),
+                  .after = {{"htm", k_dir},
+                            {"catalogue.tmp", "someone's"},
+                            {"catalogue.htm", k_head + k_tail}}}});
+  cases.push_back(
+      {.what = "no htm folder",
+       .setup = {.before = {{"a.htm", ""}, {"catalogue.htm", "old"}}, .input = "\n"},
+       .expect = {.out = k_intro + text("　htm フォルダが見つかりません。このプログラムは、htm "
+                                        "フォルダと同じ場所に置いて実行してください。\n"),
+                  .status = 1,
+                  .after = {{"a.htm", ""}, {"catalogue.htm", "old"}}}});
   cases.push_back({.what = "a head.htm that cannot be read stops before anything is written",
-                   .before = plus(one, {{"head.htm", k_dir}}),
-                   .input = "\n",
-                   .out = k_intro + text("　head.htm を読み込めません。\n"),
-                   .status = 1,
-                   .after = plus(one, {{"head.htm", k_dir}})});
+                   .setup = {.before = plus(one, {{"head.htm", k_dir}}), .input = "\n"},
+                   .expect = {.out = k_intro + text("　head.htm を読み込めません。\n"),
+                              .status = 1,
+                              .after = plus(one, {{"head.htm", k_dir}})}});
   cases.push_back({.what = "a read-only folder keeps the previous catalogue.htm",
-                   .before = plus(one, {{"catalogue.htm", "previous"}}),
-                   .input = "\n",
-                   .out = k_intro + k_catalogue_failed,
-                   .status = 1,
-                   .after = plus(one, {{"catalogue.htm", "previous"}}),
+                   .setup = {.before = plus(one, {{"catalogue.htm", "previous"}}),
+                             .input = "\n",
+                             .run = {.as_nobody = true, .read_only_folder = true}},
+                   .expect = {.out = k_intro + k_catalogue_failed,
+                              .status = 1,
+                              .after = plus(one, {{"catalogue.htm", "previous"}})},
                    .platforms = runs_on::posix,
-                   .posix_only_because = "needs setpriv and POSIX permissions",
-                   .run = {.as_nobody = true, .read_only_folder = true}});
+                   .posix_only_because = "needs setpriv and POSIX permissions"});
   // Three blocks: the row, the placeholder and the old page; nothing left for the new page.
   cases.push_back({.what = "a full disk keeps the previous catalogue.htm",
-                   .before = plus(one, {{"catalogue.htm", "previous"}}),
-                   .input = "\n",
-                   .out = k_intro + k_catalogue_failed,
-                   .status = 1,
-                   .after = plus(one, {{"catalogue.htm", "previous"}}),
-                   .run = {.disk_blocks = 3, .free_blocks = 0}});
-  cases.push_back({.what = "a thumbnail that cannot be written stops the run",
-                   .before = {{"htm", k_dir},
-                              {"htm/a.htm", ""},
-                              {"htm/a.txt", row("a.htm", k_old, "a")},
-                              {"htm/thumb", k_dir},
-                              {"htm/thumb/" + k_old + "s.jpg", jpeg("a")},
-                              {"catalogue.htm", "previous"}},
-                   .input = "\n",
-                   .out = k_intro + text("　cat/" + k_old + "c.jpg に書き込めません。\n"),
-                   .status = 1,
-                   .after = {{"htm", k_dir},
-                             {"htm/a.htm", ""},
-                             {"htm/a.txt", row("a.htm", k_old, "a")},
-                             {"htm/thumb", k_dir},
-                             {"htm/thumb/" + k_old + "s.jpg", jpeg("a")},
-                             {"catalogue.htm", "previous"},
-                             {"cat", k_dir}},
-                   .run = {.disk_blocks = 3, .free_blocks = 0}});
+                   .setup = {.before = plus(one, {{"catalogue.htm", "previous"}}),
+                             .input = "\n",
+                             .run = {.disk_blocks = 3, .free_blocks = 0}},
+                   .expect = {.out = k_intro + k_catalogue_failed,
+                              .status = 1,
+                              .after = plus(one, {{"catalogue.htm", "previous"}})}});
+  cases.push_back(
+      {.what = "a thumbnail that cannot be written stops the run",
+       .setup = {.before = {{"htm", k_dir},
+                            {"htm/a.htm", ""},
+                            {"htm/a.txt", row("a.htm", k_old, "a")},
+                            {"htm/thumb", k_dir},
+                            {"htm/thumb/" + k_old + "s.jpg", jpeg("a")},
+                            {"catalogue.htm", "previous"}},
+                 .input = "\n",
+                 .run = {.disk_blocks = 3, .free_blocks = 0}},
+       .expect = {.out = k_intro + text("　cat/" + k_old + "c.jpg に書き込めません。\n"),
+                  .status = 1,
+                  .after = {{"htm", k_dir},
+                            {"htm/a.htm", ""},
+                            {"htm/a.txt", row("a.htm", k_old, "a")},
+                            {"htm/thumb", k_dir},
+                            {"htm/thumb/" + k_old + "s.jpg", jpeg("a")},
+                            {"catalogue.htm", "previous"},
+                            {"cat", k_dir}}}});
   // head.htm and tail.htm in other letter cases: the folder's own on both builds, and a stop when
   // they cannot be read, as head.htm itself is.
-  cases.push_back({.what = "a HEAD.htm and a Tail.HTM in other letter cases are the folder's own",
-                   .before = plus(one, {{"HEAD.htm", "HEAD\r\n"}, {"Tail.HTM", "TAIL"}}),
-                   .input = "\n",
-                   .out = success({.rows = 1}),
-                   .status = 0,
-                   .after = plus(one, {{"HEAD.htm", "HEAD\r\n"},
-                                       {"Tail.HTM", "TAIL"},
-                                       {"catalogue.htm", "HEAD\r\n" + entry_of(r) + "TAIL"}})});
+  cases.push_back(
+      {.what = "a HEAD.htm and a Tail.HTM in other letter cases are the folder's own",
+       .setup = {.before = plus(one, {{"HEAD.htm", "HEAD\r\n"}, {"Tail.HTM", "TAIL"}}),
+                 .input = "\n"},
+       .expect = {.out = success({.rows = 1}),
+                  .after = plus(one, {{"HEAD.htm", "HEAD\r\n"},
+                                      {"Tail.HTM", "TAIL"},
+                                      {"catalogue.htm", "HEAD\r\n" + entry_of(r) + "TAIL"}})}});
   cases.push_back({.what = "a HEAD.htm that cannot be read stops the run",
-                   .before = plus(one, {{"HEAD.htm", k_dir}}),
-                   .input = "\n",
-                   .out = k_intro + text("　head.htm を読み込めません。\n"),
-                   .status = 1,
-                   .after = plus(one, {{"HEAD.htm", k_dir}})});
+                   .setup = {.before = plus(one, {{"HEAD.htm", k_dir}}), .input = "\n"},
+                   .expect = {.out = k_intro + text("　head.htm を読み込めません。\n"),
+                              .status = 1,
+                              .after = plus(one, {{"HEAD.htm", k_dir}})}});
   cases.push_back({.what = "a head.htm that cannot be read is not passed over for a HEAD.htm",
-                   .before = plus(one, {{"head.htm", k_dir}, {"HEAD.htm", "HEAD\r\n"}}),
-                   .input = "\n",
-                   .out = k_intro + text("　head.htm を読み込めません。\n"),
-                   .status = 1,
-                   .after = plus(one, {{"head.htm", k_dir}, {"HEAD.htm", "HEAD\r\n"}}),
+                   .setup = {.before = plus(one, {{"head.htm", k_dir}, {"HEAD.htm", "HEAD\r\n"}}),
+                             .input = "\n"},
+                   .expect = {.out = k_intro + text("　head.htm を読み込めません。\n"),
+                              .status = 1,
+                              .after = plus(one, {{"head.htm", k_dir}, {"HEAD.htm", "HEAD\r\n"}})},
                    .platforms = runs_on::posix,
                    .posix_only_because = "needs two names that differ only in letter case"});
   // A folder in catalogue.htm's place: the new page cannot replace it, and its temporary file goes.
   cases.push_back({.what = "a folder named catalogue.htm leaves no catalogue.tmp behind",
-                   .before = plus(one, {{"catalogue.htm", k_dir}}),
-                   .input = "\n",
-                   .out = k_intro + k_catalogue_failed,
-                   .status = 1,
-                   .after = plus(one, {{"catalogue.htm", k_dir}})});
+                   .setup = {.before = plus(one, {{"catalogue.htm", k_dir}}), .input = "\n"},
+                   .expect = {.out = k_intro + k_catalogue_failed,
+                              .status = 1,
+                              .after = plus(one, {{"catalogue.htm", k_dir}})}});
   // SIGINT the instant the new page is whole under its temporary name: the interrupt waits for the
   // rename, so no catalogue.tmp is left for later runs to step around. What was printed is still
   // in the program's buffer (the output is a pipe) and goes with the process.
   {
     e2e_case interrupted{
         .what = "an interrupt before the new page's rename leaves no catalogue.tmp",
-        .before = plus(one, {{"catalogue.htm", "the previous page"}}),
-        .input = "\n",
-        .out = "",
-        .status = -1,
-        .after = plus(one, {{"catalogue.htm", page_of({r})}}),
+        .setup = {.before = plus(one, {{"catalogue.htm", "the previous page"}}),
+                  .input = "\n",
+                  .run = {.environment = {"LD_PRELOAD=" MORIVANE_SHIM_PATH,
+                                          "MORIVANE_SHIM_INTERRUPT_BEFORE_RENAME=1"}}},
+        .expect = {.out = "",
+                   .status = -1,
+                   .signal = SIGINT,
+                   .after = plus(one, {{"catalogue.htm", page_of({r})}})},
         .platforms = runs_on::posix,
-        .posix_only_because = "a preloaded library takes the program's rename()",
-        .signal = SIGINT,
-        .run = {.environment = {"LD_PRELOAD=" MORIVANE_SHIM_PATH,
-                                "MORIVANE_SHIM_INTERRUPT_BEFORE_RENAME=1"}}};
+        .posix_only_because = "a preloaded library takes the program's rename()"};
     cases.push_back(interrupted);
   }
   // SIGINT the instant a thumbnail is created, empty, under its name (unnamed files refused, as on
@@ -863,11 +839,12 @@ std::vector<e2e_case> page_cases() {
   }
   cases.push_back(
       {.what = "a file named cat stops the run: no cat folder can be made",
-       .before = {{"htm", k_dir}, {"htm/a.htm", ""}, {"htm/a.txt", r}, {"cat", "a file"}},
-       .input = "\n",
-       .out = k_intro + text("　cat フォルダを作成できません。\n"),
-       .status = 1,
-       .after = {{"htm", k_dir}, {"htm/a.htm", ""}, {"htm/a.txt", r}, {"cat", "a file"}}});
+       .setup = {.before = {{"htm", k_dir}, {"htm/a.htm", ""}, {"htm/a.txt", r}, {"cat", "a file"}},
+                 .input = "\n"},
+       .expect = {
+           .out = k_intro + text("　cat フォルダを作成できません。\n"),
+           .status = 1,
+           .after = {{"htm", k_dir}, {"htm/a.htm", ""}, {"htm/a.txt", r}, {"cat", "a file"}}}});
   return cases;
 }
 
@@ -938,18 +915,14 @@ std::vector<e2e_case> one_file_cases() {
                  {"cat", k_dir},
                  {"cat/1762577000000c.jpg", jpeg("video thumbnail")},
                  {"cat/1199145600123c.jpg", jpeg("old thumbnail")}});
-    cases.push_back({.what = "MHTML pages as Chromium saves them give their thumbnails' parts",
-                     .before = before,
-                     .input = "\n",
-                     .out = success({.rows = 1, .made = 1, .added = 2}),
-                     .status = 0,
-                     .after = after});
-    cases.push_back({.what = "a second run over MHTML pages copies nothing",
-                     .before = after,
-                     .input = "\n",
-                     .out = success({.rows = 1, .made = 1, .there = 2}),
-                     .status = 0,
-                     .after = after});
+    cases.push_back(
+        {.what = "MHTML pages as Chromium saves them give their thumbnails' parts",
+         .setup = {.before = before, .input = "\n"},
+         .expect = {.out = success({.rows = 1, .made = 1, .added = 2}), .after = after}});
+    cases.push_back(
+        {.what = "a second run over MHTML pages copies nothing",
+         .setup = {.before = after, .input = "\n"},
+         .expect = {.out = success({.rows = 1, .made = 1, .there = 2}), .after = after}});
   }
   {
     // As the older Windows browser saved: CR LF, a base64 page under a Shift-JIS charset, the
@@ -960,16 +933,15 @@ std::vector<e2e_case> one_file_cases() {
                                       k_old_address, {"image/jpeg", k_old_thumb, jpeg("mht")})}};
     cases.push_back(
         {.what = "an MHT page of the older browser gives its thumbnail's part",
-         .before = before,
-         .input = "\n",
-         .out = success({.made = 1, .added = 1}),
-         .status = 0,
-         .after =
-             plus(before, {{"catalogue.htm",
-                            page_with({entry_of(row("old.mht", "1199145600123", sjis("あけおめ")),
-                                                k_old_facts)})},
-                           {"cat", k_dir},
-                           {"cat/1199145600123c.jpg", jpeg("mht")}})});
+         .setup = {.before = before, .input = "\n"},
+         .expect = {
+             .out = success({.made = 1, .added = 1}),
+             .after = plus(before,
+                           {{"catalogue.htm",
+                             page_with({entry_of(row("old.mht", "1199145600123", sjis("あけおめ")),
+                                                 k_old_facts)})},
+                            {"cat", k_dir},
+                            {"cat/1199145600123c.jpg", jpeg("mht")}})}});
   }
   {
     // Single-file HTML: the data: URI of the opening post's <img> is decoded and copied; one whose
@@ -980,23 +952,22 @@ std::vector<e2e_case> one_file_cases() {
         {"htm/png.html", single_file_page(k_png, "image/png", "1762577000111")}};
     cases.push_back(
         {.what = "single-file HTML gives its data: JPEG, and a data: PNG is refused and named",
-         .before = before,
-         .input = "\n",
-         .out = success({.made = 2, .added = 1, .missing = {"png.html"}}),
-         .status = 0,
-         .after = plus(
-             before,
-             {{"catalogue.htm",
-               page_with({entry_of(row("png.html", "1762577000111", k_new_line),
-                                   {.placeholder = true,
-                                    .replies = "2",
-                                    .board = "img.2chan.net/b",
-                                    .thread = "1350000000",
-                                    .video = true}),
-                          entry_of(row("single.html", "1762577000000", k_new_line), k_new_facts)})},
-              {"cat", k_dir},
-              {"cat/1762577000000c.jpg", jpeg("single")},
-              {"cat/c.jpg", k_placeholder}})});
+         .setup = {.before = before, .input = "\n"},
+         .expect = {
+             .out = success({.made = 2, .added = 1, .missing = {"png.html"}}),
+             .after =
+                 plus(before, {{"catalogue.htm",
+                                page_with({entry_of(row("png.html", "1762577000111", k_new_line),
+                                                    {.placeholder = true,
+                                                     .replies = "2",
+                                                     .board = "img.2chan.net/b",
+                                                     .thread = "1350000000",
+                                                     .video = true}),
+                                           entry_of(row("single.html", "1762577000000", k_new_line),
+                                                    k_new_facts)})},
+                               {"cat", k_dir},
+                               {"cat/1762577000000c.jpg", jpeg("single")},
+                               {"cat/c.jpg", k_placeholder}})}});
   }
   {
     // A thumbnail loaded lazily and never fetched is not in the archive: not found, the page
@@ -1014,22 +985,21 @@ std::vector<e2e_case> one_file_cases() {
         {"htm/thumb/1762577000222s.jpg", jpeg("archiver's")}};
     cases.push_back(
         {.what = "an MHTML page without its thumbnail's part shows the placeholder",
-         .before = before,
-         .input = "\n",
-         .out = success({.made = 2, .added = 1, .missing = {"lazy.mhtml"}}),
-         .status = 0,
-         .after = plus(
-             before,
-             {{"catalogue.htm",
-               page_with({entry_of(row("kept.mhtml", "1762577000222", k_new_line), k_new_facts),
-                          entry_of(row("lazy.mhtml", "1199145600123", sjis("あけおめ")),
-                                   {.placeholder = true,
-                                    .replies = "3",
-                                    .board = "may.2chan.net/b",
-                                    .thread = "12345"})})},
-              {"cat", k_dir},
-              {"cat/1762577000222c.jpg", jpeg("archiver's")},
-              {"cat/c.jpg", k_placeholder}})});
+         .setup = {.before = before, .input = "\n"},
+         .expect = {
+             .out = success({.made = 2, .added = 1, .missing = {"lazy.mhtml"}}),
+             .after = plus(
+                 before,
+                 {{"catalogue.htm",
+                   page_with({entry_of(row("kept.mhtml", "1762577000222", k_new_line), k_new_facts),
+                              entry_of(row("lazy.mhtml", "1199145600123", sjis("あけおめ")),
+                                       {.placeholder = true,
+                                        .replies = "3",
+                                        .board = "may.2chan.net/b",
+                                        .thread = "12345"})})},
+                  {"cat", k_dir},
+                  {"cat/1762577000222c.jpg", jpeg("archiver's")},
+                  {"cat/c.jpg", k_placeholder}})}});
   }
   {
     // Archives past the size up to which pages are read whole, read as far as their rows need:
@@ -1038,22 +1008,22 @@ std::vector<e2e_case> one_file_cases() {
     // when the case runs.
     e2e_case big{
         .what = "an archive past the limit is read on to its thumbnail's part, so far",
-        .before = {{"htm", k_dir}},
-        .input = "\n",
-        .out = success({.made = 2, .added = 1, .missing = {"far.mhtml"}}),
-        .status = 0,
-        .after =
-            {{"htm", k_dir},
-             {"catalogue.htm",
-              page_with(
-                  {entry_of(row("big.mhtml", "1762577000000", k_new_line),
-                            {.board = "img.2chan.net/b", .thread = "1350000000", .video = true}),
-                   entry_of(
-                       row("far.mhtml", "1199145600123", sjis("あけおめ")),
-                       {.placeholder = true, .board = "may.2chan.net/b", .thread = "12345"})})},
-             {"cat", k_dir},
-             {"cat/1762577000000c.jpg", jpeg("big")},
-             {"cat/c.jpg", k_placeholder}},
+        .setup = {.before = {{"htm", k_dir}}, .input = "\n"},
+        .expect = {.out = success({.made = 2, .added = 1, .missing = {"far.mhtml"}}),
+                   .after = {{"htm", k_dir},
+                             {"catalogue.htm",
+                              page_with({entry_of(row("big.mhtml", "1762577000000", k_new_line),
+                                                  {.board = "img.2chan.net/b",
+                                                   .thread = "1350000000",
+                                                   .video = true}),
+                                         entry_of(
+                                             row("far.mhtml", "1199145600123", sjis("あけおめ")),
+                                             {.placeholder = true,
+                                              .board = "may.2chan.net/b",
+                                              .thread = "12345"})})},
+                             {"cat", k_dir},
+                             {"cat/1762577000000c.jpg", jpeg("big")},
+                             {"cat/c.jpg", k_placeholder}}},
         .complete = [](e2e_case& c) {
           const std::string mebibyte(std::size_t{1} << 20, 'x');
           std::string eight;
@@ -1071,9 +1041,9 @@ std::vector<e2e_case> one_file_cases() {
                              {{"image/jpeg", "http://may.2chan.net/b/src/1.jpg", jpeg(thirteen)},
                               {"image/jpeg", k_old_thumb, jpeg("far")}})}};
           for (const entry& e : pages) {
-            c.before.push_back(e);
-            c.after.push_back(e);
-            c.modified.emplace_back(e.name, k_saved_seconds);
+            c.setup.before.push_back(e);
+            c.expect.after.push_back(e);
+            c.setup.modified.emplace_back(e.name, k_saved_seconds);
           }
         }};
     cases.push_back(big);

@@ -64,15 +64,13 @@ std::vector<e2e_case> disk_full_cases() {
   {
     // Blocks: the log 1, the rows of p01 to p03 3; p04's row finds the disk full.
     const std::vector<entry> pages = empty_pages(5);
-    cases.push_back({.what = "disk full while a row file is written",
-                     .before = pages,
-                     .input = "y\n\n",
-                     .out = k_started + k_row_failed,
-                     .err = "",
-                     .status = 1,
-                     .after = plus(plus(pages, empty_rows(3)),
-                                   {{"log.csv", log_file(empty_records(3)) + "p04.htm"}}),
-                     .run = {.disk_blocks = 4, .free_blocks = 4}});
+    cases.push_back(
+        {.what = "disk full while a row file is written",
+         .setup = {.before = pages, .run = {.disk_blocks = 4, .free_blocks = 4}},
+         .expect = {.out = k_started + k_row_failed,
+                    .status = 1,
+                    .after = plus(plus(pages, empty_rows(3)),
+                                  {{"log.csv", log_file(empty_records(3)) + "p04.htm"}})}});
   }
   // The log's first block fills up with records of 256 bytes: after the header and 15 records it
   // has 4096 - 43 - 15 * 256 = 213 bytes left. The disk holds the log's block and one block for
@@ -81,13 +79,11 @@ std::vector<e2e_case> disk_full_cases() {
                             const std::vector<entry>& more_rows, std::uint64_t blocks) {
     cases.push_back(
         {.what = what,
-         .before = made.pages,
-         .input = "y\n\n",
-         .out = k_started + k_log_failed,
-         .err = "",
-         .status = 1,
-         .after = plus(plus(plus(made.pages, made.rows), more_rows), {{"log.csv", made.log}}),
-         .run = {.disk_blocks = blocks, .free_blocks = blocks}});
+         .setup = {.before = made.pages, .run = {.disk_blocks = blocks, .free_blocks = blocks}},
+         .expect = {.out = k_started + k_log_failed,
+                    .status = 1,
+                    .after = plus(plus(plus(made.pages, made.rows), more_rows),
+                                  {{"log.csv", made.log}})}});
   };
   // 213 bytes are less than the 16th name. Part of the name is written before the disk is found
   // full, and must go.
@@ -113,15 +109,15 @@ std::vector<e2e_case> disk_full_cases() {
              {}, 17);
   }
   cases.push_back({.what = "disk full before the log's header",
-                   .before = {{"a.htm", ""}, {"filler.dat", std::string(4096, 'f')}},
-                   .input = "y\n\n",
-                   .out = k_started + k_log_failed,
-                   .err = "",
-                   .status = 1,
-                   .after = {{"a.htm", ""},
-                             {"filler.dat", std::string(4096, 'f')},
-                             {"log.csv", ""}},  // created, and cut back to nothing
-                   .run = {.disk_blocks = 1, .free_blocks = 0}});
+                   .setup = {.before = {{"a.htm", ""}, {"filler.dat", std::string(4096, 'f')}},
+                             .run = {.disk_blocks = 1, .free_blocks = 0}},
+                   .expect = {
+                       .out = k_started + k_log_failed,
+                       .status = 1,
+                       .after = {{"a.htm", ""},
+                                 {"filler.dat", std::string(4096, 'f')},
+                                 {"log.csv", ""}}  // created, and cut back to nothing
+                   }});
   return cases;
 }
 
@@ -165,13 +161,11 @@ void swap_log_while_big_is_read(pid_t pid, const fs::path& work, bool link) {
 e2e_case unreadable_page(const char* what, const entry_content& content) {
   const std::vector<entry> before = plus(k_one_page, {{"x.htm", content}, {"z.htm", k_page}});
   return {.what = what,
-          .before = before,
-          .input = "y\n\n",
-          .out = k_started + k_page_not_found,
-          .err = "",
-          .status = 1,
-          .after = plus(before, {{"a.txt", row("a.htm", k_image, "first")},
-                                 {"log.csv", log_file("a.htm,1,1\n")}})};
+          .setup = {.before = before},
+          .expect = {.out = k_started + k_page_not_found,
+                     .status = 1,
+                     .after = plus(before, {{"a.txt", row("a.htm", k_image, "first")},
+                                            {"log.csv", log_file("a.htm,1,1\n")}})}};
 }
 
 std::vector<e2e_case> other_cases() {
@@ -180,230 +174,185 @@ std::vector<e2e_case> other_cases() {
   e2e_case no_permission = unreadable_page("a page without read permission", k_page);
   no_permission.platforms = runs_on::posix;
   no_permission.posix_only_because = k_needs_setpriv;
-  no_permission.unreadable = {"x.htm"};
-  no_permission.run.as_nobody = true;
+  no_permission.setup.unreadable = {"x.htm"};
+  no_permission.setup.run.as_nobody = true;
   cases.push_back(no_permission);
   e2e_case dangling = unreadable_page("a page that is a dangling link", link_to("gone.dat"));
   dangling.platforms = runs_on::posix;
   dangling.posix_only_because = "Wine's directory search leaves a dangling link out";
   cases.push_back(dangling);
   cases.push_back(unreadable_page("a page that is a FIFO", k_fifo));
+  cases.push_back({.what = "a page removed after the run started",
+                   .setup = {.before = {{"x.htm", k_page}},
+                             .sparse_page_size = std::uint64_t{256} << 20,
+                             .sparse_page_head = k_slow_page_head,
+                             .run = {.while_running = remove_x_while_big_is_read}},
+                   .expect = {.out = k_started + k_page_not_found,
+                              .status = 1,
+                              .after = {{"big.txt", row("big.htm", "", "")},
+                                        {"log.csv", log_file("big.htm,0,0\n")}}}});
+
   cases.push_back(
-      {.what = "a page removed after the run started",
-       .before = {{"x.htm", k_page}},
-       .input = "y\n\n",
-       .out = k_started + k_page_not_found,
-       .err = "",
-       .status = 1,
-       .after = {{"big.txt", row("big.htm", "", "")}, {"log.csv", log_file("big.htm,0,0\n")}},
-       .sparse_page_size = std::uint64_t{256} << 20,
-       .sparse_page_head = k_slow_page_head,
-       .run = {.while_running = remove_x_while_big_is_read}});
+      {.what = "a log that cannot be created in a read-only folder",
+       .setup = {.before = k_one_page, .run = {.as_nobody = true, .read_only_folder = true}},
+       .expect = {.out = k_started + k_log_failed, .status = 1, .after = k_one_page},
+       .platforms = runs_on::posix,
+       .posix_only_because = k_needs_setpriv});
 
-  cases.push_back({.what = "a log that cannot be created in a read-only folder",
-                   .before = k_one_page,
-                   .input = "y\n\n",
-                   .out = k_started + k_log_failed,
-                   .err = "",
-                   .status = 1,
-                   .after = k_one_page,
-                   .platforms = runs_on::posix,
-                   .posix_only_because = k_needs_setpriv,
-                   .run = {.as_nobody = true, .read_only_folder = true}});
-
-  cases.push_back({.what = "a folder that cannot be listed",
-                   .before = k_one_page,
-                   .input = "y\n\n",
-                   .out = k_started + k_page_not_found,
-                   .err = "",
-                   .status = 1,
-                   .after = k_one_page,
-                   .platforms = runs_on::posix,
-                   .posix_only_because = k_needs_setpriv,
-                   .run = {.as_nobody = true, .unlistable_folder = true}});
+  cases.push_back(
+      {.what = "a folder that cannot be listed",
+       .setup = {.before = k_one_page, .run = {.as_nobody = true, .unlistable_folder = true}},
+       .expect = {.out = k_started + k_page_not_found, .status = 1, .after = k_one_page},
+       .platforms = runs_on::posix,
+       .posix_only_because = k_needs_setpriv});
   // Given as the argument, a folder that cannot be listed stops the run as the current one does.
   cases.push_back(
       {.what = "a folder given as the argument that cannot be listed",
-       .before = k_one_page,
-       .input = "y\n\n",
-       .out = k_started + k_page_not_found,
-       .err = "",
-       .status = 1,
-       .after = k_one_page,
+       .setup = {.before = k_one_page,
+                 .outside = {{"outside.htm", k_page}},
+                 .run = {.as_nobody = true, .unlistable_folder = true, .folder_as_argument = true}},
+       .expect = {.out = k_started + k_page_not_found, .status = 1, .after = k_one_page},
        .platforms = runs_on::posix,
-       .posix_only_because = k_needs_setpriv,
-       .outside = {{"outside.htm", k_page}},
-       .run = {.as_nobody = true, .unlistable_folder = true, .folder_as_argument = true}});
-  cases.push_back({.what = "a tab or a carriage return at the start of a name",
-                   .before = {{"\tt.htm", k_page}, {"\rr.htm", k_page}},
-                   .input = "y\n\n",
-                   .out = full_run(2),
-                   .err = "",
-                   .status = 0,
-                   .after = {{"\tt.htm", k_page},
-                             {"\rr.htm", k_page},
-                             {"\tt.txt", row("%09t.htm", k_image, "first")},
-                             {"\rr.txt", row("%0Dr.htm", k_image, "first")},
-                             {"log.csv", k_log_header + "'\tt.htm,1,1\r\n\"'\rr.htm\",1,1\r\n"}},
-                   .platforms = runs_on::posix,
-                   .posix_only_because = k_no_posix_names});
+       .posix_only_because = k_needs_setpriv});
+  cases.push_back(
+      {.what = "a tab or a carriage return at the start of a name",
+       .setup = {.before = {{"\tt.htm", k_page}, {"\rr.htm", k_page}}},
+       .expect = {.out = full_run(2),
+                  .after = {{"\tt.htm", k_page},
+                            {"\rr.htm", k_page},
+                            {"\tt.txt", row("%09t.htm", k_image, "first")},
+                            {"\rr.txt", row("%0Dr.htm", k_image, "first")},
+                            {"log.csv", k_log_header + "'\tt.htm,1,1\r\n\"'\rr.htm\",1,1\r\n"}}},
+       .platforms = runs_on::posix,
+       .posix_only_because = k_no_posix_names});
 
   // The log has one handle for the run: swapped for a link to a file outside, or for another
   // file, in the middle of the run, it still gets every record, and nothing else changes.
   for (const bool link : {true, false}) {
-    cases.push_back({.what = link ? "the log swapped for a link during the run"
-                                  : "the log swapped for another file during the run",
-                     .before = {{"a.htm", k_page}, {"c.htm", k_page}},
-                     .input = "y\n\n",
-                     .out = full_run(3),
-                     .err = "",
-                     .status = 0,
-                     .after = {{"a.htm", k_page},
-                               {"c.htm", k_page},
-                               {"a.txt", row("a.htm", k_image, "first")},
-                               {"big.txt", row("big.htm", "", "")},
-                               {"c.txt", row("c.htm", k_image, "first")},
-                               {"log.old", log_file("a.htm,1,1\nbig.htm,0,0\nc.htm,1,1\n")},
-                               {"log.csv", link ? link_to("../outside.csv") : "theirs"}},
-                     .sparse_page_size = std::uint64_t{256} << 20,
-                     .sparse_page_head = k_slow_page_head,
-                     .outside = {{"outside.csv", "mine"}},
-                     .run = {.while_running = [link](pid_t pid, const fs::path& work) {
-                       swap_log_while_big_is_read(pid, work, link);
-                     }}});
+    cases.push_back(
+        {.what = link ? "the log swapped for a link during the run"
+                      : "the log swapped for another file during the run",
+         .setup = {.before = {{"a.htm", k_page}, {"c.htm", k_page}},
+                   .outside = {{"outside.csv", "mine"}},
+                   .sparse_page_size = std::uint64_t{256} << 20,
+                   .sparse_page_head = k_slow_page_head,
+                   .run = {.while_running =
+                               [link](pid_t pid, const fs::path& work) {
+                                 swap_log_while_big_is_read(pid, work, link);
+                               }}},
+         .expect = {.out = full_run(3),
+                    .after = {{"a.htm", k_page},
+                              {"c.htm", k_page},
+                              {"a.txt", row("a.htm", k_image, "first")},
+                              {"big.txt", row("big.htm", "", "")},
+                              {"c.txt", row("c.htm", k_image, "first")},
+                              {"log.old", log_file("a.htm,1,1\nbig.htm,0,0\nc.htm,1,1\n")},
+                              {"log.csv", link ? link_to("../outside.csv") : "theirs"}}}});
   }
 
   // Nothing is ever written through a link: a link named like a row file or the log is a taken
   // name, wherever it points, and a page that is a link is read wherever it points.
   cases.push_back({.what = "a dangling link foo.txt is a taken name",
-                   .before = {{"foo.htm", k_page}, {"foo.txt", link_to("gone.txt")}},
-                   .input = "y\n\n",
-                   .out = full_run(1),
-                   .err = "",
-                   .status = 0,
-                   .after = {{"foo.htm", k_page},
-                             {"foo.txt", link_to("gone.txt")},
-                             {"foo_0001.txt", row("foo.htm", k_image, "first")},
-                             {"log.csv", log_file("foo.htm,1,1\n")}}});
-  cases.push_back({.what = "a link foo.txt to a file outside is a taken name",
-                   .before = {{"foo.htm", k_page}, {"foo.txt", link_to("../outside.txt")}},
-                   .input = "y\n\n",
-                   .out = full_run(1),
-                   .err = "",
-                   .status = 0,
-                   .after = {{"foo.htm", k_page},
-                             {"foo.txt", link_to("../outside.txt")},
-                             {"foo_0001.txt", row("foo.htm", k_image, "first")},
-                             {"log.csv", log_file("foo.htm,1,1\n")}},
-                   .outside = {{"outside.txt", "mine"}}});
-  cases.push_back({.what = "a dangling link log.csv is a taken name",
-                   .before = plus(k_one_page, {{"log.csv", link_to("gone.csv")}}),
-                   .input = "y\n\n",
-                   .out = full_run(1, "log_0001.csv"),
-                   .err = "",
-                   .status = 0,
-                   .after = plus(k_one_page, {{"log.csv", link_to("gone.csv")},
-                                              {"a.txt", row("a.htm", k_image, "first")},
-                                              {"log_0001.csv", log_file("a.htm,1,1\n")}})});
+                   .setup = {.before = {{"foo.htm", k_page}, {"foo.txt", link_to("gone.txt")}}},
+                   .expect = {.out = full_run(1),
+                              .after = {{"foo.htm", k_page},
+                                        {"foo.txt", link_to("gone.txt")},
+                                        {"foo_0001.txt", row("foo.htm", k_image, "first")},
+                                        {"log.csv", log_file("foo.htm,1,1\n")}}}});
+  cases.push_back(
+      {.what = "a link foo.txt to a file outside is a taken name",
+       .setup = {.before = {{"foo.htm", k_page}, {"foo.txt", link_to("../outside.txt")}},
+                 .outside = {{"outside.txt", "mine"}}},
+       .expect = {.out = full_run(1),
+                  .after = {{"foo.htm", k_page},
+                            {"foo.txt", link_to("../outside.txt")},
+                            {"foo_0001.txt", row("foo.htm", k_image, "first")},
+                            {"log.csv", log_file("foo.htm,1,1\n")}}}});
+  cases.push_back(
+      {.what = "a dangling link log.csv is a taken name",
+       .setup = {.before = plus(k_one_page, {{"log.csv", link_to("gone.csv")}})},
+       .expect = {.out = full_run(1, "log_0001.csv"),
+                  .after = plus(k_one_page, {{"log.csv", link_to("gone.csv")},
+                                             {"a.txt", row("a.htm", k_image, "first")},
+                                             {"log_0001.csv", log_file("a.htm,1,1\n")}})}});
   cases.push_back({.what = "a page that links to a file outside is read",
-                   .before = {{"link.htm", link_to("../outside.htm")}},
-                   .input = "y\n\n",
-                   .out = full_run(1),
-                   .err = "",
-                   .status = 0,
-                   .after = {{"link.htm", link_to("../outside.htm")},
-                             {"link.txt", row("link.htm", k_image, "first")},
-                             {"log.csv", log_file("link.htm,1,1\n")}},
-                   .outside = {{"outside.htm", k_page}}});
+                   .setup = {.before = {{"link.htm", link_to("../outside.htm")}},
+                             .outside = {{"outside.htm", k_page}}},
+                   .expect = {.out = full_run(1),
+                              .after = {{"link.htm", link_to("../outside.htm")},
+                                        {"link.txt", row("link.htm", k_image, "first")},
+                                        {"log.csv", log_file("link.htm,1,1\n")}}}});
 
   // Started with standard output and standard error closed, the tool must not let the log or a
   // row file take their numbers, or a message would land in that file.
   cases.push_back(
       {.what = "closed standard output and error",
-       .before = k_one_page,
-       .input = "y\n\n",
-       .out = "",
-       .err = "",
-       .status = 0,
-       .after = k_one_page_done,
+       .setup = {.before = k_one_page, .run = {.close_output = true}},
+       .expect = {.out = "", .after = k_one_page_done},
        .platforms = runs_on::posix,
-       .posix_only_because = "Windows keeps descriptors 0 to 2 for the standard streams",
-       .run = {.close_output = true}});
-  cases.push_back({.what = "closed standard output and error and an allocation failure",
-                   .before = k_one_page,
-                   .input = "y\n\n",
-                   .out = "",
-                   .err = "",
-                   .status = 253,
-                   .after = plus(k_one_page, {{"a.txt", row("a.htm", k_image, "first")},
-                                              {"log.csv", log_file("a.htm,1,1\n") + "big.htm"}}),
-                   .platforms = runs_on::posix,
-                   .sparse_page_size = std::uint64_t{2} << 30,
-                   .posix_only_because = "needs an address-space limit, which Wine does not honour",
-                   .run = {.address_space_limit = std::uint64_t{1} << 30, .close_output = true}});
+       .posix_only_because = "Windows keeps descriptors 0 to 2 for the standard streams"});
+  cases.push_back(
+      {.what = "closed standard output and error and an allocation failure",
+       .setup = {.before = k_one_page,
+                 .sparse_page_size = std::uint64_t{2} << 30,
+                 .run = {.address_space_limit = std::uint64_t{1} << 30, .close_output = true}},
+       .expect = {.out = "",
+                  .status = 253,
+                  .after = plus(k_one_page, {{"a.txt", row("a.htm", k_image, "first")},
+                                             {"log.csv", log_file("a.htm,1,1\n") + "big.htm"}})},
+       .platforms = runs_on::posix,
+       .posix_only_because = "needs an address-space limit, which Wine does not honour"});
 
   // Memory runs out while the folder is listed, long before any page buffer: the same stop as for
   // a page too large, never an abort. 80,000 names of 250 bytes need some 40 MiB.
   cases.push_back(
       {.what = "memory runs out while the folder is listed",
-       .before = {},
-       .input = "y\n\n",
-       .out = k_started,
-       .err = "malloc error (3).\r\n",
-       .status = 253,
-       .after = {},
+       .setup = {.before = {}, .run = {.address_space_limit = std::uint64_t{24} << 20}},
+       .expect = {.out = k_started, .err = "malloc error (3).\r\n", .status = 253, .after = {}},
        .platforms = runs_on::posix,
        .posix_only_because = "needs an address-space limit, which Wine does not honour",
        .not_sanitized_because = "AddressSanitizer's operator new reports a failure itself",
-       .complete =
-           [](e2e_case& c) {
-             for (int i = 1; i <= 80000; ++i) {
-               char name[16];
-               std::snprintf(name, sizeof name, "p%05d", i);
-               c.before.push_back({name + std::string(241, '0') + ".htm", ""});
-             }
-             c.after = c.before;
-           },
-       .run = {.address_space_limit = std::uint64_t{24} << 20}});
+       .complete = [](e2e_case& c) {
+         for (int i = 1; i <= 80000; ++i) {
+           char name[16];
+           std::snprintf(name, sizeof name, "p%05d", i);
+           c.setup.before.push_back({name + std::string(241, '0') + ".htm", ""});
+         }
+         c.expect.after = c.setup.before;
+       }});
 
   // A reader of standard output that has gone changes nothing: the run converts every page and
   // ends with its own status, 0 or 1.
-  cases.push_back({.what = "standard output to a reader that has gone",
-                   .before = plus(k_one_page, {{"b.htm", k_page}}),
-                   .input = "y\n\n",
-                   .out = "",
-                   .err = "",
-                   .status = 0,
-                   .after = plus(k_one_page, {{"b.htm", k_page},
-                                              {"a.txt", row("a.htm", k_image, "first")},
-                                              {"b.txt", row("b.htm", k_image, "first")},
-                                              {"log.csv", log_file("a.htm,1,1\nb.htm,1,1\n")}}),
-                   .run = {.output_reader_gone = true}});
+  cases.push_back(
+      {.what = "standard output to a reader that has gone",
+       .setup = {.before = plus(k_one_page, {{"b.htm", k_page}}),
+                 .run = {.output_reader_gone = true}},
+       .expect = {.out = "",
+                  .after = plus(k_one_page, {{"b.htm", k_page},
+                                             {"a.txt", row("a.htm", k_image, "first")},
+                                             {"b.txt", row("b.htm", k_image, "first")},
+                                             {"log.csv", log_file("a.htm,1,1\nb.htm,1,1\n")}})}});
   cases.push_back({.what = "standard output to a reader that has gone and a stop",
-                   .before = plus(k_one_page, {{"x.htm", k_dir}}),
-                   .input = "y\n\n",
-                   .out = "",
-                   .err = "",
-                   .status = 1,
-                   .after = plus(k_one_page, {{"x.htm", k_dir},
-                                              {"a.txt", row("a.htm", k_image, "first")},
-                                              {"log.csv", log_file("a.htm,1,1\n")}}),
-                   .run = {.output_reader_gone = true}});
+                   .setup = {.before = plus(k_one_page, {{"x.htm", k_dir}}),
+                             .run = {.output_reader_gone = true}},
+                   .expect = {.out = "",
+                              .status = 1,
+                              .after = plus(k_one_page, {{"x.htm", k_dir},
+                                                         {"a.txt", row("a.htm", k_image, "first")},
+                                                         {"log.csv", log_file("a.htm,1,1\n")}})}});
 
   // A line break in a name: percent-encoded in the links; in the log's quoted field the name's
   // own bytes, so its LF stays LF while the record still ends in CR LF.
   cases.push_back(
       {.what = "line breaks in page names",
-       .before = {{"a\nb.htm", k_page}, {"c\rd.htm", k_page}},
-       .input = "y\n\n",
-       .out = full_run(2),
-       .err = "",
-       .status = 0,
-       .after = {{"a\nb.htm", k_page},
-                 {"c\rd.htm", k_page},
-                 {"a\nb.txt", row("a%0Ab.htm", k_image, "first")},
-                 {"c\rd.txt", row("c%0Dd.htm", k_image, "first")},
-                 {"log.csv", k_log_header + "\"a\nb.htm\",1,1\r\n\"c\rd.htm\",1,1\r\n"}},
+       .setup = {.before = {{"a\nb.htm", k_page}, {"c\rd.htm", k_page}}},
+       .expect = {.out = full_run(2),
+                  .after = {{"a\nb.htm", k_page},
+                            {"c\rd.htm", k_page},
+                            {"a\nb.txt", row("a%0Ab.htm", k_image, "first")},
+                            {"c\rd.txt", row("c%0Dd.htm", k_image, "first")},
+                            {"log.csv",
+                             k_log_header + "\"a\nb.htm\",1,1\r\n\"c\rd.htm\",1,1\r\n"}}},
        .platforms = runs_on::posix,
        .posix_only_because = k_no_posix_names});
   return cases;
@@ -443,24 +392,18 @@ std::vector<e2e_case> piece_cases() {
     records += page.name + ",1,1\n";
   }
   std::vector<e2e_case> cases;
-  cases.push_back({.what = "anchors past the first piece of a page read ahead",
-                   .before = pages,
-                   .input = "y\n\n",
-                   .out = full_run(5),
-                   .err = "",
-                   .status = 0,
-                   .after = plus(after, {{"log.csv", log_file(records)}})});
+  cases.push_back(
+      {.what = "anchors past the first piece of a page read ahead",
+       .setup = {.before = pages},
+       .expect = {.out = full_run(5), .after = plus(after, {{"log.csv", log_file(records)}})}});
   // Larger than the read-ahead's window, big.htm is read at its turn, alone.
   cases.push_back({.what = "anchors past the first piece of a page read at its turn",
-                   .before = {},
-                   .input = "y\n\n",
-                   .out = full_run(1),
-                   .err = "",
-                   .status = 0,
-                   .after = {{"big.txt", row("big.htm", k_image, k_page_row_line)},
-                             {"log.csv", log_file("big.htm,1,1\n")}},
-                   .sparse_page_size = std::uint64_t{65} << 20,
-                   .sparse_page_head = anchors_at(300000, 0)});
+                   .setup = {.before = {},
+                             .sparse_page_size = std::uint64_t{65} << 20,
+                             .sparse_page_head = anchors_at(300000, 0)},
+                   .expect = {.out = full_run(1),
+                              .after = {{"big.txt", row("big.htm", k_image, k_page_row_line)},
+                                        {"log.csv", log_file("big.htm,1,1\n")}}}});
   return cases;
 }
 
@@ -491,36 +434,32 @@ std::vector<e2e_case> address_space_cases() {
   const char* const posix_only = "needs an address-space limit, which Wine does not honour";
   const char* const unsanitized = "a sanitizer's allocator has limits of its own";
   std::vector<e2e_case> cases;
-  cases.push_back(
-      {.what = "pages read ahead around a large page under an address-space limit",
-       .before = before,
-       .input = "y\n\n",
-       .out = full_run(81),
-       .err = "",
-       .status = 0,
-       .after = plus(plus(plus(before, rows_before), rows_after),
-                     {{"big.txt", row("big.htm", "", "")},
-                      {"log.csv", log_file(records_before + "big.htm,0,0\n" + records_after)}}),
-       .platforms = runs_on::posix,
-       .sparse_page_size = std::uint64_t{150} << 20,
-       .sparse_page_head = k_slow_page_head,
-       .posix_only_because = posix_only,
-       .not_sanitized_because = unsanitized,
-       .run = {.address_space_limit = std::uint64_t{256} << 20}});
-  cases.push_back({.what = "a page too large for an address-space limit among pages read ahead",
-                   .before = before,
-                   .input = "y\n\n",
-                   .out = k_started,
-                   .err = "malloc error (3).\r\n",
-                   .status = 253,
-                   .after = plus(plus(before, rows_before),
-                                 {{"log.csv", log_file(records_before) + "big.htm"}}),
+  cases.push_back({.what = "pages read ahead around a large page under an address-space limit",
+                   .setup = {.before = before,
+                             .sparse_page_size = std::uint64_t{150} << 20,
+                             .sparse_page_head = k_slow_page_head,
+                             .run = {.address_space_limit = std::uint64_t{256} << 20}},
+                   .expect = {.out = full_run(81),
+                              .after = plus(plus(plus(before, rows_before), rows_after),
+                                            {{"big.txt", row("big.htm", "", "")},
+                                             {"log.csv", log_file(records_before + "big.htm,0,0\n" +
+                                                                  records_after)}})},
                    .platforms = runs_on::posix,
-                   .sparse_page_size = std::uint64_t{300} << 20,
-                   .sparse_page_head = k_slow_page_head,
                    .posix_only_because = posix_only,
-                   .not_sanitized_because = unsanitized,
-                   .run = {.address_space_limit = std::uint64_t{256} << 20}});
+                   .not_sanitized_because = unsanitized});
+  cases.push_back({.what = "a page too large for an address-space limit among pages read ahead",
+                   .setup = {.before = before,
+                             .sparse_page_size = std::uint64_t{300} << 20,
+                             .sparse_page_head = k_slow_page_head,
+                             .run = {.address_space_limit = std::uint64_t{256} << 20}},
+                   .expect = {.out = k_started,
+                              .err = "malloc error (3).\r\n",
+                              .status = 253,
+                              .after = plus(plus(before, rows_before),
+                                            {{"log.csv", log_file(records_before) + "big.htm"}})},
+                   .platforms = runs_on::posix,
+                   .posix_only_because = posix_only,
+                   .not_sanitized_because = unsanitized});
   return cases;
 }
 

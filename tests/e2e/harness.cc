@@ -324,6 +324,9 @@ void expect_program() {
 }
 
 void run_complete_case(const e2e_case& c) {
+  const case_setup& setup = c.setup;
+  const run_options& run = setup.run;
+  const case_expectation& expected = c.expect;
   expect_program();
   if (testing::Test::HasFatalFailure()) return;
   if (c.platforms == (g_windows ? runs_on::posix : runs_on::windows)) {
@@ -331,84 +334,84 @@ void run_complete_case(const e2e_case& c) {
                          ? c.posix_only_because
                          : "relies on a name or limit the other platform has");
   }
-  if (c.run.disk_blocks != 0 && geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  if (run.disk_blocks != 0 && geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
   if (g_sanitized && c.not_sanitized_because != nullptr) GTEST_SKIP() << c.not_sanitized_because;
-  if (g_emulated && c.run.address_space_limit != RLIM_INFINITY) {
+  if (g_emulated && run.address_space_limit != RLIM_INFINITY) {
     GTEST_SKIP() << "qemu-user needs more address space for itself than the limit leaves";
   }
-  if (g_emulated && std::ranges::any_of(c.run.environment, [](const std::string& setting) {
+  if (g_emulated && std::ranges::any_of(run.environment, [](const std::string& setting) {
         return setting.starts_with("LD_PRELOAD=");
       })) {
     GTEST_SKIP() << "qemu-user would preload the library into itself";
   }
-  if (g_thread_sanitized && c.run.address_space_limit != RLIM_INFINITY) {
+  if (g_thread_sanitized && run.address_space_limit != RLIM_INFINITY) {
     GTEST_SKIP() << "ThreadSanitizer maps more address space for its shadow than the limit leaves";
   }
 
-  scratch folder(c.run.deep_parent);
+  scratch folder(run.deep_parent);
   const fs::path& work = folder.work;
-  if (c.run.disk_blocks != 0) {
+  if (run.disk_blocks != 0) {
     if (sysconf(_SC_PAGESIZE) != 4096) GTEST_SKIP() << "the block counts assume 4 KiB pages";
-    const std::string options = "size=" + std::to_string(c.run.disk_blocks * 4096) + ",mode=0755";
+    const std::string options = "size=" + std::to_string(run.disk_blocks * 4096) + ",mode=0755";
     if (mount("morivane-e2e", work.c_str(), "tmpfs", 0, options.c_str()) != 0) {
       GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
     }
     folder.mounted = true;
   }
-  for (const entry& e : c.outside) make_entry(folder.parent / e.name, e.content);
-  for (const entry& e : c.before) make_entry(work / e.name, e.content);
-  if (c.sparse_page_size != 0) {
-    write_file(work / "big.htm", c.sparse_page_head);
-    fs::resize_file(work / "big.htm", c.sparse_page_size);
+  for (const entry& e : setup.outside) make_entry(folder.parent / e.name, e.content);
+  for (const entry& e : setup.before) make_entry(work / e.name, e.content);
+  if (setup.sparse_page_size != 0) {
+    write_file(work / "big.htm", setup.sparse_page_head);
+    fs::resize_file(work / "big.htm", setup.sparse_page_size);
   }
-  for (const auto& [name, seconds] : c.modified) {
+  for (const auto& [name, seconds] : setup.modified) {
     const timespec times[2] = {{.tv_sec = static_cast<time_t>(seconds), .tv_nsec = 0},
                                {.tv_sec = static_cast<time_t>(seconds), .tv_nsec = 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, (work / name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << name;
   }
-  for (const std::string& name : c.unreadable) {
+  for (const std::string& name : setup.unreadable) {
     fs::permissions(work / name, fs::perms::none);
   }
   fs::path programs;
-  if (c.run.as_nobody && geteuid() == 0) {
+  if (run.as_nobody && geteuid() == 0) {
     fs::permissions(folder.root,
                     fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     programs = folder.root / "programs";
     copy_programs(programs);
-    if (!c.run.read_only_folder && chown(work.c_str(), 65534, 65534) != 0) {
+    if (!run.read_only_folder && chown(work.c_str(), 65534, 65534) != 0) {
       FAIL() << "chown " << work;
     }
-  } else if (c.run.as_nobody &&
-             c.run.read_only_folder) {  // not root already: a read-only folder will do
+  } else if (run.as_nobody &&
+             run.read_only_folder) {  // not root already: a read-only folder will do
     fs::permissions(work, fs::perms::owner_read | fs::perms::owner_exec);
   }
-  if (c.run.unlistable_folder) {
+  if (run.unlistable_folder) {
     fs::permissions(work, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_exec |
                               fs::perms::others_exec);
   }
-  if (c.run.disk_blocks != 0) {
+  if (run.disk_blocks != 0) {
     struct statvfs disk {};
     ASSERT_EQ(statvfs(work.c_str(), &disk), 0);
-    ASSERT_EQ(disk.f_bfree, c.run.free_blocks) << "the case's block arithmetic does not hold here";
+    ASSERT_EQ(disk.f_bfree, run.free_blocks) << "the case's block arithmetic does not hold here";
   }
 
-  const run_result result = run_program(c.run, c.input, work, programs);
+  const run_result result = run_program(run, setup.input, work, programs);
   EXPECT_FALSE(result.timed_out);
-  EXPECT_EQ(visible(result.out), visible(c.out));
-  EXPECT_EQ(visible(result.err), visible(c.err));
-  EXPECT_EQ(result.status, c.status);
-  EXPECT_EQ(result.signal, c.signal);
+  EXPECT_EQ(visible(result.out), visible(expected.out));
+  EXPECT_EQ(visible(result.err), visible(expected.err));
+  EXPECT_EQ(result.status, expected.status);
+  EXPECT_EQ(result.signal, expected.signal);
 
-  if (c.run.unlistable_folder) fs::permissions(work, fs::perms::owner_read, fs::perm_options::add);
-  for (const std::string& name : c.unreadable) {  // readable again, to be compared
+  if (run.unlistable_folder) fs::permissions(work, fs::perms::owner_read, fs::perm_options::add);
+  for (const std::string& name : setup.unreadable) {  // readable again, to be compared
     fs::permissions(work / name, fs::perms::owner_read);
   }
-  if (c.sparse_page_size != 0) {  // left alone, and too big to compare byte by byte
-    EXPECT_EQ(fs::file_size(work / "big.htm"), c.sparse_page_size);
+  if (setup.sparse_page_size != 0) {  // left alone, and too big to compare byte by byte
+    EXPECT_EQ(fs::file_size(work / "big.htm"), setup.sparse_page_size);
   }
-  expect_folder(work, c.after, c.sparse_page_size != 0 ? "big.htm" : "");
+  expect_folder(work, expected.after, setup.sparse_page_size != 0 ? "big.htm" : "");
   std::vector<entry> outside_now;
-  for (const entry& e : c.outside) outside_now.push_back(e);
+  for (const entry& e : setup.outside) outside_now.push_back(e);
   outside_now.push_back({"work", k_dir});
   expect_folder(folder.parent, outside_now, programs.empty() ? "" : "programs", "work");
 }

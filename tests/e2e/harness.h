@@ -174,34 +174,46 @@ struct run_options {
   std::vector<std::string> environment{};
 };
 
-// One case: the folder and input the program is given, what it must print, end with and leave,
-// and, apart, how it is run.
-struct e2e_case {
-  const char* what;
-  std::vector<entry> before;
-  std::string input;
-  std::string out;
-  std::string err{};
-  int status;
-  std::vector<entry> after;  // every entry of the folder after the run; before's included
-  // Cases that rely on a name or a limit only one of the platforms has run only there.
-  runs_on platforms = runs_on::both;
-  std::uint64_t sparse_page_size = 0;  // creates "big.htm" of this size without writing it
-  std::string sparse_page_head{};      // the bytes at the start of "big.htm"
-
-  // Why the case runs on POSIX only, for the skip message.
-  const char* posix_only_because = nullptr;
+// What a case sets up: the folder and what lies beside it, the input, and how the program is
+// run. The usual input is the tool's: yes, then Enter at the closing wait (the catalogue's cases
+// give its one Enter).
+struct case_setup {
+  std::vector<entry> before{};  // the folder's entries
+  std::string input = "y\n\n";
   std::vector<entry> outside{};           // files beside the folder; they must stay as they were
   std::vector<std::string> unreadable{};  // `before` entries given mode 0
   // `before` entries given these modification times, in seconds since the epoch.
   std::vector<std::pair<std::string, std::int64_t>> modified{};
+  std::uint64_t sparse_page_size = 0;  // creates "big.htm" of this size without writing it
+  std::string sparse_page_head{};      // the bytes at the start of "big.htm"
+  run_options run{};
+};
+
+// What the run must give: every byte on standard output and standard error, how it ended, and
+// every entry of the folder afterwards. The usual run prints nothing on standard error and exits
+// with status 0.
+struct case_expectation {
+  std::string out;
+  std::string err{};
+  int status = 0;            // -1 when the program did not exit
+  int signal = 0;            // the signal that is to end the program (status -1 then)
+  std::vector<entry> after;  // every entry of the folder after the run; before's included
+};
+
+// One case: what it sets up, what it expects, and where it runs.
+struct e2e_case {
+  const char* what;
+  case_setup setup;
+  case_expectation expect;
+  // Cases that rely on a name or a limit only one of the platforms has run only there.
+  runs_on platforms = runs_on::both;
+  // Why the case runs on POSIX only, for the skip message.
+  const char* posix_only_because = nullptr;
   // Why the case cannot run against a build with AddressSanitizer, for the skip message.
   const char* not_sanitized_because = nullptr;
-  int signal = 0;  // the signal that is to end the program (status -1 then)
   // Fills in what is too large to build while the tests are only listed (tens of thousands of
   // entries): called on a copy of the case when it runs.
   std::function<void(e2e_case&)> complete{};
-  run_options run{};
 };
 
 // GoogleTest names a case by its description.

@@ -14,8 +14,8 @@ namespace {
 const char* const k_preloads = "a preloaded library takes the program's open(); POSIX only";
 
 e2e_case under_shim(e2e_case c, std::vector<std::string> switches) {
-  c.run.environment = {"LD_PRELOAD=" MORIVANE_SHIM_PATH};
-  for (std::string& setting : switches) c.run.environment.push_back(std::move(setting));
+  c.setup.run.environment = {"LD_PRELOAD=" MORIVANE_SHIM_PATH};
+  for (std::string& setting : switches) c.setup.run.environment.push_back(std::move(setting));
   c.platforms = runs_on::posix;
   c.posix_only_because = k_preloads;
   return c;
@@ -24,31 +24,24 @@ e2e_case under_shim(e2e_case c, std::vector<std::string> switches) {
 std::vector<e2e_case> shim_cases() {
   std::vector<e2e_case> cases;
   // Files created under their names write the same bytes.
-  cases.push_back(
-      under_shim({.what = "a run without unnamed files",
-                  .before = plus(k_one_page, {{"a.txt", "mine"}}),
-                  .input = "y\n\n",
-                  .out = full_run(1),
-                  .err = "",
-                  .status = 0,
+  cases.push_back(under_shim(
+      {.what = "a run without unnamed files",
+       .setup = {.before = plus(k_one_page, {{"a.txt", "mine"}})},
+       .expect = {.out = full_run(1),
                   .after = plus(k_one_page, {{"a.txt", "mine"},
                                              {"a_0001.txt", row("a.htm", k_image, "first")},
-                                             {"log.csv", log_file("a.htm,1,1\n")}})},
-                 {"MORIVANE_SHIM_NO_UNNAMED_FILES=1"}));
+                                             {"log.csv", log_file("a.htm,1,1\n")}})}},
+      {"MORIVANE_SHIM_NO_UNNAMED_FILES=1"}));
   // SIGINT the instant the row file exists, empty: the page's row file and its record are one span
   // of file work, which the signal waits for; the run then ends by it, the row whole and its flags
   // in the log. What the program printed is still in its buffer (the output is a pipe) and goes
   // with the process.
   e2e_case interrupted =
       under_shim({.what = "an interrupt right after a row file is created",
-                  .before = k_one_page,
-                  .input = "y\n\n",
-                  .out = "",
-                  .err = "",
-                  .status = -1,
-                  .after = k_one_page_done},
+                  .setup = {.before = k_one_page},
+                  .expect = {.out = "", .status = -1, .after = k_one_page_done}},
                  {"MORIVANE_SHIM_NO_UNNAMED_FILES=1", "MORIVANE_SHIM_INTERRUPT_AFTER_CREATE=.txt"});
-  interrupted.signal = SIGINT;
+  interrupted.expect.signal = SIGINT;
   cases.push_back(interrupted);
   return cases;
 }

@@ -2,15 +2,17 @@
 // tool's: each case is a folder that holds htm/ (and perhaps cat/, head.htm, an old catalogue.htm),
 // the program runs there, and every byte it printed and every entry of the folder afterwards, in
 // htm/ and cat/ too, is compared.
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
 #include "case_name.h"
 #include "catalogue/placeholder_jpeg.h"
 #include "harness.h"
-
-#include <algorithm>
-#include <cctype>
-#include <cstdint>
-#include <cstring>
-#include <map>
 
 using namespace harness;  // NOLINT(google-build-using-namespace): the harness is this file's
                           // vocabulary

@@ -1,9 +1,20 @@
 // End-to-end tests: each case runs the built program in a fresh temporary folder, feeds its
 // standard input through a pipe and compares every byte it printed on standard output and standard
 // error, its exit status, and every entry of the folder afterwards (the harness is harness.h).
+#include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <thread>
 
 #include "case_name.h"

@@ -9,6 +9,12 @@
 // root, and elsewhere those cases say why they skip.
 #include <sys/stat.h>
 
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
 #include "case_name.h"
 #include "harness.h"
 

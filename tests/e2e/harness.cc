@@ -3,7 +3,184 @@
 // compared. Compiled once into a library that every end-to-end test binary links.
 #include "harness.h"
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
 namespace harness {
+
+// The runner's own: the arguments only it reads, and the steps of a case's run.
+namespace {
+
+std::string g_launcher;
+bool g_thread_sanitized = false;  // the program is built with ThreadSanitizer
+
+// Copies the program and its launcher into `programs`, for a run as user nobody: the checkout
+// they were built in may be private to its owner (a home folder of mode 0700).
+void copy_programs(const fs::path& programs) {
+  fs::create_directory(programs);
+  for (const std::string& path : {g_program, g_launcher}) {
+    if (path.empty()) continue;
+    const fs::path copy = programs / fs::path(path).filename();
+    fs::copy_file(path, copy);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  }
+  fs::permissions(programs, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+}
+
+// Reads standard output and standard error until both close and the program has ended, calling
+// the options' while_running on the way; kills the program when it runs past the deadline.
+void collect_output(const run_options& run, pid_t pid, const fs::path& work, int output, int error,
+                    run_result& result) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(g_windows ? 240 : 120);
+  pollfd fds[2] = {{output, POLLIN, 0}, {error, POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int wait_status = 0;
+  bool exited = false;
+  while (!exited || fds[0].fd >= 0 || fds[1].fd >= 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      result.timed_out = true;
+      kill(pid, SIGKILL);
+      waitpid(pid, &wait_status, 0);
+      break;
+    }
+    if (run.while_running && !exited) run.while_running(pid, work);
+    if (poll(fds, 2, run.while_running ? 2 : 50) > 0) read_ready(fds, sinks);
+    if (!exited && waitpid(pid, &wait_status, WNOHANG) == pid) exited = true;
+  }
+  for (const pollfd& fd : fds) {
+    if (fd.fd >= 0) close(fd.fd);
+  }
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  result.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+}
+
+// The sanitizer says so on standard error, in a line of its own, when it lets malloc fail; the
+// program's own message follows. That line is taken off.
+void drop_sanitizer_warning(std::string& err) {
+  const std::size_t line_end = err.find('\n');
+  if (err.rfind("==", 0) == 0 && line_end != std::string::npos &&
+      err.find("==WARNING: AddressSanitizer failed to allocate ") < line_end) {
+    err.erase(0, line_end + 1);
+  }
+}
+
+// Where scratch folders go: TMPDIR, as the shell tests have it, or /tmp.
+std::string temporary_folder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder != nullptr && folder[0] != '\0' ? folder : "/tmp";
+}
+
+// Runs one case, complete, from start to end and checks everything it names.
+void run_complete_case(const e2e_case& c) {
+  const case_setup& setup = c.setup;
+  const run_options& run = setup.run;
+  const case_expectation& expected = c.expect;
+  expect_program();
+  if (testing::Test::HasFatalFailure()) return;
+  if (c.platforms == (g_windows ? runs_on::posix : runs_on::windows)) {
+    GTEST_SKIP() << (c.posix_only_because != nullptr
+                         ? c.posix_only_because
+                         : "relies on a name or limit the other platform has");
+  }
+  if (run.disk_blocks != 0 && geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  if (g_sanitized && c.not_sanitized_because != nullptr) GTEST_SKIP() << c.not_sanitized_because;
+  if (g_emulated && run.address_space_limit != RLIM_INFINITY) {
+    GTEST_SKIP() << "qemu-user needs more address space for itself than the limit leaves";
+  }
+  if (g_emulated && std::ranges::any_of(run.environment, [](const std::string& setting) {
+        return setting.starts_with("LD_PRELOAD=");
+      })) {
+    GTEST_SKIP() << "qemu-user would preload the library into itself";
+  }
+  if (g_thread_sanitized && run.address_space_limit != RLIM_INFINITY) {
+    GTEST_SKIP() << "ThreadSanitizer maps more address space for its shadow than the limit leaves";
+  }
+
+  scratch folder(run.deep_parent);
+  const fs::path& work = folder.work;
+  if (run.disk_blocks != 0) {
+    if (sysconf(_SC_PAGESIZE) != 4096) GTEST_SKIP() << "the block counts assume 4 KiB pages";
+    const std::string options = "size=" + std::to_string(run.disk_blocks * 4096) + ",mode=0755";
+    if (mount("morivane-e2e", work.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    }
+    folder.mounted = true;
+  }
+  for (const entry& e : setup.outside) make_entry(folder.parent / e.name, e.content);
+  for (const entry& e : setup.before) make_entry(work / e.name, e.content);
+  if (setup.sparse_page_size != 0) {
+    write_file(work / "big.htm", setup.sparse_page_head);
+    fs::resize_file(work / "big.htm", setup.sparse_page_size);
+  }
+  for (const auto& [name, seconds] : setup.modified) {
+    const timespec times[2] = {{.tv_sec = static_cast<time_t>(seconds), .tv_nsec = 0},
+                               {.tv_sec = static_cast<time_t>(seconds), .tv_nsec = 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (work / name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << name;
+  }
+  for (const std::string& name : setup.unreadable) {
+    fs::permissions(work / name, fs::perms::none);
+  }
+  fs::path programs;
+  if (run.as_nobody && geteuid() == 0) {
+    fs::permissions(folder.root,
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    programs = folder.root / "programs";
+    copy_programs(programs);
+    if (!run.read_only_folder && chown(work.c_str(), 65534, 65534) != 0) {
+      FAIL() << "chown " << work;
+    }
+  } else if (run.as_nobody &&
+             run.read_only_folder) {  // not root already: a read-only folder will do
+    fs::permissions(work, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  if (run.unlistable_folder) {
+    fs::permissions(work, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_exec |
+                              fs::perms::others_exec);
+  }
+  if (run.disk_blocks != 0) {
+    struct statvfs disk {};
+    ASSERT_EQ(statvfs(work.c_str(), &disk), 0);
+    ASSERT_EQ(disk.f_bfree, run.free_blocks) << "the case's block arithmetic does not hold here";
+  }
+
+  const run_result result = run_program(run, setup.input, work, programs);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(visible(result.out), visible(expected.out));
+  EXPECT_EQ(visible(result.err), visible(expected.err));
+  EXPECT_EQ(result.status, expected.status);
+  EXPECT_EQ(result.signal, expected.signal);
+
+  if (run.unlistable_folder) fs::permissions(work, fs::perms::owner_read, fs::perm_options::add);
+  for (const std::string& name : setup.unreadable) {  // readable again, to be compared
+    fs::permissions(work / name, fs::perms::owner_read);
+  }
+  if (setup.sparse_page_size != 0) {  // left alone, and too big to compare byte by byte
+    EXPECT_EQ(fs::file_size(work / "big.htm"), setup.sparse_page_size);
+  }
+  expect_folder(work, expected.after, setup.sparse_page_size != 0 ? "big.htm" : "");
+  std::vector<entry> outside_now;
+  for (const entry& e : setup.outside) outside_now.push_back(e);
+  outside_now.push_back({"work", k_dir});
+  expect_folder(folder.parent, outside_now, programs.empty() ? "" : "programs", "work");
+}
+
+}  // namespace
 
 void parse_arguments(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -68,18 +245,6 @@ std::vector<std::string> command_line(const run_options& run, const fs::path& pr
   return argv;
 }
 
-void copy_programs(const fs::path& programs) {
-  fs::create_directory(programs);
-  for (const std::string& path : {g_program, g_launcher}) {
-    if (path.empty()) continue;
-    const fs::path copy = programs / fs::path(path).filename();
-    fs::copy_file(path, copy);
-    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
-  }
-  fs::permissions(programs, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-}
-
 [[noreturn]] void exec_program(const run_options& run, const fs::path& start_in,
                                const std::vector<std::string>& args, int input, int output,
                                int error) {
@@ -141,40 +306,6 @@ void read_ready(pollfd (&fds)[2], std::string* (&sinks)[2]) {
       close(fds[i].fd);
       fds[i].fd = -1;
     }
-  }
-}
-
-void collect_output(const run_options& run, pid_t pid, const fs::path& work, int output, int error,
-                    run_result& result) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(g_windows ? 240 : 120);
-  pollfd fds[2] = {{output, POLLIN, 0}, {error, POLLIN, 0}};
-  std::string* sinks[2] = {&result.out, &result.err};
-  int wait_status = 0;
-  bool exited = false;
-  while (!exited || fds[0].fd >= 0 || fds[1].fd >= 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      result.timed_out = true;
-      kill(pid, SIGKILL);
-      waitpid(pid, &wait_status, 0);
-      break;
-    }
-    if (run.while_running && !exited) run.while_running(pid, work);
-    if (poll(fds, 2, run.while_running ? 2 : 50) > 0) read_ready(fds, sinks);
-    if (!exited && waitpid(pid, &wait_status, WNOHANG) == pid) exited = true;
-  }
-  for (const pollfd& fd : fds) {
-    if (fd.fd >= 0) close(fd.fd);
-  }
-  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  result.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
-}
-
-void drop_sanitizer_warning(std::string& err) {
-  const std::size_t line_end = err.find('\n');
-  if (err.rfind("==", 0) == 0 && line_end != std::string::npos &&
-      err.find("==WARNING: AddressSanitizer failed to allocate ") < line_end) {
-    err.erase(0, line_end + 1);
   }
 }
 
@@ -288,11 +419,6 @@ void expect_folder(const fs::path& work, const std::vector<entry>& after, const 
   }
 }
 
-std::string temporary_folder() {
-  const char* folder = std::getenv("TMPDIR");
-  return folder != nullptr && folder[0] != '\0' ? folder : "/tmp";
-}
-
 scratch::scratch(std::size_t deep) {
   std::string pattern = temporary_folder() + "/morivane-e2e-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
@@ -321,99 +447,6 @@ void expect_program() {
   ASSERT_FALSE(g_program.empty()) << "usage: --program=PATH [--launcher=PATH]";
   ASSERT_TRUE(fs::is_regular_file(g_program))
       << "the program to test is not there: " << g_program << " (build it first)";
-}
-
-void run_complete_case(const e2e_case& c) {
-  const case_setup& setup = c.setup;
-  const run_options& run = setup.run;
-  const case_expectation& expected = c.expect;
-  expect_program();
-  if (testing::Test::HasFatalFailure()) return;
-  if (c.platforms == (g_windows ? runs_on::posix : runs_on::windows)) {
-    GTEST_SKIP() << (c.posix_only_because != nullptr
-                         ? c.posix_only_because
-                         : "relies on a name or limit the other platform has");
-  }
-  if (run.disk_blocks != 0 && geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
-  if (g_sanitized && c.not_sanitized_because != nullptr) GTEST_SKIP() << c.not_sanitized_because;
-  if (g_emulated && run.address_space_limit != RLIM_INFINITY) {
-    GTEST_SKIP() << "qemu-user needs more address space for itself than the limit leaves";
-  }
-  if (g_emulated && std::ranges::any_of(run.environment, [](const std::string& setting) {
-        return setting.starts_with("LD_PRELOAD=");
-      })) {
-    GTEST_SKIP() << "qemu-user would preload the library into itself";
-  }
-  if (g_thread_sanitized && run.address_space_limit != RLIM_INFINITY) {
-    GTEST_SKIP() << "ThreadSanitizer maps more address space for its shadow than the limit leaves";
-  }
-
-  scratch folder(run.deep_parent);
-  const fs::path& work = folder.work;
-  if (run.disk_blocks != 0) {
-    if (sysconf(_SC_PAGESIZE) != 4096) GTEST_SKIP() << "the block counts assume 4 KiB pages";
-    const std::string options = "size=" + std::to_string(run.disk_blocks * 4096) + ",mode=0755";
-    if (mount("morivane-e2e", work.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-      GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    }
-    folder.mounted = true;
-  }
-  for (const entry& e : setup.outside) make_entry(folder.parent / e.name, e.content);
-  for (const entry& e : setup.before) make_entry(work / e.name, e.content);
-  if (setup.sparse_page_size != 0) {
-    write_file(work / "big.htm", setup.sparse_page_head);
-    fs::resize_file(work / "big.htm", setup.sparse_page_size);
-  }
-  for (const auto& [name, seconds] : setup.modified) {
-    const timespec times[2] = {{.tv_sec = static_cast<time_t>(seconds), .tv_nsec = 0},
-                               {.tv_sec = static_cast<time_t>(seconds), .tv_nsec = 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, (work / name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << name;
-  }
-  for (const std::string& name : setup.unreadable) {
-    fs::permissions(work / name, fs::perms::none);
-  }
-  fs::path programs;
-  if (run.as_nobody && geteuid() == 0) {
-    fs::permissions(folder.root,
-                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-    programs = folder.root / "programs";
-    copy_programs(programs);
-    if (!run.read_only_folder && chown(work.c_str(), 65534, 65534) != 0) {
-      FAIL() << "chown " << work;
-    }
-  } else if (run.as_nobody &&
-             run.read_only_folder) {  // not root already: a read-only folder will do
-    fs::permissions(work, fs::perms::owner_read | fs::perms::owner_exec);
-  }
-  if (run.unlistable_folder) {
-    fs::permissions(work, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_exec |
-                              fs::perms::others_exec);
-  }
-  if (run.disk_blocks != 0) {
-    struct statvfs disk {};
-    ASSERT_EQ(statvfs(work.c_str(), &disk), 0);
-    ASSERT_EQ(disk.f_bfree, run.free_blocks) << "the case's block arithmetic does not hold here";
-  }
-
-  const run_result result = run_program(run, setup.input, work, programs);
-  EXPECT_FALSE(result.timed_out);
-  EXPECT_EQ(visible(result.out), visible(expected.out));
-  EXPECT_EQ(visible(result.err), visible(expected.err));
-  EXPECT_EQ(result.status, expected.status);
-  EXPECT_EQ(result.signal, expected.signal);
-
-  if (run.unlistable_folder) fs::permissions(work, fs::perms::owner_read, fs::perm_options::add);
-  for (const std::string& name : setup.unreadable) {  // readable again, to be compared
-    fs::permissions(work / name, fs::perms::owner_read);
-  }
-  if (setup.sparse_page_size != 0) {  // left alone, and too big to compare byte by byte
-    EXPECT_EQ(fs::file_size(work / "big.htm"), setup.sparse_page_size);
-  }
-  expect_folder(work, expected.after, setup.sparse_page_size != 0 ? "big.htm" : "");
-  std::vector<entry> outside_now;
-  for (const entry& e : setup.outside) outside_now.push_back(e);
-  outside_now.push_back({"work", k_dir});
-  expect_folder(folder.parent, outside_now, programs.empty() ? "" : "programs", "work");
 }
 
 void run_case(const e2e_case& listed) {

@@ -1,8 +1,8 @@
-// The end-to-end harness shared by the test binaries in this folder: the expected texts, the
-// description of a case, and the runner (harness.cc) that puts a case's files into a fresh
-// temporary folder, runs the built program there as a separate process, and compares every byte it
-// printed on standard output and standard error, its exit status, and every entry of the folder
-// afterwards.
+// The end-to-end harness shared by the test binaries in this folder: the expected texts, a case
+// (what it sets up, apart from what it expects), and the runner (harness.cc) that puts a case's
+// files into a fresh temporary folder, runs the built program there as a separate process, and
+// compares every byte it printed on standard output and standard error, its exit status, and
+// every entry of the folder afterwards.
 //
 // The expected texts are written here in UTF-8 and converted with glibc's iconv, independently of
 // the program's own compiled texts. Names in the cases are the names on disk: UTF-8 for names in
@@ -12,34 +12,21 @@
 // Arguments of every binary: --program=PATH, the program to run (absolute); --launcher=PATH,
 // optional, a command that runs it (the Wine wrapper for a program whose name ends in .exe,
 // scripts/qemu-aarch64 for the aarch64 build); --sanitized when the program is built with
-// AddressSanitizer.
+// AddressSanitizer, --thread-sanitized when with ThreadSanitizer.
 #ifndef MORIVANE_TESTS_E2E_HARNESS_H_
 #define MORIVANE_TESTS_E2E_HARNESS_H_
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/types.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
-#include <sstream>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,19 +54,18 @@ inline std::string crlf(const std::string& text) {
 // Console and file text: UTF-8 source to Shift-JIS with CR LF line ends.
 inline std::string text(const std::string& utf8) { return crlf(sjis(utf8)); }
 
-inline const std::string k_frame =
-    "　　////////////////////////////////////////////////////////////////\n";
-inline const std::string k_intro_utf8 =
-    "\n" + k_frame + "　　/// Morivane β1.01 ///\n" + k_frame +
-    "\n"
-    "　スレhtmからカタログの素を作成\n\n"
-    "　この実行ファイルと同じフォルダにある全てのhtmファイルを処理し、\n"
-    "　入力htmファイル名.txtとして出力します。\n"
-    "　ファイル名が重複した場合、連番を付加して保存します。\n\n"
-    "　説明は以上です。\n";
-inline const std::string k_prompt_utf8 = "　処理を実行しますか？(Y/N):";
-inline const std::string k_intro = text(k_intro_utf8);
-inline const std::string k_prompt = text(k_prompt_utf8);
+inline const std::string k_intro = [] {
+  const std::string frame =
+      "　　////////////////////////////////////////////////////////////////\n";
+  return text("\n" + frame + "　　/// Morivane β1.01 ///\n" + frame +
+              "\n"
+              "　スレhtmからカタログの素を作成\n\n"
+              "　この実行ファイルと同じフォルダにある全てのhtmファイルを処理し、\n"
+              "　入力htmファイル名.txtとして出力します。\n"
+              "　ファイル名が重複した場合、連番を付加して保存します。\n\n"
+              "　説明は以上です。\n");
+}();
+inline const std::string k_prompt = text("　処理を実行しますか？(Y/N):");
 inline const std::string k_closing = text("\n　Enterキーで終了します。");
 inline const std::string k_no_pages = text("　htmファイルが見つかりません。\n");
 inline const std::string k_page_not_found = text("入力ファイルが見つかりません\n");
@@ -260,13 +246,11 @@ inline std::string empty_records(int count) {
 // --- Running the program -----------------------------------------------------------------------
 
 inline std::string g_program;
-inline std::string g_launcher;
 inline bool g_windows = false;    // the program is the .exe, run through a launcher under Wine
 inline bool g_emulated = false;   // the program is another architecture's, run under qemu-user
 inline bool g_sanitized = false;  // the program is built with AddressSanitizer
-inline bool g_thread_sanitized = false;  // with ThreadSanitizer
 
-// Reads --program and --launcher; call after testing::InitGoogleTest.
+// Reads the arguments; call after testing::InitGoogleTest.
 void parse_arguments(int argc, char** argv);
 
 std::string read_file(const fs::path& path);
@@ -294,10 +278,6 @@ bool make_pipe(int ends[2]);
 // given, holds copies of the program and its launcher that the other user can reach.
 std::vector<std::string> command_line(const run_options& run, const fs::path& programs);
 
-// Copies the program and its launcher into `programs`, for a run as user nobody: the checkout
-// they were built in may be private to its owner (a home folder of mode 0700).
-void copy_programs(const fs::path& programs);
-
 // In the child: the standard streams onto the pipes, the options' limits, and the program.
 [[noreturn]] void exec_program(const run_options& run, const fs::path& start_in,
                                const std::vector<std::string>& args, int input, int output,
@@ -306,15 +286,6 @@ void copy_programs(const fs::path& programs);
 // After a poll of the two streams: one read from each that has bytes for its sink; a stream at
 // its end is closed, its descriptor set to -1.
 void read_ready(pollfd (&fds)[2], std::string* (&sinks)[2]);
-
-// Reads standard output and standard error until both close and the program has ended, calling
-// the options' while_running on the way; kills the program when it runs past the deadline.
-void collect_output(const run_options& run, pid_t pid, const fs::path& work, int output, int error,
-                    run_result& result);
-
-// The sanitizer says so on standard error, in a line of its own, when it lets malloc fail; the
-// program's own message follows. That line is taken off.
-void drop_sanitizer_warning(std::string& err);
 
 // Runs the program in `work` with `input` on its standard input, as the options say, and returns
 // what it printed and how it ended. Tests that check a run their own way call it directly.
@@ -337,12 +308,9 @@ std::map<std::string, entry_content> folder_contents(const fs::path& work,
 void expect_folder(const fs::path& work, const std::vector<entry>& after,
                    const std::string& except = "", const std::string& opaque = "");
 
-// Where scratch folders go: TMPDIR, as the shell tests have it, or /tmp.
-std::string temporary_folder();
-
-// A fresh temporary folder that holds the case's folder `work` and anything beside it in `parent`
-// (the root itself, or folders nested `deep` characters below it); removed again, with any file
-// system mounted on `work`, when it goes out of scope.
+// A fresh temporary folder (under TMPDIR, or /tmp) that holds the case's folder `work` and
+// anything beside it in `parent` (the root itself, or folders nested `deep` characters below it);
+// removed again, with any file system mounted on `work`, when it goes out of scope.
 struct scratch {
   fs::path root;
   fs::path parent;
@@ -359,10 +327,8 @@ struct scratch {
 // was never made).
 void expect_program();
 
-// Runs one case, complete, from start to end and checks everything it names.
-void run_complete_case(const e2e_case& c);
-
-// Runs one case of a table, completed first where it has more to build.
+// Runs one case of a table, completed first where it has more to build, and checks everything it
+// names.
 void run_case(const e2e_case& listed);
 
 // The test that runs one case of a table (defined once, in harness_main.cc), and the line that

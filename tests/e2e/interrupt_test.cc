@@ -4,6 +4,8 @@
 // refused, the program creates its files under their names, as on macOS and on file systems
 // without O_TMPFILE: an interrupt there must still leave a row file whole or absent, never empty,
 // and never a record without its flags beside a whole row file.
+#include <csignal>
+
 #include "harness.h"
 
 using namespace harness;  // NOLINT(google-build-using-namespace): the harness is this file's

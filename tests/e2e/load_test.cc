@@ -4,7 +4,9 @@
 // to a bound, and prints it.
 #include <sys/resource.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 #include "case_name.h"
 #include "harness.h"

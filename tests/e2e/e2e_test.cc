@@ -693,6 +693,22 @@ std::vector<e2e_case> make_cases() {
 
 MORIVANE_E2E_CASES(cases, make_cases());
 
+// In the child forkpty made: the terminal in raw mode when `raw` says so, the folder, the locale,
+// and the program itself, without a launcher.
+[[noreturn]] void exec_on_terminal(const char* folder, const char* locale, bool raw) {
+  if (raw) {
+    termios mode{};
+    tcgetattr(0, &mode);
+    cfmakeraw(&mode);
+    tcsetattr(0, TCSANOW, &mode);
+  }
+  if (chdir(folder) != 0) child_fail("chdir");
+  if (setenv("LC_ALL", locale, 1) != 0) child_fail("setenv");
+  restore_default_signals();
+  execl(g_program.c_str(), g_program.c_str(), static_cast<char*>(nullptr));
+  child_fail("execl");
+}
+
 // On a terminal the program's output is unbuffered: the explanation and the prompt, which has no
 // line end, must be on the screen before the program waits for the answer. The terminal is put in
 // raw mode so that it passes the program's bytes unchanged and echoes nothing. What the terminal
@@ -720,16 +736,7 @@ TEST_P(terminal, prompt_is_shown_before_the_answer_is_read) {
   int terminal = -1;
   const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    termios mode{};
-    tcgetattr(0, &mode);
-    cfmakeraw(&mode);
-    tcsetattr(0, TCSANOW, &mode);
-    if (chdir(pattern) != 0) child_fail("chdir");
-    if (setenv("LC_ALL", c.locale, 1) != 0) child_fail("setenv");
-    execl(g_program.c_str(), g_program.c_str(), static_cast<char*>(nullptr));
-    child_fail("execl");
-  }
+  if (pid == 0) exec_on_terminal(pattern, c.locale, true);
 
   // Reads until the output ends with `until`, the terminal closes, or ten seconds pass.
   std::string shown;
@@ -783,10 +790,7 @@ TEST(streams, piped_output_beside_a_utf8_terminal_stays_shift_jis) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     dup2(output[1], 1);
-    if (chdir(pattern) != 0) child_fail("chdir");
-    if (setenv("LC_ALL", "C.UTF-8", 1) != 0) child_fail("setenv");
-    execl(g_program.c_str(), g_program.c_str(), static_cast<char*>(nullptr));
-    child_fail("execl");
+    exec_on_terminal(pattern, "C.UTF-8", false);
   }
   close(output[1]);
   ASSERT_EQ(write(terminal, "n\n", 2), 2);
@@ -870,16 +874,7 @@ terminal_run run_on_terminal(const fs::path& folder, const std::function<void(pi
     ADD_FAILURE() << "forkpty";
     return run;
   }
-  if (pid == 0) {
-    termios mode{};
-    tcgetattr(0, &mode);
-    cfmakeraw(&mode);
-    tcsetattr(0, TCSANOW, &mode);
-    if (chdir(folder.c_str()) != 0) child_fail("chdir");
-    if (setenv("LC_ALL", "C", 1) != 0) child_fail("setenv");
-    execl(g_program.c_str(), g_program.c_str(), static_cast<char*>(nullptr));
-    child_fail("execl");
-  }
+  if (pid == 0) exec_on_terminal(folder.c_str(), "C", true);
   // Reads until what was shown ends with `until` (any output when empty: until the end), or the
   // terminal closes, or two minutes pass.
   const auto read_until = [&](const std::string& until, bool call_meanwhile) {

@@ -192,6 +192,7 @@ void parse_arguments(int argc, char** argv) {
   }
   g_windows = g_program.ends_with(".exe");
   g_emulated = !g_launcher.empty() && !g_windows;
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 std::string read_file(const fs::path& path) {
@@ -231,6 +232,13 @@ bool make_pipe(int ends[2]) {
   _exit(127);
 }
 
+void restore_default_signals() {
+  std::signal(SIGPIPE, SIG_DFL);
+  // A file-size limit makes writes fail as on a full disk: the program itself must ignore the
+  // signal, and see the error.
+  std::signal(SIGXFSZ, SIG_DFL);
+}
+
 std::vector<std::string> command_line(const run_options& run, const fs::path& programs) {
   const auto reachable = [&](const std::string& path) {
     return programs.empty() ? path : (programs / fs::path(path).filename()).string();
@@ -257,9 +265,7 @@ std::vector<std::string> command_line(const run_options& run, const fs::path& pr
     dup2(output, 1);
     dup2(error, 2);
   }
-  // A file-size limit makes writes fail as on a full disk: the program itself must ignore the
-  // signal, and see the error.
-  signal(SIGXFSZ, SIG_DFL);
+  restore_default_signals();
   const rlimit fsize{run.file_size_limit, run.file_size_limit};
   rlimit as{run.address_space_limit, run.address_space_limit};
   if (g_sanitized && run.address_space_limit != RLIM_INFINITY) {
@@ -332,10 +338,15 @@ run_result run_program(const run_options& run, const std::string& input, const f
   }
 
   // The input is short and fits the pipe; the pipe stays open unless the case ends the input, so
-  // a program that waits for more than it was given hangs and times out instead of passing.
-  if (!input.empty() &&
-      write(in_pipe[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
-    ADD_FAILURE() << "write to the program's input";
+  // a program that waits for more than it was given hangs and times out instead of passing. A
+  // program that has already ended or closed its input (EPIPE) chose not to read it: what it
+  // printed and how it ended are the case's to judge.
+  if (!input.empty()) {
+    const ssize_t written = write(in_pipe[1], input.data(), input.size());
+    if (written != static_cast<ssize_t>(input.size()) && !(written < 0 && errno == EPIPE)) {
+      ADD_FAILURE() << "write to the program's input: "
+                    << (written < 0 ? std::strerror(errno) : "written in part");
+    }
   }
   if (run.close_input) close(in_pipe[1]);
 

@@ -250,7 +250,9 @@ inline bool g_windows = false;    // the program is the .exe, run through a laun
 inline bool g_emulated = false;   // the program is another architecture's, run under qemu-user
 inline bool g_sanitized = false;  // the program is built with AddressSanitizer
 
-// Reads the arguments; call after testing::InitGoogleTest.
+// Reads the arguments; call after testing::InitGoogleTest. The harness ignores SIGPIPE from then
+// on: an answer written to a program that has already ended fails as a write, which is the
+// program's business, instead of ending the harness.
 void parse_arguments(int argc, char** argv);
 
 std::string read_file(const fs::path& path);
@@ -272,6 +274,10 @@ struct run_result {
 bool make_pipe(int ends[2]);
 
 [[noreturn]] void child_fail(const char* what);
+
+// In a child about to start the program: the signals the harness changed for itself back to their
+// defaults, as a shell starts a program.
+void restore_default_signals();
 
 // The command line: the program, through its launcher (Wine, qemu-user), as user nobody when the
 // options ask for it, with the folder as its argument when they give it so. `programs`, when

@@ -104,10 +104,27 @@ struct shown {
   std::string saved_text = "25/11/08";
 };
 
-// The entry of the row `r` (a row file's bytes, or the row made from its page).
-std::string entry_of(std::string r, const shown& s = {}) {
-  const std::size_t image_at = r.find("./cat/") + 6;
-  const std::string image = r.substr(image_at, r.find("c.jpg", image_at) - image_at);
+// The entry of the row `r` (a row file's bytes, or the row made from its page): the row taken
+// apart where an entry adds to it, and put together again with the entry's attributes in its <tr>,
+// the thumbnail loaded lazily (the placeholder, cat/c.jpg, without the image name) and the facts'
+// cell at its end. A row without those places gives a text that no catalogue holds, so its case
+// fails.
+std::string entry_of(const std::string& r, const shown& s = {}) {
+  const std::string row_start = "<tr";
+  const std::string thumbnail_start = "<img src=\"./cat/";
+  const std::string thumbnail_rest = "c.jpg\" border=0";  // after the image name, before the ">"
+  const std::string row_end = "</tr>\r\n";
+  const std::size_t thumbnail_at = r.find(thumbnail_start);
+  const std::size_t image_at =
+      thumbnail_at == std::string::npos ? std::string::npos : thumbnail_at + thumbnail_start.size();
+  const std::size_t rest_at =
+      image_at == std::string::npos ? std::string::npos : r.find(thumbnail_rest, image_at);
+  if (!r.starts_with(row_start) || !r.ends_with(row_end) || rest_at == std::string::npos) {
+    return "<not a row: " + r + ">";
+  }
+  const std::size_t after_thumbnail = rest_at + thumbnail_rest.size();
+  const std::string image = r.substr(image_at, rest_at - image_at);
+
   std::vector<std::string> spans;
   if (!image.empty()) spans.push_back("<span class=\"posted\">" + posted_text(image) + "</span>");
   if (!s.board.empty()) spans.push_back("<span class=\"board\">" + s.board + "</span>");
@@ -118,13 +135,13 @@ std::string entry_of(std::string r, const shown& s = {}) {
   std::string cell = "<td class=\"facts\">";
   for (std::size_t i = 0; i < spans.size(); ++i) cell += (i > 0 ? " " : "") + sjis(spans[i]);
   cell += "</td>";
-  r.insert(r.size() - 7, cell);  // before </tr> CR LF
-  r.insert(r.find(" border=0>", image_at) + 9, " loading=\"lazy\"");
-  if (s.placeholder) r.erase(image_at, image.size());
-  r.insert(3, " class=\"thread\" data-posted=\"" + image + "\" data-replies=\"" + s.replies +
-                  "\" data-saved=\"" + s.saved + "\" data-board=\"" + s.board +
-                  "\" data-thread=\"" + s.thread + "\"");
-  return r;
+  const std::string attributes = " class=\"thread\" data-posted=\"" + image + "\" data-replies=\"" +
+                                 s.replies + "\" data-saved=\"" + s.saved + "\" data-board=\"" +
+                                 s.board + "\" data-thread=\"" + s.thread + "\"";
+
+  return row_start + attributes + r.substr(row_start.size(), image_at - row_start.size()) +
+         (s.placeholder ? "" : image) + thumbnail_rest + " loading=\"lazy\"" +
+         r.substr(after_thumbnail, r.size() - row_end.size() - after_thumbnail) + cell + row_end;
 }
 
 std::string page_with(const std::vector<std::string>& entries) {

@@ -220,17 +220,40 @@ std::vector<e2e_case> other_cases() {
        .expect = {.out = k_started + k_page_not_found, .status = 1, .after = k_one_page},
        .platforms = runs_on::posix,
        .posix_only_because = k_needs_setpriv});
-  cases.push_back(
-      {.what = "a tab or a carriage return at the start of a name",
-       .setup = {.before = {{"\tt.htm", k_page}, {"\rr.htm", k_page}}},
-       .expect = {.out = full_run(2),
-                  .after = {{"\tt.htm", k_page},
-                            {"\rr.htm", k_page},
-                            {"\tt.txt", row("%09t.htm", k_image, "first")},
-                            {"\rr.txt", row("%0Dr.htm", k_image, "first")},
-                            {"log.csv", k_log_header + "'\tt.htm,1,1\r\n\"'\rr.htm\",1,1\r\n"}}},
-       .platforms = runs_on::posix,
-       .posix_only_because = k_no_posix_names});
+  // Control characters in names: percent-encoded in the links. In the log, a name that begins with
+  // a tab or a carriage return gets the single quote of a name that begins like a formula, a field
+  // with a line break in it is quoted, and the name keeps its own bytes, so an LF in it stays LF
+  // while the record still ends in CR LF.
+  struct control_name {
+    std::string page;    // the name on disk
+    std::string link;    // as the row links to it
+    std::string logged;  // its field in the log
+  };
+  const struct {
+    const char* what;
+    std::vector<control_name> names;
+  } control_names[] = {
+      {"a tab or a carriage return at the start of a name",
+       {{"\tt.htm", "%09t.htm", "'\tt.htm"}, {"\rr.htm", "%0Dr.htm", "\"'\rr.htm\""}}},
+      {"line breaks in page names",
+       {{"a\nb.htm", "a%0Ab.htm", "\"a\nb.htm\""}, {"c\rd.htm", "c%0Dd.htm", "\"c\rd.htm\""}}},
+  };
+  for (const auto& c : control_names) {
+    std::vector<entry> pages;
+    std::vector<entry> rows;
+    std::string log = k_log_header;
+    for (const control_name& name : c.names) {
+      pages.push_back({name.page, k_page});
+      rows.push_back({base_of(name.page) + ".txt", row(name.link, k_image, "first")});
+      log += name.logged + ",1,1\r\n";
+    }
+    cases.push_back({.what = c.what,
+                     .setup = {.before = pages},
+                     .expect = {.out = full_run(static_cast<int>(c.names.size())),
+                                .after = plus(plus(pages, rows), {{"log.csv", log}})},
+                     .platforms = runs_on::posix,
+                     .posix_only_because = k_no_posix_names});
+  }
 
   // The log has one handle for the run: swapped for a link to a file outside, or for another
   // file, in the middle of the run, it still gets every record, and nothing else changes.
@@ -346,21 +369,6 @@ std::vector<e2e_case> other_cases() {
                               .after = plus(k_one_page, {{"x.htm", k_dir},
                                                          {"a.txt", row("a.htm", k_image, "first")},
                                                          {"log.csv", log_file("a.htm,1,1\n")}})}});
-
-  // A line break in a name: percent-encoded in the links; in the log's quoted field the name's
-  // own bytes, so its LF stays LF while the record still ends in CR LF.
-  cases.push_back(
-      {.what = "line breaks in page names",
-       .setup = {.before = {{"a\nb.htm", k_page}, {"c\rd.htm", k_page}}},
-       .expect = {.out = full_run(2),
-                  .after = {{"a\nb.htm", k_page},
-                            {"c\rd.htm", k_page},
-                            {"a\nb.txt", row("a%0Ab.htm", k_image, "first")},
-                            {"c\rd.txt", row("c%0Dd.htm", k_image, "first")},
-                            {"log.csv",
-                             k_log_header + "\"a\nb.htm\",1,1\r\n\"c\rd.htm\",1,1\r\n"}}},
-       .platforms = runs_on::posix,
-       .posix_only_because = k_no_posix_names});
   return cases;
 }
 

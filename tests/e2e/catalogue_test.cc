@@ -507,6 +507,46 @@ std::vector<e2e_case> facts_cases() {
                                                                         .thread = "12345"})})}})}});
   }
   {
+    // First lines written to act on the catalogue page: the markup first lines carry stands, every
+    // other tag is text and what opened is closed within the line, for rows from row files (which
+    // stay as they are) and for a row made from its page alike.
+    const std::string refresh =
+        "<meta http-equiv=\"refresh\" content=\"0;url=http://127.0.0.1/x\">"
+        "<style>tr.thread{display:none}</style>";
+    const std::string link =
+        "<font color=\"#789922\">&gt;quote</font> <a href=\"javascript:x()\" target=_blank>link</a>"
+        " <!-- rest";
+    const std::string page_line = "<b>bold <plaintext></table>";
+    const std::vector<entry> before = {
+        {"htm", k_dir},
+        {"htm/a.htm", "a"},
+        {"htm/a.txt", row("a.htm", k_old, refresh)},
+        {"htm/b.htm", "b"},
+        {"htm/b.txt", row("b.htm", k_mid, link)},
+        {"htm/c.htm", "<a href=\"src/" + k_new + ".jpg\">i</a><blockquote>" + page_line + "<br>"},
+        {"cat", k_dir},
+        {"cat/" + k_old + "c.jpg", jpeg("a")},
+        {"cat/" + k_mid + "c.jpg", jpeg("b")},
+        {"cat/" + k_new + "c.jpg", jpeg("c")}};
+    cases.push_back(
+        {.what = "first lines keep only the markup first lines carry, from row files and pages",
+         .setup = {.before = before, .input = "\n"},
+         .expect = {
+             .out = success({.rows = 2, .made = 1, .there = 3}),
+             .after = plus(
+                 before,
+                 {{"catalogue.htm",
+                   page_with({entry_of(row("c.htm", k_new, "<b>bold &lt;plaintext>&lt;/table></b>"),
+                                       {.replies = "0"}),
+                              entry_of(row("b.htm", k_mid,
+                                           "<font color=\"#789922\">&gt;quote</font> <a>link</a>"
+                                           " &lt;!-- rest")),
+                              entry_of(row("a.htm", k_old,
+                                           "&lt;meta http-equiv=\"refresh\" "
+                                           "content=\"0;url=http://127.0.0.1/x\">"
+                                           "&lt;style>tr.thread{display:none}&lt;/style>"))})}})}});
+  }
+  {
     // Each way a page gives its address, and what is left out where it gives none. a: a single-file
     // save's url: comment. b: a "saved from url" that is no thread's (passed over) and a canonical
     // link with markup characters in it (escaped); the opening file a .webm. c: only the opening

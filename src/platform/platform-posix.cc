@@ -137,6 +137,11 @@ std::string composed(const std::string& name) {
 const std::string& composed(const std::string& name) { return name; }
 #endif
 
+// Sets the caller's error number, when it asked for one.
+void report(int* error_number, int number) {
+  if (error_number != nullptr) *error_number = number;
+}
+
 // --- Row files that exist only whole ---
 
 // The name of the file create_whole_file is writing under its own name, for the interrupt handler
@@ -190,7 +195,7 @@ bool g_no_unnamed_files = false;
 // whatever ends it, and only a complete one is linked to its name. False when unnamed files are not
 // to be had here; the caller then creates the file under its name.
 bool create_through_unnamed_file(const std::string& name, std::string_view bytes,
-                                 create_outcome* outcome) {
+                                 create_outcome* outcome, int* error_number) {
 #ifdef O_TMPFILE
   if (g_no_unnamed_files) return false;
   const std::size_t slash = name.rfind('/');
@@ -199,6 +204,7 @@ bool create_through_unnamed_file(const std::string& name, std::string_view bytes
   if (fd < 0) {
     // Refused by the file system or the kernel, not by a full disk or a permission.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      report(error_number, errno);
       *outcome = create_outcome::failed;
       return true;
     }
@@ -206,6 +212,7 @@ bool create_through_unnamed_file(const std::string& name, std::string_view bytes
     return false;
   }
   if (!write_all(fd, bytes)) {
+    report(error_number, errno);
     close(fd);
     *outcome = create_outcome::failed;
     return true;
@@ -220,10 +227,12 @@ bool create_through_unnamed_file(const std::string& name, std::string_view bytes
       g_no_unnamed_files = true;
       return false;
     }
+    if (error != EEXIST) report(error_number, error);
     *outcome = error == EEXIST ? create_outcome::name_taken : create_outcome::failed;
     return true;
   }
   if (close(fd) != 0) {
+    report(error_number, errno);
     unlink(name.c_str());
     *outcome = create_outcome::failed;
     return true;
@@ -234,19 +243,25 @@ bool create_through_unnamed_file(const std::string& name, std::string_view bytes
   (void)name;
   (void)bytes;
   (void)outcome;
+  (void)error_number;
   return false;
 #endif
 }
 
 // Everywhere else: under its name from the start, removed again if it cannot be finished.
-create_outcome create_under_its_name(const std::string& name, std::string_view bytes) {
-  if (name.size() >= sizeof g_partial_name) return create_outcome::failed;
+create_outcome create_under_its_name(const std::string& name, std::string_view bytes,
+                                     int* error_number) {
+  if (name.size() >= sizeof g_partial_name) {
+    report(error_number, ENAMETOOLONG);
+    return create_outcome::failed;
+  }
   // An interrupt between the create and the mark would leave the file empty: it waits.
   hold_interrupts();
   const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     const int error = errno;
     release_interrupts();
+    if (error != EEXIST) report(error_number, error);
     return error == EEXIST ? create_outcome::name_taken : create_outcome::failed;
   }
   std::memcpy(g_partial_name, name.c_str(), name.size() + 1);
@@ -254,7 +269,9 @@ create_outcome create_under_its_name(const std::string& name, std::string_view b
   g_partial = 1;
   release_interrupts();
   const bool written = write_all(fd, bytes);
+  if (!written) report(error_number, errno);
   const bool closed = close(fd) == 0;
+  if (written && !closed) report(error_number, errno);
   if (!written || !closed) unlink(name.c_str());
   g_partial = 0;
   return written && closed ? create_outcome::created : create_outcome::failed;
@@ -433,16 +450,20 @@ bool name_is_taken(const std::string& name) {
 
 bool name_fits(std::string_view name) { return name.size() <= NAME_MAX; }
 
-create_outcome create_new_file(const std::string& name, std::FILE** file) {
+create_outcome create_new_file(const std::string& name, std::FILE** file, int* error_number) {
   *file = nullptr;
   const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
-    if (errno != EEXIST) return create_outcome::failed;
+    if (errno != EEXIST) {
+      report(error_number, errno);
+      return create_outcome::failed;
+    }
     add_folded(listing(), name);
     return create_outcome::name_taken;
   }
   *file = fdopen(fd, "wb");
   if (*file == nullptr) {
+    report(error_number, errno);
     close(fd);
     return create_outcome::failed;
   }
@@ -450,25 +471,30 @@ create_outcome create_new_file(const std::string& name, std::FILE** file) {
   return create_outcome::created;
 }
 
-create_outcome create_whole_file(const std::string& name, std::string_view bytes) {
+create_outcome create_whole_file(const std::string& name, std::string_view bytes,
+                                 int* error_number) {
   create_outcome outcome = create_outcome::failed;
-  if (!create_through_unnamed_file(name, bytes, &outcome)) {
-    outcome = create_under_its_name(name, bytes);
+  if (!create_through_unnamed_file(name, bytes, &outcome, error_number)) {
+    outcome = create_under_its_name(name, bytes, error_number);
   }
   if (outcome != create_outcome::failed) add_folded(listing(), name);
   return outcome;
 }
 
-bool list_folder(const std::string& folder, std::vector<std::string>* names) {
+bool list_folder(const std::string& folder, std::vector<std::string>* names, int* error_number) {
   names->clear();
   DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return false;
+  if (dir == nullptr) {
+    report(error_number, errno);
+    return false;
+  }
   bool listed = true;
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(dir);
     if (entry == nullptr) {
       listed = errno == 0;
+      if (!listed) report(error_number, errno);
       break;
     }
     const std::string_view name = entry->d_name;
@@ -478,28 +504,44 @@ bool list_folder(const std::string& folder, std::vector<std::string>* names) {
   return listed;
 }
 
-bool make_folder(const std::string& name) {
+bool make_folder(const std::string& name, int* error_number) {
   if (mkdir(name.c_str(), 0777) == 0) return true;
+  const int error = errno;
   struct stat info {};
-  return errno == EEXIST && stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (error == EEXIST && stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+  report(error_number, error);
+  return false;
 }
 
-bool replace_file(const std::string& from, const std::string& to) {
+bool replace_file(const std::string& from, const std::string& to, int* error_number) {
   const int fd = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    report(error_number, errno);
+    return false;
+  }
   const bool synced = fsync(fd) == 0;
+  if (!synced) report(error_number, errno);
   close(fd);
-  return synced && rename(from.c_str(), to.c_str()) == 0;
+  if (!synced) return false;
+  if (rename(from.c_str(), to.c_str()) == 0) return true;
+  report(error_number, errno);
+  return false;
 }
 
 void remove_file(const std::string& name) { unlink(name.c_str()); }
 
-int open_page(const std::string& name, std::uint64_t* size) {
+int open_page(const std::string& name, std::uint64_t* size, int* error_number) {
   // O_NONBLOCK keeps a FIFO named like a page from stalling the run; it is refused below.
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    report(error_number, errno);
+    return -1;
+  }
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  const bool known = fstat(fd, &info) == 0;
+  if (!known || !S_ISREG(info.st_mode)) {
+    // A folder is what read() would refuse (EISDIR); a FIFO or a device is no page (EINVAL).
+    report(error_number, !known ? errno : S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
     close(fd);
     return -1;
   }
@@ -507,12 +549,16 @@ int open_page(const std::string& name, std::uint64_t* size) {
   return fd;
 }
 
-std::int64_t read_some(int page, char* buffer, std::uint64_t size) {
+std::int64_t read_some(int page, char* buffer, std::uint64_t size, int* error_number) {
   for (;;) {
     // One call reads a whole page; a page of gigabytes takes a few, at most 1 GiB each.
     const ssize_t n =
         read(page, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(size, 1U << 30)));
-    if (n >= 0 || errno != EINTR) return n;
+    if (n >= 0) return n;
+    if (errno != EINTR) {
+      report(error_number, errno);
+      return n;
+    }
   }
 }
 
@@ -533,6 +579,8 @@ bool page_modified(int page, std::int64_t* milliseconds) {
 bool cut_file(std::FILE* file, std::uint64_t size) {
   return ftruncate(fileno(file), static_cast<off_t>(size)) == 0;
 }
+
+int stream_error_number() { return errno; }
 
 bool set_pending_write(std::FILE* file, std::uint64_t size, std::string_view bytes) {
   if (bytes.size() > sizeof g_pending) return false;

@@ -74,6 +74,21 @@ void write_wide(HANDLE console, const std::wstring& wide) {
   }
 }
 
+// --- Errors ---
+
+// Sets the caller's error number, when it asked for one.
+void report(int* error_number, DWORD code) {
+  if (error_number != nullptr) *error_number = static_cast<int>(code);
+}
+
+// The system's code behind the C runtime's last failure, which the runtime keeps beside errno. A
+// write that the system took but that wrote nothing is a full disk to the runtime (ENOSPC), with
+// no code of the system's.
+DWORD runtime_error() {
+  if (_doserrno != 0) return static_cast<DWORD>(_doserrno);
+  return errno == ENOSPC ? ERROR_DISK_FULL : 0;
+}
+
 // --- Names ---
 
 // Names cross this layer as WTF-8 (text/wtf8.h).
@@ -159,17 +174,24 @@ std::wstring folded(std::wstring name) {
 // a backslash), "." and ".." left out. False when it cannot be listed; a folder without a single
 // entry, as a drive's root can be, is listed.
 template <typename on_entry>
-bool list_entries(const std::wstring& path, on_entry take) {
+bool list_entries(const std::wstring& path, on_entry take, int* error_number = nullptr) {
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW((path + L"*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return true;
+    report(error_number, error);
+    return false;
+  }
   do {
     const std::wstring_view name = found.cFileName;
     if (name != L"." && name != L"..") take(found);
   } while (FindNextFileW(search, &found) != 0);
-  const bool listed = GetLastError() == ERROR_NO_MORE_FILES;
+  const DWORD error = GetLastError();
   FindClose(search);
-  return listed;
+  if (error == ERROR_NO_MORE_FILES) return true;
+  report(error_number, error);
+  return false;
 }
 
 folder_listing& listing() {
@@ -225,14 +247,17 @@ HANDLE g_pending_file = INVALID_HANDLE_VALUE;
 LONGLONG g_pending_at = 0;
 volatile LONG g_is_pending = 0;
 
-bool write_all(HANDLE file, std::string_view bytes) {
+// ERROR_SUCCESS, or the write's error; one that writes nothing, as the runtime takes it, has met a
+// full disk.
+DWORD write_all(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
     DWORD written = 0;
-    if (WriteFile(file, bytes.data(), chunk, &written, nullptr) == 0 || written == 0) return false;
+    if (WriteFile(file, bytes.data(), chunk, &written, nullptr) == 0) return GetLastError();
+    if (written == 0) return ERROR_DISK_FULL;
     bytes.remove_prefix(written);
   }
-  return true;
+  return ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -324,19 +349,23 @@ bool shift_jis_form(std::string_view utf8, std::string& out) {
   return true;
 }
 
-create_outcome create_new_file(const std::string& name, std::FILE** file) {
+create_outcome create_new_file(const std::string& name, std::FILE** file, int* error_number) {
   *file = nullptr;
   // mingw-w64's C runtime has no fopen mode "x"; _O_EXCL gives the same exclusive create.
   const int fd =
       _wopen(path_of(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
              _S_IREAD | _S_IWRITE);
   if (fd < 0) {
-    if (errno != EEXIST) return create_outcome::failed;
+    if (errno != EEXIST) {
+      report(error_number, runtime_error());
+      return create_outcome::failed;
+    }
     take_name(name);
     return create_outcome::name_taken;
   }
   *file = _fdopen(fd, "wb");
   if (*file == nullptr) {
+    report(error_number, runtime_error());
     _close(fd);
     return create_outcome::failed;
   }
@@ -347,7 +376,8 @@ create_outcome create_new_file(const std::string& name, std::FILE** file) {
 // The create, the write and the close are one span of file work: an interrupt waits for the file
 // to be whole, or removed again after a failed write. Only a process killed outright, which no
 // handler sees, can leave a part of it.
-create_outcome create_whole_file(const std::string& name, std::string_view bytes) {
+create_outcome create_whole_file(const std::string& name, std::string_view bytes,
+                                 int* error_number) {
   const std::wstring path = path_of(name);
   hold_interrupts();
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
@@ -355,53 +385,83 @@ create_outcome create_whole_file(const std::string& name, std::string_view bytes
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     release_interrupts();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return create_outcome::failed;
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+      report(error_number, error);
+      return create_outcome::failed;
+    }
     take_name(name);
     return create_outcome::name_taken;
   }
-  const bool written = write_all(file, bytes);
+  DWORD error = write_all(file, bytes);
+  const bool written = error == ERROR_SUCCESS;
   const bool closed = CloseHandle(file) != 0;
+  if (written && !closed) error = GetLastError();
   if (!written || !closed) DeleteFileW(path.c_str());
   release_interrupts();
-  if (!written || !closed) return create_outcome::failed;
+  if (!written || !closed) {
+    report(error_number, error);
+    return create_outcome::failed;
+  }
   take_name(name);
   return create_outcome::created;
 }
 
-bool list_folder(const std::string& folder, std::vector<std::string>* names) {
+bool list_folder(const std::string& folder, std::vector<std::string>* names, int* error_number) {
   names->clear();
-  return list_entries(path_of(folder) + L"\\", [&](const WIN32_FIND_DATAW& found) {
-    names->push_back(to_utf8(found.cFileName, wcslen(found.cFileName)));
-  });
+  return list_entries(
+      path_of(folder) + L"\\",
+      [&](const WIN32_FIND_DATAW& found) {
+        names->push_back(to_utf8(found.cFileName, wcslen(found.cFileName)));
+      },
+      error_number);
 }
 
-bool make_folder(const std::string& name) {
+bool make_folder(const std::string& name, int* error_number) {
   const std::wstring path = path_of(name);
   if (CreateDirectoryW(path.c_str(), nullptr) != 0) return true;
+  const DWORD error = GetLastError();
   const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return true;
+  }
+  report(error_number, error);
+  return false;
 }
 
-bool replace_file(const std::string& from, const std::string& to) {
+bool replace_file(const std::string& from, const std::string& to, int* error_number) {
   // MOVEFILE_WRITE_THROUGH flushes only a move done as a copy: the new file's bytes are flushed
   // here first, so that a power cut cannot leave an empty file in the old one's place.
   const std::wstring from_path = path_of(from);
   HANDLE file = CreateFileW(from_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) {
+    report(error_number, GetLastError());
+    return false;
+  }
   const bool flushed = FlushFileBuffers(file) != 0;
+  if (!flushed) report(error_number, GetLastError());
   CloseHandle(file);
-  return flushed && MoveFileExW(from_path.c_str(), path_of(to).c_str(),
-                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!flushed) return false;
+  if (MoveFileExW(from_path.c_str(), path_of(to).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+    return true;
+  }
+  report(error_number, GetLastError());
+  return false;
 }
 
 void remove_file(const std::string& name) { DeleteFileW(path_of(name).c_str()); }
 
-int open_page(const std::string& name, std::uint64_t* size) {
+int open_page(const std::string& name, std::uint64_t* size, int* error_number) {
   const int fd = _wopen(path_of(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    report(error_number, runtime_error());
+    return -1;
+  }
   struct _stati64 info {};
-  if (_fstati64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
+  const bool known = _fstati64(fd, &info) == 0;
+  if (!known || (info.st_mode & _S_IFMT) != _S_IFREG) {
+    report(error_number, known ? ERROR_INVALID_PARAMETER : runtime_error());
     _close(fd);
     return -1;
   }
@@ -409,9 +469,11 @@ int open_page(const std::string& name, std::uint64_t* size) {
   return fd;
 }
 
-std::int64_t read_some(int page, char* buffer, std::uint64_t size) {
+std::int64_t read_some(int page, char* buffer, std::uint64_t size, int* error_number) {
   // _read takes an unsigned int count: 1 GiB at a time.
-  return _read(page, buffer, static_cast<unsigned>(std::min<std::uint64_t>(size, 1U << 30)));
+  const int n = _read(page, buffer, static_cast<unsigned>(std::min<std::uint64_t>(size, 1U << 30)));
+  if (n < 0) report(error_number, runtime_error());
+  return n;
 }
 
 void close_page(int page) { _close(page); }
@@ -433,6 +495,8 @@ bool page_modified(int page, std::int64_t* milliseconds) {
 bool cut_file(std::FILE* file, std::uint64_t size) {
   return _chsize_s(_fileno(file), static_cast<__int64>(size)) == 0;
 }
+
+int stream_error_number() { return static_cast<int>(runtime_error()); }
 
 bool set_pending_write(std::FILE* file, std::uint64_t size, std::string_view bytes) {
   if (bytes.size() > sizeof g_pending) return false;

@@ -8,6 +8,11 @@
 // whether a name is text (name_as_text) and converts text to Shift-JIS (shift_jis_form), and
 // nothing above it knows which platform it runs on. A name may lead
 // through subfolders of the folder the program works in, with "/" between them ("htm/a.txt").
+//
+// A function here that can fail sets `error_number`, when given, to the error the system reported:
+// errno on POSIX, GetLastError's code on Windows (for the C runtime's calls, the system's code
+// behind them). Where the layer itself refuses (a page that is no regular file) it sets the code
+// the system has for the case. The programs hand it up with the failure, to their main.
 #ifndef MORIVANE_PLATFORM_PLATFORM_H_
 #define MORIVANE_PLATFORM_PLATFORM_H_
 
@@ -73,23 +78,26 @@ bool name_fits(std::string_view name);
 // The names of every entry of a subfolder (such as "htm"), files and folders alike, as the system
 // holds them, in no particular order. False when it cannot be listed: there is none, or it may not
 // be read.
-bool list_folder(const std::string& folder, std::vector<std::string>* names);
+bool list_folder(const std::string& folder, std::vector<std::string>* names,
+                 int* error_number = nullptr);
 
-// Creates a folder unless there is one of that name already; false when there is none afterwards.
-bool make_folder(const std::string& name);
+// Creates a folder unless there is one of that name already; false when there is none afterwards
+// (EEXIST, ERROR_ALREADY_EXISTS: a file has the name).
+bool make_folder(const std::string& name, int* error_number = nullptr);
 
 // Puts the file `from` in the place of `to` in one step, replacing the file `to` if there is one:
 // a reader finds either the old file or the new one, whole. The new file's bytes reach the disk
 // before its name does, so a power cut cannot leave an empty file in the old one's place. False,
 // with both as they were, on failure (`to` a folder, no permission).
-bool replace_file(const std::string& from, const std::string& to);
+bool replace_file(const std::string& from, const std::string& to, int* error_number = nullptr);
 
 void remove_file(const std::string& name);
 
 enum class create_outcome { created, name_taken, failed };
 
 // Creates a new file for writing in binary mode, never replacing an existing one.
-create_outcome create_new_file(const std::string& name, std::FILE** file);
+create_outcome create_new_file(const std::string& name, std::FILE** file,
+                               int* error_number = nullptr);
 
 // Creates the file `name` holding `bytes`, never replacing an existing one, so that no one ever
 // finds it in part: a write that fails (a full disk, a file-size limit) leaves nothing behind, and
@@ -99,22 +107,25 @@ create_outcome create_new_file(const std::string& name, std::FILE** file);
 // elsewhere (no O_TMPFILE or no /proc, and macOS) the file is created under its name, which an
 // interrupt finds marked for removal from the create on, and removed again on a failure or an
 // interrupt: only SIGKILL can leave a part there.
-create_outcome create_whole_file(const std::string& name, std::string_view bytes);
+create_outcome create_whole_file(const std::string& name, std::string_view bytes,
+                                 int* error_number = nullptr);
 
 // Opens a page for reading and learns its size from the open file: a descriptor, or -1. Fails for
-// anything that is not a regular file, such as a directory whose name matches the page pattern.
-// Pages are read through the descriptor itself, straight into their buffer, with no stream's
-// buffering or system calls in between.
-int open_page(const std::string& name, std::uint64_t* size);
+// anything that is not a regular file, such as a directory whose name matches the page pattern
+// (EISDIR on POSIX, where it opens; Windows refuses to open it, ERROR_ACCESS_DENIED). Pages are
+// read through the descriptor itself, straight into their buffer, with no stream's buffering or
+// system calls in between.
+int open_page(const std::string& name, std::uint64_t* size, int* error_number = nullptr);
 
 // Reads up to `size` bytes of the page into `buffer` and sets `got` to the count, which is smaller
 // when the page shrank since its size was taken; false on a read error. The same on every system
 // (platform.cc), through read_some.
-bool read_page(int page, char* buffer, std::uint64_t size, std::uint64_t* got);
+bool read_page(int page, char* buffer, std::uint64_t size, std::uint64_t* got,
+               int* error_number = nullptr);
 
 // One read of the system's at the page's position, of at most `size` bytes (fewer for a large
 // size): the count, 0 at the page's end, -1 on a read error.
-std::int64_t read_some(int page, char* buffer, std::uint64_t size);
+std::int64_t read_some(int page, char* buffer, std::uint64_t size, int* error_number = nullptr);
 
 void close_page(int page);
 
@@ -124,6 +135,10 @@ bool page_modified(int page, std::int64_t* milliseconds);
 
 // Cuts the file back to its first `size` bytes; false on failure.
 bool cut_file(std::FILE* file, std::uint64_t size);
+
+// The error behind the C library's last failed call on a stream (fwrite, fflush, fclose), as
+// `error_number` above: errno on POSIX, the system's code the C runtime met on Windows.
+int stream_error_number();
 
 // Appends the Shift-JIS (code page 932) form of valid UTF-8 to `out`; false, leaving `out` as it
 // was, when any character has none of its own. No best fit: a character counts only when it

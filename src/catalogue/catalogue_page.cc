@@ -1,9 +1,7 @@
 // The catalogue page.
 #include "catalogue/catalogue_page.h"
 
-#include "catalogue/catalogue_texts.h"
 #include "catalogue/entry.h"
-#include "common/fatal.h"
 #include "common/naming.h"
 #include "common/text_output.h"
 #include "platform/platform.h"
@@ -34,21 +32,23 @@ std::string held_name(const std::string& name) {
 
 }  // namespace
 
-std::string page_part(const std::string& file_name, const char* built_in) {
+bool page_part(const std::string& file_name, const char* built_in, std::string* part,
+               failure* failed) {
   // Opened first, by its own name: on Windows that finds it in any letter case, as the system
   // folds names. Where it does not (POSIX), the name the folder holds it under is tried next, so
   // that both builds read a HEAD.htm; and both name it as `file_name` when it cannot be read.
-  std::string bytes;
-  read_outcome outcome = read_whole_file(file_name, k_longest_part, &bytes);
+  read_outcome outcome = read_whole_file(file_name, k_longest_part, part, failed);
   if (outcome == read_outcome::cannot_open) {
-    if (!name_is_taken(file_name)) return to_crlf(built_in);
+    if (!name_is_taken(file_name)) {
+      *part = to_crlf(built_in);
+      return true;
+    }
     const std::string held = held_name(file_name);
-    if (!held.empty() && held != file_name) outcome = read_whole_file(held, k_longest_part, &bytes);
+    if (!held.empty() && held != file_name) {
+      outcome = read_whole_file(held, k_longest_part, part, failed);
+    }
   }
-  if (outcome != read_outcome::read) {
-    fatal_stop(format_text(k_cannot_read_format, file_name.c_str()).c_str());
-  }
-  return bytes;
+  return outcome == read_outcome::read;
 }
 
 std::string catalogue_bytes(const std::string& head, const std::vector<catalogue_row>& rows,
@@ -59,15 +59,19 @@ std::string catalogue_bytes(const std::string& head, const std::vector<catalogue
   return bytes;
 }
 
-void write_catalogue(const std::string& bytes) {
+bool write_catalogue(const std::string& bytes, failure* failed) {
   // A name of its own that no entry has: the new page is never written over anything, and exists
   // only whole (create_whole_file) before it replaces the old one in one step.
   // An interrupt waits until the temporary file has replaced the page or is gone again.
   std::string temporary = "catalogue.tmp";
   hold_interrupts();
-  store_unique_file(temporary, bytes, k_catalogue_failed);
-  const bool replaced = replace_file(temporary, k_catalogue_name);
-  if (!replaced) remove_file(temporary);
+  if (!store_unique_file(temporary, bytes, failed)) return false;
+  int error_number = 0;
+  const bool replaced = replace_file(temporary, k_catalogue_name, &error_number);
+  if (!replaced) {
+    *failed = {"replace_file", error_number, k_catalogue_name};
+    remove_file(temporary);
+  }
   release_interrupts();
-  if (!replaced) fatal_stop(k_catalogue_failed);
+  return replaced;
 }

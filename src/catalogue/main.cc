@@ -2,8 +2,10 @@
 // folder as its argument), it makes catalogue.htm from the saved pages of htm/, taking the row file
 // morivane wrote for a page where there is one and making the row in memory where there is none,
 // and fills cat/ with the thumbnails the saved pages brought along. It asks nothing: everything it
-// writes is new, but for catalogue.htm, its own output, which it replaces whole.
+// writes is new, but for catalogue.htm, its own output, which it replaces whole. A failure anywhere
+// comes up to here, which stops the run with the failure's message.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "catalogue/rows.h"
 #include "catalogue/thumbnails.h"
 #include "common/console.h"
+#include "common/failure.h"
 #include "common/fatal.h"
 #include "common/naming.h"
 #include "common/page_name_forms.h"
@@ -24,23 +27,32 @@ namespace {
 // More pages without a thumbnail than this are listed in a file instead of on the console.
 constexpr std::size_t k_missing_on_console = 20;
 
+constexpr char k_missing_list_name[] = "missing-thumbnails.txt";
+
 // The pages without a thumbnail, by the names the log gives them: on the console when they are
-// few, otherwise in a new file that the console names.
-void report_missing(const std::vector<std::string>& pages) {
-  if (pages.empty()) return;
+// few, otherwise in a new file that the console names. False, with `failed` set, when that file
+// cannot be written.
+bool report_missing(const std::vector<std::string>& pages, failure* failed) {
+  if (pages.empty()) return true;
   if (pages.size() <= k_missing_on_console) {
     print(k_missing_heading);
     for (const std::string& page : pages) {
       print(format_text(k_missing_page_format, page_name_forms(page).log.c_str()));
     }
-    return;
+    return true;
   }
   std::string list;
   for (const std::string& page : pages) list += page_name_forms(page).log + "\r\n";
-  std::string name = "missing-thumbnails.txt";
-  const std::string failed = format_text(k_cannot_write_format, name.c_str());
-  store_unique_file(name, list, failed.c_str());
+  std::string name = k_missing_list_name;
+  if (!store_unique_file(name, list, failed)) return false;
   print(format_text(k_missing_file_format, name.c_str()));
+  return true;
+}
+
+// A thumbnail's failure: cat/ itself, or one file in it.
+std::string thumbnail_failure_message(const failure& failed) {
+  if (failed.path == k_cat_folder) return k_no_cat_folder;
+  return format_text(k_cannot_write_format, failed.path.c_str());
 }
 
 }  // namespace
@@ -54,22 +66,34 @@ int main(int argc, char** argv) {
   if (!list_folder("htm", &htm_names)) fatal_stop(k_no_htm_folder);
   // The page's own parts first: one that cannot be read stops the run before it has copied
   // anything.
-  const std::string head = page_part("head.htm", k_catalogue_head);
-  const std::string tail = page_part("tail.htm", k_catalogue_tail);
+  failure failed;
+  std::string head;
+  std::string tail;
+  if (!page_part("head.htm", k_catalogue_head, &head, &failed)) {
+    fatal_stop(format_text(k_cannot_read_format, "head.htm").c_str());
+  }
+  if (!page_part("tail.htm", k_catalogue_tail, &tail, &failed)) {
+    fatal_stop(format_text(k_cannot_read_format, "tail.htm").c_str());
+  }
   // A page saved as one file gives up the thumbnail it holds inside as it is read for its row.
   cat_folder cat = listed_cat_folder();
   const embedded_thumbnails embedded{
       .wanted = [&cat](std::string_view image_name) { return thumbnail_wanted(cat, image_name); },
       .store =
-          [&cat](const std::string& image_name, std::string_view bytes) {
-            return store_embedded_thumbnail(cat, image_name, bytes);
+          [&cat](const std::string& image_name, std::string_view bytes, bool* stored,
+                 failure* cause) {
+            return store_embedded_thumbnail(cat, image_name, bytes, stored, cause);
           }};
-  gathered_rows gathered = gather_rows(htm_names, &embedded);
+  std::optional<gathered_rows> gathered = gather_rows(htm_names, &embedded, &failed);
+  if (!gathered) fatal_stop(thumbnail_failure_message(failed).c_str());
   htm_names.clear();
-  std::vector<catalogue_row>& rows = gathered.rows;
-  const row_counts& counts = gathered.counts;
-  const thumbnail_counts thumbnails = add_thumbnails(rows, cat);
-  write_catalogue(catalogue_bytes(head, rows, tail));
+  std::vector<catalogue_row>& rows = gathered->rows;
+  const row_counts& counts = gathered->counts;
+  thumbnail_counts thumbnails;
+  if (!add_thumbnails(rows, cat, &thumbnails, &failed)) {
+    fatal_stop(thumbnail_failure_message(failed).c_str());
+  }
+  if (!write_catalogue(catalogue_bytes(head, rows, tail), &failed)) fatal_stop(k_catalogue_failed);
 
   print(format_text(k_rows_format, static_cast<int>(rows.size()), counts.from_rows,
                     counts.from_pages));
@@ -81,7 +105,9 @@ int main(int argc, char** argv) {
   }
   print(format_text(k_thumbnails_format, thumbnails.added, thumbnails.already_there,
                     static_cast<int>(thumbnails.not_found.size())));
-  report_missing(thumbnails.not_found);
+  if (!report_missing(thumbnails.not_found, &failed)) {
+    fatal_stop(format_text(k_cannot_write_format, k_missing_list_name).c_str());
+  }
   print(format_text(k_written_format, k_catalogue_name));
 
   wait_for_enter();

@@ -144,8 +144,8 @@ std::optional<catalogue_row> made_page_row(const std::string& name, const page_r
 
 }  // namespace
 
-gathered_rows gather_rows(const std::vector<std::string>& htm_names,
-                          const embedded_thumbnails* embedded) {
+std::optional<gathered_rows> gather_rows(const std::vector<std::string>& htm_names,
+                                         const embedded_thumbnails* embedded, failure* failed) {
   gathered_rows gathered;
   row_file_rows from_files = read_row_files(htm_names, gathered.counts);
   std::vector<catalogue_row>& rows = from_files.rows;
@@ -155,8 +155,10 @@ gathered_rows gather_rows(const std::vector<std::string>& htm_names,
   const auto reading = std::make_unique<page_reading>();
   const wants_thumbnail no_thumbnail;
   const wants_thumbnail& wanted = embedded != nullptr ? embedded->wanted : no_thumbnail;
-  const auto store = [&](const catalogue_row& row, const entry_page& entry) {
-    return entry.thumbnail && embedded->store(row.image_name, *entry.thumbnail);
+  // Sets the row's `embedded`; false when its thumbnail cannot be written.
+  const auto store = [&](catalogue_row& row, const entry_page& entry) {
+    return !entry.thumbnail ||
+           embedded->store(row.image_name, *entry.thumbnail, &row.embedded, failed);
   };
   for (const std::string* page : pages_in_name_order(htm_names)) {
     const std::string& name = *page;
@@ -166,7 +168,7 @@ gathered_rows gather_rows(const std::vector<std::string>& htm_names,
       if (std::optional<entry_page> entry =
               read_entry_page("htm/" + name, row.image_name, wanted, *reading)) {
         row.details = std::move(entry->details);
-        row.embedded = store(row, *entry);
+        if (!store(row, *entry)) return std::nullopt;
       }
       continue;
     }
@@ -177,7 +179,7 @@ gathered_rows gather_rows(const std::vector<std::string>& htm_names,
       ++gathered.counts.unreadable;
       continue;
     }
-    row->embedded = store(*row, *entry);
+    if (!store(*row, *entry)) return std::nullopt;
     rows.push_back(std::move(*row));
     ++gathered.counts.from_pages;
   }

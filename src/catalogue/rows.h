@@ -8,12 +8,14 @@
 #define MORIVANE_CATALOGUE_ROWS_H_
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "catalogue/entry_details.h"
 #include "catalogue/read_entry_page.h"
+#include "common/failure.h"
 
 // The longest .txt file that is read to see whether it holds a row: a row's first line is at most
 // ten kilobytes, its page name at most a few, so anything longer is no row and is not read.
@@ -57,10 +59,13 @@ std::string made_row(const std::string& page, const page_reading& reading);
 
 // Where the thumbnails that pages saved as one file hold inside them go, each as its page is read,
 // so that no page is read twice and none is held: `wanted` says whether the catalogue needs a
-// thumbnail for an image name, `store` takes one, true when it stored it.
+// thumbnail for an image name, `store` takes one and sets `stored` when it stored it; false, with
+// `failed` set, when it cannot be written.
 struct embedded_thumbnails {
   wants_thumbnail wanted;
-  std::function<bool(const std::string& image_name, std::string_view bytes)> store;
+  std::function<bool(const std::string& image_name, std::string_view bytes, bool* stored,
+                     failure* failed)>
+      store;
 };
 
 struct gathered_rows {
@@ -73,8 +78,10 @@ struct gathered_rows {
 // and hands the thumbnails pages hold inside to `embedded` when given. Pages are read in name
 // order (as NTFS orders them), so that of two pages that hold the same thumbnail, the one the
 // catalogue lists first gives it. A .txt file that cannot be read (a folder, no permission) counts
-// as one that holds no row.
-gathered_rows gather_rows(const std::vector<std::string>& htm_names,
-                          const embedded_thumbnails* embedded = nullptr);
+// as one that holds no row. nullopt, with `failed` set, when `embedded` cannot store a thumbnail:
+// no page after it is read.
+std::optional<gathered_rows> gather_rows(const std::vector<std::string>& htm_names,
+                                         const embedded_thumbnails* embedded = nullptr,
+                                         failure* failed = nullptr);
 
 #endif  // MORIVANE_CATALOGUE_ROWS_H_

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,7 @@
 
 #include "common/common_texts.h"
 #include "common/row_format.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -101,9 +103,10 @@ TEST(gather_rows, takes_the_same_of_two_equal_row_files_in_any_listing_order) {
   for (const std::vector<std::string>& listing :
        {std::vector<std::string>{"a.htm", "a.txt", "a.TXT"},
         std::vector<std::string>{"a.TXT", "a.htm", "a.txt"}}) {
-    const gathered_rows gathered = gather_rows(listing);
-    const std::vector<catalogue_row>& rows = gathered.rows;
-    EXPECT_EQ(gathered.counts.older, 1);
+    const std::optional<gathered_rows> gathered = gather_rows(listing);
+    ASSERT_TRUE(gathered);
+    const std::vector<catalogue_row>& rows = gathered->rows;
+    EXPECT_EQ(gathered->counts.older, 1);
     EXPECT_EQ(rows.size(), 1U);
     if (!rows.empty()) chosen.push_back(rows[0].row_file);
   }
@@ -119,15 +122,9 @@ TEST(gather_rows, takes_the_same_of_two_equal_row_files_in_any_listing_order) {
 // the one first in name order gives it, the one the catalogue lists first; a page without an image
 // name after them asks for none.
 TEST(gather_rows, the_first_page_by_name_gives_a_shared_embedded_thumbnail) {
-#ifdef _WIN32
-  // The Windows layer takes the folder it works in once, at its first file, for the whole
-  // process: create_unique_file's case is the one test binary's case in a folder of its own.
-  GTEST_SKIP() << "the order of pages is the same code on every system";
-#else
   namespace fs = std::filesystem;
-  const fs::path start = fs::current_path();
-  const fs::path folder = fs::temp_directory_path() / "morivane-rows-embedded";
-  fs::remove_all(folder);
+  enter_scratch_folder();
+  const fs::path folder = fs::current_path();
   fs::create_directories(folder / "htm");
   const auto save = [&](const char* name, const char* data) {
     std::ofstream(folder / "htm" / name, std::ios::binary)
@@ -138,7 +135,6 @@ TEST(gather_rows, the_first_page_by_name_gives_a_shared_embedded_thumbnail) {
   save("b.html", "/9j/Ag==");  // FF D8 FF 02
   save("a.html", "/9j/AQ==");  // FF D8 FF 01
   std::ofstream(folder / "htm" / "c.html", std::ios::binary) << "<blockquote>no picture<br>";
-  fs::current_path(folder);
   for (const std::vector<std::string>& listing :
        {std::vector<std::string>{"b.html", "a.html", "c.html"},
         std::vector<std::string>{"c.html", "a.html", "b.html"}}) {
@@ -147,19 +143,20 @@ TEST(gather_rows, the_first_page_by_name_gives_a_shared_embedded_thumbnail) {
         .wanted =
             [&](std::string_view image) { return stored.empty() || image != stored[0].first; },
         .store =
-            [&](const std::string& image, std::string_view bytes) {
+            [&](const std::string& image, std::string_view bytes, bool* was_stored,
+                failure* /*failed*/) {
               stored.emplace_back(image, bytes);
+              *was_stored = true;
               return true;
             }};
-    const gathered_rows gathered = gather_rows(listing, &embedded);
-    EXPECT_EQ(gathered.rows.size(), 3U);
+    const std::optional<gathered_rows> gathered = gather_rows(listing, &embedded);
+    ASSERT_TRUE(gathered);
+    EXPECT_EQ(gathered->rows.size(), 3U);
     EXPECT_EQ(
         stored,
         (std::vector<std::pair<std::string, std::string>>{{"1718000000001", "\xFF\xD8\xFF\x01"}}));
   }
-  fs::current_path(start);
-  fs::remove_all(folder);
-#endif
+  fs::remove_all(folder / "htm");
 }
 
 }  // namespace

@@ -4,11 +4,8 @@
 // as it is.
 #include "catalogue/thumbnails.h"
 
-#include "catalogue/catalogue_texts.h"
 #include "catalogue/placeholder_jpeg.h"
-#include "common/fatal.h"
 #include "common/naming.h"
-#include "common/text_output.h"
 #include "platform/platform.h"
 #include "reading/whole_file.h"
 
@@ -17,26 +14,37 @@ namespace {
 // Thumbnails are a few kilobytes; a "thumbnail" past this size is no board's and is not read.
 constexpr std::uint64_t k_longest_thumbnail = std::uint64_t{16} * 1024 * 1024;
 
-void make_cat_folder(cat_folder& cat) {
-  if (cat.made) return;
-  if (!make_folder("cat")) fatal_stop(k_no_cat_folder);
+bool make_cat_folder(cat_folder& cat, failure* failed) {
+  if (cat.made) return true;
+  int error_number = 0;
+  if (!make_folder(k_cat_folder, &error_number)) {
+    *failed = {"make_folder", error_number, k_cat_folder};
+    return false;
+  }
   cat.made = true;
+  return true;
 }
 
-// Writes cat/<name> unless it is there; true when this run wrote it.
-bool store_thumbnail(cat_folder& cat, const std::string& name, std::string_view bytes) {
-  make_cat_folder(cat);
-  switch (create_whole_file("cat/" + name, bytes)) {
+// Writes cat/<name> unless it is there; `stored` says whether this run wrote it.
+bool store_thumbnail(cat_folder& cat, const std::string& name, std::string_view bytes, bool* stored,
+                     failure* failed) {
+  if (!make_cat_folder(cat, failed)) return false;
+  const std::string path = std::string(k_cat_folder) + "/" + name;
+  int error_number = 0;
+  switch (create_whole_file(path, bytes, &error_number)) {
     case create_outcome::created:
       cat.names.insert(name);
+      *stored = true;
       return true;
     case create_outcome::name_taken:
       cat.names.insert(name);
-      return false;
+      *stored = false;
+      return true;
     case create_outcome::failed:
       break;
   }
-  fatal_stop(format_text(k_cannot_write_format, ("cat/" + name).c_str()).c_str());
+  *failed = {"create_whole_file", error_number, path};
+  return false;
 }
 
 }  // namespace
@@ -46,7 +54,7 @@ bool is_jpeg(std::string_view bytes) { return bytes.starts_with("\xFF\xD8\xFF");
 cat_folder listed_cat_folder() {
   cat_folder cat;
   std::vector<std::string> listed;
-  if (list_folder("cat", &listed)) {
+  if (list_folder(k_cat_folder, &listed)) {
     cat.made = true;
     cat.names.insert(listed.begin(), listed.end());
   }
@@ -58,9 +66,10 @@ bool thumbnail_wanted(const cat_folder& cat, std::string_view image_name) {
 }
 
 bool store_embedded_thumbnail(cat_folder& cat, const std::string& image_name,
-                              std::string_view bytes) {
-  if (!is_jpeg(bytes) || bytes.size() > k_longest_thumbnail) return false;
-  return store_thumbnail(cat, image_name + "c.jpg", bytes);
+                              std::string_view bytes, bool* stored, failure* failed) {
+  *stored = false;
+  if (!is_jpeg(bytes) || bytes.size() > k_longest_thumbnail) return true;
+  return store_thumbnail(cat, image_name + "c.jpg", bytes, stored, failed);
 }
 
 std::vector<std::string> thumbnail_sources(const std::string& page, std::string_view image_name) {
@@ -68,8 +77,9 @@ std::vector<std::string> thumbnail_sources(const std::string& page, std::string_
   return {"htm/" + split_file_name(page).base + "_files/" + file, "htm/thumb/" + file};
 }
 
-thumbnail_counts add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& cat) {
-  thumbnail_counts counts;
+bool add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& cat, thumbnail_counts* counts,
+                    failure* failed) {
+  *counts = {};
   bool placeholder_needed = false;
   std::string bytes;
   for (catalogue_row& row : rows) {
@@ -78,12 +88,12 @@ thumbnail_counts add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& ca
       continue;
     }
     if (row.embedded) {
-      ++counts.added;
+      ++counts->added;
       continue;
     }
     const std::string name = row.image_name + "c.jpg";
     if (cat.names.contains(name)) {
-      ++counts.already_there;
+      ++counts->already_there;
       continue;
     }
     bool found = false;
@@ -95,20 +105,20 @@ thumbnail_counts add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& ca
       }
     }
     if (!found) {
-      counts.not_found.push_back(row.page);
+      counts->not_found.push_back(row.page);
       row.placeholder = true;
       placeholder_needed = true;
-    } else if (store_thumbnail(cat, name, bytes)) {
-      ++counts.added;
-    } else {
-      ++counts.already_there;
+      continue;
     }
+    bool stored = false;
+    if (!store_thumbnail(cat, name, bytes, &stored, failed)) return false;
+    ++(stored ? counts->added : counts->already_there);
   }
 
-  if (placeholder_needed && !cat.names.contains("c.jpg")) {
-    store_thumbnail(cat, "c.jpg",
-                    std::string_view(reinterpret_cast<const char*>(k_placeholder_jpeg),
-                                     sizeof k_placeholder_jpeg));
-  }
-  return counts;
+  bool stored = false;
+  return !placeholder_needed || cat.names.contains("c.jpg") ||
+         store_thumbnail(cat, "c.jpg",
+                         std::string_view(reinterpret_cast<const char*>(k_placeholder_jpeg),
+                                          sizeof k_placeholder_jpeg),
+                         &stored, failed);
 }

@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "catalogue/rows.h"
+#include "common/failure.h"
+
+// The folder the thumbnails go in; a failure with this path is the folder's own.
+inline constexpr char k_cat_folder[] = "cat";
 
 struct thumbnail_counts {
   int added = 0;
@@ -40,16 +44,17 @@ cat_folder listed_cat_folder();
 bool thumbnail_wanted(const cat_folder& cat, std::string_view image_name);
 
 // Stores the thumbnail a page carries inside it as cat/Nc.jpg, under the rules a copied one
-// follows: only a JPEG, to a new file, never replacing one. True when this run wrote it; a
-// thumbnail or the folder that cannot be written is a fatal stop.
+// follows: only a JPEG, to a new file, never replacing one. `stored` says whether this run wrote
+// it. False, with `failed` set, when the thumbnail or the folder cannot be written.
 bool store_embedded_thumbnail(cat_folder& cat, const std::string& image_name,
-                              std::string_view bytes);
+                              std::string_view bytes, bool* stored, failure* failed);
 
 // Sees that cat/ holds a thumbnail for every row: a row whose page's own thumbnail was stored as it
 // was read has it; for the others copies the first source that is a JPEG, byte for byte, to a new
 // file, creating cat/ when needed; marks the rows whose thumbnail is not found to show the
-// placeholder, and writes that once. A thumbnail or the folder that cannot be written is a fatal
-// stop.
-thumbnail_counts add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& cat);
+// placeholder, and writes that once. False, with `failed` set, as soon as a thumbnail or the
+// folder cannot be written.
+bool add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& cat, thumbnail_counts* counts,
+                    failure* failed);
 
 #endif  // MORIVANE_CATALOGUE_THUMBNAILS_H_

@@ -1,7 +1,6 @@
 // Output naming.
 #include "common/naming.h"
 
-#include "common/fatal.h"
 #include "common/text_output.h"
 #include "platform/platform.h"
 #include "text/name_shortening.h"
@@ -31,19 +30,22 @@ void make_unique_name(std::string& name, const name_parts& parts, int& counter) 
 namespace {
 
 // The first free name of `name`'s sequence for which `create` succeeds; a name taken between the
-// existence test and `create` is skipped like any taken name.
+// existence test and `create` is skipped like any taken name. False when `create` fails, the
+// failure `call`'s.
 template <typename create_function>
-void create_under_free_name(std::string& name, const char* failure_message,
+bool create_under_free_name(std::string& name, const char* call, failure* failed,
                             create_function create) {
   const name_parts parts = split_file_name(name);
   int counter = 1;
   for (;;) {
     make_unique_name(name, parts, counter);
-    switch (create(name)) {
+    int error_number = 0;
+    switch (create(name, &error_number)) {
       case create_outcome::created:
-        return;
+        return true;
       case create_outcome::failed:
-        fatal_stop(failure_message);
+        *failed = {call, error_number, name};
+        return false;
       case create_outcome::name_taken:
         name = numbered_name(parts, counter++);
         break;
@@ -53,16 +55,18 @@ void create_under_free_name(std::string& name, const char* failure_message,
 
 }  // namespace
 
-std::FILE* create_unique_file(std::string& name, const char* failure_message) {
+std::FILE* create_unique_file(std::string& name, failure* failed) {
   std::FILE* file = nullptr;
-  create_under_free_name(name, failure_message, [&](const std::string& candidate) {
-    return create_new_file(candidate, &file);
-  });
+  create_under_free_name(name, "create_new_file", failed,
+                         [&](const std::string& candidate, int* error_number) {
+                           return create_new_file(candidate, &file, error_number);
+                         });
   return file;
 }
 
-void store_unique_file(std::string& name, std::string_view bytes, const char* failure_message) {
-  create_under_free_name(name, failure_message, [&](const std::string& candidate) {
-    return create_whole_file(candidate, bytes);
-  });
+bool store_unique_file(std::string& name, std::string_view bytes, failure* failed) {
+  return create_under_free_name(name, "create_whole_file", failed,
+                                [&](const std::string& candidate, int* error_number) {
+                                  return create_whole_file(candidate, bytes, error_number);
+                                });
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/failure.h"
+
 struct name_parts {
   std::string base;       // the bytes before the last dot
   std::string extension;  // the bytes after it
@@ -25,11 +27,12 @@ void make_unique_name(std::string& name, const name_parts& parts, int& counter);
 
 // Creates a new file under the first free name of `name`'s sequence and sets `name` to it. A name
 // that appears between the existence test and the creation is skipped like any taken name. Any
-// other failure is a fatal stop with `failure_message`.
-std::FILE* create_unique_file(std::string& name, const char* failure_message);
+// other failure gives no file, and `failed` says which name could not be created, and why.
+std::FILE* create_unique_file(std::string& name, failure* failed);
 
 // Stores `bytes` as a new file under the first free name of `name`'s sequence, which only ever
-// holds them whole (create_whole_file), and sets `name` to it; otherwise as create_unique_file.
-void store_unique_file(std::string& name, std::string_view bytes, const char* failure_message);
+// holds them whole (create_whole_file), and sets `name` to it; otherwise as create_unique_file,
+// false with `failed` set.
+bool store_unique_file(std::string& name, std::string_view bytes, failure* failed);
 
 #endif  // MORIVANE_COMMON_NAMING_H_

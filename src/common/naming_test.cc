@@ -1,15 +1,24 @@
-// Splitting names, forming their numbered candidates, and creating a file under a name that
-// appears only after the existence test. The search for a free name against a real directory is
-// otherwise covered by the end-to-end tests.
+// Splitting names, forming their numbered candidates, creating a file under a name that appears
+// only after the existence test, and the failures a create or a store hands back. The search for a
+// free name against a real directory is otherwise covered by the end-to-end tests.
 #include "common/naming.h"
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#endif
+
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "platform/platform.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -70,34 +79,89 @@ TEST(numbered_name, shortens_the_base_where_the_number_would_not_fit) {
 #endif
 }
 
-// The only test here that uses the current directory: the POSIX layer reads a directory once per
-// process. A file that another program creates after the existence test must not be overwritten;
-// the next number of the same sequence is taken instead.
-TEST(create_unique_file, skips_a_name_that_appears_after_the_existence_test) {
-  namespace fs = std::filesystem;
-  const fs::path old_directory = fs::current_path();
-  // A folder of its own, so that two runs side by side never meet.
-  fs::path scratch;
-  std::random_device random;
-  do {
-    scratch = fs::temp_directory_path() / ("morivane-naming-" + std::to_string(random()));
-  } while (!fs::create_directory(scratch));
-  fs::current_path(scratch);
+std::string contents(const std::string& name) {
+  std::ifstream file(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
 
+// A file that another program creates after the existence test must not be overwritten; the next
+// number of the same sequence is taken instead, by a create and by a store alike.
+TEST(create_unique_file, skips_a_name_that_appears_after_the_existence_test) {
+  enter_scratch_folder();
   EXPECT_FALSE(name_is_taken("late.txt"));
   std::ofstream("late.txt") << "someone else's";
 
   std::string name = "late.txt";
-  std::FILE* file = create_unique_file(name, "unexpected failure\n");
-  ASSERT_NE(file, nullptr);
+  failure failed;
+  std::FILE* file = create_unique_file(name, &failed);
+  ASSERT_NE(file, nullptr) << failed.call << " " << failed.error_number;
   EXPECT_EQ(std::fclose(file), 0);
   EXPECT_EQ(name, "late_0001.txt");
-  std::ifstream late("late.txt");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(late), {}), "someone else's");
-  late.close();
+  EXPECT_EQ(contents("late.txt"), "someone else's");
 
-  fs::current_path(old_directory);
-  fs::remove_all(scratch);
+  std::ofstream("stored late.txt") << "someone else's";
+  name = "stored late.txt";
+  ASSERT_TRUE(store_unique_file(name, "mine", &failed))
+      << failed.call << " " << failed.error_number;
+  EXPECT_EQ(name, "stored late_0001.txt");
+  EXPECT_EQ(contents("stored late.txt"), "someone else's");
+  EXPECT_EQ(contents("stored late_0001.txt"), "mine");
+}
+
+#ifdef _WIN32
+constexpr int k_no_such_folder = ERROR_PATH_NOT_FOUND;
+#else
+constexpr int k_no_such_folder = ENOENT;
+#endif
+
+// A create or a store that fails hands back the platform's call, the system's error and the name.
+TEST(create_unique_file, a_failure_says_which_call_failed_why_and_on_what) {
+  enter_scratch_folder();
+  struct {
+    const char* what;
+    bool store;
+    const char* call;
+  } const cases[] = {
+      {"a create", false, "create_new_file"},
+      {"a store", true, "create_whole_file"},
+  };
+  for (const auto& c : cases) {
+    std::string name = "no such folder/row.txt";
+    failure failed;
+    const bool made = c.store ? store_unique_file(name, "row", &failed)
+                              : create_unique_file(name, &failed) != nullptr;
+    EXPECT_FALSE(made) << c.what;
+    EXPECT_STREQ(failed.call, c.call) << c.what;
+    EXPECT_EQ(failed.error_number, k_no_such_folder) << c.what;
+    EXPECT_EQ(failed.path, "no such folder/row.txt") << c.what;
+  }
+}
+
+// A store whose write fails, here at a file-size limit, leaves no file behind and says why.
+TEST(store_unique_file, a_write_that_fails_leaves_nothing_and_says_why) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a file-size limit (setrlimit)";
+#else
+  enter_scratch_folder();
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit before = limit;
+  limit.rlim_cur = 16;
+  // Past the limit a write fails with EFBIG rather than the signal ending the process.
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  std::string name = "too long.txt";
+  failure failed;
+  const bool stored = store_unique_file(name, std::string(100, 'x'), &failed);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_handler);
+
+  EXPECT_FALSE(stored);
+  EXPECT_STREQ(failed.call, "create_whole_file");
+  EXPECT_EQ(failed.error_number, EFBIG);
+  EXPECT_EQ(failed.path, "too long.txt");
+  EXPECT_FALSE(std::filesystem::exists("too long.txt"));
+#endif
 }
 
 }  // namespace

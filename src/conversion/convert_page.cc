@@ -15,7 +15,6 @@
 #include "common/page_name_forms.h"
 #include "common/row_format.h"
 #include "common/text_output.h"
-#include "conversion/conversion_texts.h"
 #include "conversion/output_formats.h"
 #include "conversion/read_ahead.h"
 #include "platform/platform.h"
@@ -23,18 +22,8 @@
 #include "scanner/page_scanner.h"
 #include "text/page_names.h"
 
-namespace {
-
-// A stop before the page's name is written: the previous page's flags, pending still, go out first,
-// as they would have on their own.
-[[noreturn]] void stop_with_log(run_log& log, const char* message) {
-  if (!log.pending.empty()) append_to_log(log, "");
-  fatal_stop(message);
-}
-
-}  // namespace
-
-void convert_page(const std::string& page_name, const page_turn& turn, run_log& log) {
+bool convert_page(const std::string& page_name, const page_turn& turn, run_log& log,
+                  conversion_failure* failed) {
   // Ten kilobytes of results: static keeps them off the stack; only the main thread gets here.
   static page_reading own;
 
@@ -46,18 +35,34 @@ void convert_page(const std::string& page_name, const page_turn& turn, run_log& 
   std::uint64_t size = 0;
   int page = -1;
   if (read_here) {
-    page = pages.open(page_name, &size);
-    if (page < 0) stop_with_log(log, k_page_not_found);
+    int error_number = 0;
+    page = pages.open(page_name, &size, &error_number);
+    if (page < 0) {
+      // The stop comes before the page's name is written: the previous page's flags, pending
+      // still, go out first, as they would have on their own.
+      failed->step = failed_step::write_log;
+      if (!log.pending.empty() && !append_to_log(log, "", &failed->cause)) return false;
+      *failed = {failed_step::read_page, {"open_page", error_number, page_name}};
+      return false;
+    }
   }
-  append_to_log(log, csv_field(forms.log));
+  if (!append_to_log(log, csv_field(forms.log), &failed->cause)) {
+    failed->step = failed_step::write_log;
+    if (page >= 0) pages.close(page);
+    return false;
+  }
   const page_reading* reading = turn.reading;
   if (read_here) {
     char* bytes = alloc_or_stop(size + 1);
-    if (!read_page(pages, page, bytes, size, own, is_archive_file_name(page_name))) {
-      fatal_stop(k_page_not_found);
-    }
+    int error_number = 0;
+    const bool read =
+        read_page(pages, page, bytes, size, own, is_archive_file_name(page_name), &error_number);
     pages.close(page);
     std::free(bytes);
+    if (!read) {
+      *failed = {failed_step::read_page, {"read_page", error_number, page_name}};
+      return false;
+    }
     reading = &own;
   }
 
@@ -67,10 +72,17 @@ void convert_page(const std::string& page_name, const page_turn& turn, run_log& 
   // The row file and its pending flags are one span: an interrupt between the two would leave
   // the row file's record without its flags.
   hold_interrupts();
-  store_unique_file(row_name, row, k_row_failed);
+  if (!store_unique_file(row_name, row, &failed->cause)) {
+    failed->step = failed_step::write_row;
+    return false;
+  }
 
   // The flags go out with the next page's name (or when the log is closed); an interrupt or a stop
   // before that writes them first.
-  append_pending(log, flags);
+  if (!append_pending(log, flags, &failed->cause)) {
+    failed->step = failed_step::write_flags;
+    return false;
+  }
   release_interrupts();
+  return true;
 }

@@ -69,7 +69,7 @@ class fake_access final : public page_access {
   std::vector<std::string> names;
   std::thread::id main_thread;
 
-  int open(const std::string& name, std::uint64_t* size) override {
+  int open(const std::string& name, std::uint64_t* size, int* /*error_number*/ = nullptr) override {
     const std::size_t index = std::stoul(name);
     const fake_page& page = pages_[index];
     if (std::this_thread::get_id() == main_thread ? page.open_fails_at_turn
@@ -83,7 +83,8 @@ class fake_access final : public page_access {
     return static_cast<int>(handles_.size() - 1);
   }
 
-  bool read(int page, char* buffer, std::uint64_t size, std::uint64_t* got) override {
+  bool read(int page, char* buffer, std::uint64_t size, std::uint64_t* got,
+            int* /*error_number*/ = nullptr) override {
     std::unique_lock hold(lock_);
     handle& h = handles_[static_cast<std::size_t>(page)];
     const fake_page& made = pages_[h.page];

@@ -1,22 +1,20 @@
 // The run's processing log.
 #include "conversion/run_log.h"
 
-#include "common/fatal.h"
 #include "common/naming.h"
 #include "common/text_output.h"
 #include "conversion/conversion_texts.h"
 #include "platform/platform.h"
 
-run_log open_run_log() {
-  run_log log;
+bool open_run_log(run_log& log, failure* failed) {
   log.name = "log.csv";
-  log.file = create_unique_file(log.name, k_log_failed);
+  log.file = create_unique_file(log.name, failed);
+  if (log.file == nullptr) return false;
   std::setvbuf(log.file, nullptr, _IONBF, 0);
-  append_to_log(log, to_crlf(k_log_header));
-  return log;
+  return append_to_log(log, to_crlf(k_log_header), failed);
 }
 
-void append_to_log(run_log& log, std::string_view bytes) {
+bool append_to_log(run_log& log, std::string_view bytes, failure* failed) {
   // The pending bytes and the new ones go out as one piece, joined in the pending bytes' own
   // string, whose capacity serves every page.
   const std::size_t pending = log.pending.size();
@@ -25,7 +23,14 @@ void append_to_log(run_log& log, std::string_view bytes) {
   // An interrupt waits for the piece to be in the log, or cut back off.
   hold_interrupts();
   const std::size_t written = std::fwrite(piece.data(), 1, piece.size(), log.file);
-  if (written != piece.size() || std::fflush(log.file) != 0) {
+  const char* failed_call = nullptr;
+  if (written != piece.size()) {
+    failed_call = "fwrite";
+  } else if (std::fflush(log.file) != 0) {
+    failed_call = "fflush";
+  }
+  if (failed_call != nullptr) {
+    *failed = {failed_call, stream_error_number(), log.name};
     // A partly written piece may be on disk: the log goes back to its last whole name or record.
     // The pending part stays when it went out whole; when it did not (a system that writes all of a
     // piece or nothing), it is written again on its own, as it would have been without the join.
@@ -38,25 +43,27 @@ void append_to_log(run_log& log, std::string_view bytes) {
       (void)cut_file(log.file, keep);
     }
     release_interrupts();
-    fatal_stop(k_log_failed);
+    return false;
   }
   drop_pending_write();
   release_interrupts();
   log.end += piece.size();
   piece.clear();
+  return true;
 }
 
-void append_pending(run_log& log, std::string_view bytes) {
+bool append_pending(run_log& log, std::string_view bytes, failure* failed) {
   if (!log.pending.empty() || !set_pending_write(log.file, log.end, bytes)) {
-    append_to_log(log, bytes);
-    return;
+    return append_to_log(log, bytes, failed);
   }
   log.pending = bytes;
+  return true;
 }
 
-void close_run_log(run_log& log) {
-  if (!log.pending.empty()) append_to_log(log, "");
+bool close_run_log(run_log& log, failure* failed) {
+  if (!log.pending.empty() && !append_to_log(log, "", failed)) return false;
   const bool closed = std::fclose(log.file) == 0;
   log.file = nullptr;
-  if (!closed) fatal_stop(k_log_failed);
+  if (!closed) *failed = {"fclose", stream_error_number(), log.name};
+  return closed;
 }

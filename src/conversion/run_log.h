@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/failure.h"
+
 struct run_log {
   std::string name;
   std::FILE* file = nullptr;  // unbuffered: a piece is in the file when append_to_log returns
@@ -16,20 +18,21 @@ struct run_log {
   std::string pending;        // bytes that go out with the next piece (append_pending)
 };
 
-// Creates the log under the first free name of log.csv, log_0001.csv, ... and writes its header.
-// A failure is a fatal stop with the log's message.
-run_log open_run_log();
+// Every function here is false on a failure, with `failed` set; the run then ends, with the log's
+// message.
 
-// Appends `bytes` to the log. A write that fails, on a full disk say, is cut back off before the
-// run stops with the log's message, so the log never ends in part of a name or of the flags.
-void append_to_log(run_log& log, std::string_view bytes);
+// Creates the log under the first free name of log.csv, log_0001.csv, ... and writes its header.
+bool open_run_log(run_log& log, failure* failed);
+
+// Appends `bytes` to the log. A write that fails, on a full disk say, is cut back off before it
+// returns, so the log never ends in part of a name or of the flags.
+bool append_to_log(run_log& log, std::string_view bytes, failure* failed);
 
 // Appends `bytes` to the log in the same write as the next piece, where the platform can see to
 // it that any stop still writes them first (set_pending_write); otherwise at once.
-void append_pending(run_log& log, std::string_view bytes);
+bool append_pending(run_log& log, std::string_view bytes, failure* failed);
 
-// Writes the log's pending bytes and closes it at the end of the run; a failure is a fatal stop
-// with the log's message.
-void close_run_log(run_log& log);
+// Writes the log's pending bytes and closes it at the end of the run.
+bool close_run_log(run_log& log, failure* failed);
 
 #endif  // MORIVANE_CONVERSION_RUN_LOG_H_

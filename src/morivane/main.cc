@@ -1,5 +1,6 @@
 // The run driver: the console dialogue and the run over every page of the folder (the current one,
-// or the one given as the argument).
+// or the one given as the argument). A failure anywhere in the run comes up to here, which stops
+// it with the failure's message.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "common/console.h"
+#include "common/failure.h"
 #include "common/fatal.h"
 #include "common/progress.h"
 #include "common/text_output.h"
@@ -27,6 +29,20 @@ bool is_yes(std::string_view answer) {
   if (answer.starts_with('Y') || answer.starts_with('y')) return true;
   return std::ranges::any_of(k_full_width_yes,
                              [&](std::string_view yes) { return answer.starts_with(yes); });
+}
+
+// Each step's own message: fixed texts, without the system's reason.
+const char* message_of(failed_step step) {
+  switch (step) {
+    case failed_step::read_page:
+      return k_page_not_found;
+    case failed_step::write_row:
+      return k_row_failed;
+    case failed_step::write_log:
+    case failed_step::write_flags:
+      break;
+  }
+  return k_log_failed;
 }
 
 }  // namespace
@@ -64,18 +80,24 @@ int main(int argc, char** argv) {
   if (pages.empty()) {
     print(k_no_pages);
   } else {
-    run_log log = open_run_log();
+    run_log log;
+    failure failed;
+    if (!open_run_log(log, &failed)) fatal_stop(k_log_failed);
     int page_count = 0;
     {
       read_ahead ahead(pages, platform_pages());
       start_progress(on_console, static_cast<int>(pages.size()));
+      conversion_failure page_failed;
       for (std::size_t i = 0; i < pages.size(); ++i) {
-        convert_page(pages[i], ahead.take(i), log);
+        // The stop comes before the read-ahead goes: its workers are left as they are.
+        if (!convert_page(pages[i], ahead.take(i), log, &page_failed)) {
+          fatal_stop(message_of(page_failed.step));
+        }
         ahead.done(i);
         show_progress(++page_count);
       }
     }
-    close_run_log(log);
+    if (!close_run_log(log, &failed)) fatal_stop(k_log_failed);
     erase_progress();
     print(format_text(k_summary_format, page_count, log.name.c_str()));
     sleep_ms(k_stop_pause_ms);

@@ -9,9 +9,12 @@
 namespace {
 
 struct platform_page_access final : page_access {
-  int open(const std::string& name, std::uint64_t* size) override { return open_page(name, size); }
-  bool read(int page, char* buffer, std::uint64_t size, std::uint64_t* got) override {
-    return read_page(page, buffer, size, got);
+  int open(const std::string& name, std::uint64_t* size, int* error_number) override {
+    return open_page(name, size, error_number);
+  }
+  bool read(int page, char* buffer, std::uint64_t size, std::uint64_t* got,
+            int* error_number) override {
+    return read_page(page, buffer, size, got, error_number);
   }
   void close(int page) override { close_page(page); }
   char* allocate(std::uint64_t count) override {

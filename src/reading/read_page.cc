@@ -21,7 +21,7 @@ bool has_non_ascii(const scan_result& result) {
 }  // namespace
 
 bool read_page(page_access& access, int page, char* buffer, std::uint64_t size,
-               page_reading& reading, bool archive) {
+               page_reading& reading, bool archive, int* error_number) {
   reading.in_html_part = false;
   reading.html = {};
   // An archive is walked on each prefix read until the walk answers; the pieces grow fourfold, so
@@ -31,7 +31,7 @@ bool read_page(page_access& access, int page, char* buffer, std::uint64_t size,
   for (;;) {
     const std::uint64_t want = next_piece_end(have, size);
     std::uint64_t got = 0;
-    if (!access.read(page, buffer + have, want - have, &got)) return false;
+    if (!access.read(page, buffer + have, want - have, &got, error_number)) return false;
     have += got;
     reading.bytes_read = have;
     // A page that shrank since its size was taken is scanned as far as it was read.

@@ -26,10 +26,11 @@ struct page_reading {
 // stops as soon as the scan is final, so a page whose anchors are near its start is read no
 // further and the rest of its buffer is never touched. An `archive` (a page saved as one MHTML
 // file) is read until its HTML part is whole, and that part, decoded, is what is scanned; an
-// archive without one that decodes is scanned as its plain bytes. False on a read error, and on a
-// worker thread when decoding finds no memory.
+// archive without one that decodes is scanned as its plain bytes. False on a read error, with the
+// system's error in `error_number` when given, and on a worker thread when decoding finds no
+// memory.
 bool read_page(page_access& access, int page, char* buffer, std::uint64_t size,
-               page_reading& reading, bool archive = false);
+               page_reading& reading, bool archive = false, int* error_number = nullptr);
 
 // Reads on from `*have` bytes up to `until` (at most the page's size) into `buffer`, setting
 // `*have` to what the buffer holds now. False on a read error; a page that shrank ends early.

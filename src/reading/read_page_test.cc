@@ -20,11 +20,13 @@ class one_page final : public page_access {
   explicit one_page(std::string bytes) : bytes_(std::move(bytes)) {}
   std::uint64_t read_so_far = 0;
 
-  int open(const std::string& /*name*/, std::uint64_t* size) override {
+  int open(const std::string& /*name*/, std::uint64_t* size,
+           int* /*error_number*/ = nullptr) override {
     *size = bytes_.size();
     return 0;
   }
-  bool read(int /*page*/, char* buffer, std::uint64_t size, std::uint64_t* got) override {
+  bool read(int /*page*/, char* buffer, std::uint64_t size, std::uint64_t* got,
+            int* /*error_number*/ = nullptr) override {
     *got = std::min<std::uint64_t>(size, bytes_.size() - read_so_far);
     std::memcpy(buffer, bytes_.data() + read_so_far, static_cast<std::size_t>(*got));
     read_so_far += *got;

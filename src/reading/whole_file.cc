@@ -1,20 +1,37 @@
 // Reading a whole file into memory.
 #include "reading/whole_file.h"
 
+#include <utility>
+
 #include "platform/platform.h"
 
-read_outcome read_whole_file(const std::string& name, std::uint64_t limit, std::string* bytes) {
+namespace {
+
+read_outcome failed_with(read_outcome outcome, failure* failed, failure cause) {
+  if (failed != nullptr) *failed = std::move(cause);
+  return outcome;
+}
+
+}  // namespace
+
+read_outcome read_whole_file(const std::string& name, std::uint64_t limit, std::string* bytes,
+                             failure* failed) {
   std::uint64_t size = 0;
-  const int file = open_page(name, &size);
-  if (file < 0) return read_outcome::cannot_open;
+  int error_number = 0;
+  const int file = open_page(name, &size, &error_number);
+  if (file < 0) {
+    return failed_with(read_outcome::cannot_open, failed, {"open_page", error_number, name});
+  }
   if (size > limit) {
     close_page(file);
-    return read_outcome::too_long;
+    // The tool's own limit: the system has nothing to say.
+    return failed_with(read_outcome::too_long, failed, {"read_whole_file", 0, name});
   }
   bytes->resize(static_cast<std::size_t>(size));
   std::uint64_t got = 0;
-  const bool read = read_page(file, bytes->data(), size, &got);
+  const bool read = read_page(file, bytes->data(), size, &got, &error_number);
   close_page(file);
   bytes->resize(static_cast<std::size_t>(got));
-  return read ? read_outcome::read : read_outcome::failed;
+  if (!read) return failed_with(read_outcome::failed, failed, {"read_page", error_number, name});
+  return read_outcome::read;
 }

@@ -1,0 +1,57 @@
+// The catalogue page's failures, against real files in the scratch folder: a head.htm past the
+// longest a head may be, and a folder in catalogue.htm's place, which the new page cannot replace;
+// and a tail.htm that is not there, which is no failure.
+#include "catalogue/catalogue_page.h"
+
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#endif
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/text_output.h"
+#include "scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(page_part, a_part_too_long_is_a_failure_and_one_not_there_the_built_in) {
+  enter_scratch_folder();
+  std::ofstream("head.htm") << "";
+  fs::resize_file("head.htm", std::uint64_t{17} << 20);  // sparse: no bytes are written
+  std::string part;
+  failure failed;
+  EXPECT_FALSE(page_part("head.htm", "built-in\n", &part, &failed));
+  EXPECT_STREQ(failed.call, "read_whole_file");
+  EXPECT_EQ(failed.error_number, 0);
+  EXPECT_EQ(failed.path, "head.htm");
+  fs::remove("head.htm");
+
+  EXPECT_TRUE(page_part("no tail.htm", "built-in\n", &part, &failed));
+  EXPECT_EQ(part, to_crlf("built-in\n"));
+}
+
+TEST(write_catalogue, a_folder_in_its_place_keeps_it_and_leaves_no_temporary_file) {
+  enter_scratch_folder();
+  fs::create_directory(k_catalogue_name);
+  failure failed;
+  EXPECT_FALSE(write_catalogue("page", &failed));
+  EXPECT_STREQ(failed.call, "replace_file");
+#ifdef _WIN32
+  EXPECT_EQ(failed.error_number, ERROR_ACCESS_DENIED);
+#else
+  EXPECT_EQ(failed.error_number, EISDIR);
+#endif
+  EXPECT_EQ(failed.path, k_catalogue_name);
+  EXPECT_TRUE(fs::is_directory(k_catalogue_name));
+  EXPECT_FALSE(fs::exists("catalogue.tmp"));
+  fs::remove(k_catalogue_name);
+}
+
+}  // namespace

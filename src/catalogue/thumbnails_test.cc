@@ -1,0 +1,64 @@
+// The thumbnails' failures, against real files in the scratch folder: a file where cat/ is to be
+// made, and a cat/ that is gone when the placeholder is stored; and a page's own thumbnail that is
+// no JPEG, which is no failure and stores nothing.
+#include "catalogue/thumbnails.h"
+
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#endif
+
+#include <filesystem>
+#include <fstream>
+
+#include "scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(store_embedded_thumbnail, a_file_named_cat_is_the_folders_failure) {
+  enter_scratch_folder();
+  std::ofstream(k_cat_folder) << "a file";
+  cat_folder cat;
+  bool stored = true;
+  failure failed;
+  EXPECT_TRUE(store_embedded_thumbnail(cat, "1718000000001", "not a JPEG", &stored, &failed));
+  EXPECT_FALSE(stored);
+  EXPECT_FALSE(
+      store_embedded_thumbnail(cat, "1718000000001", "\xFF\xD8\xFF\xE0", &stored, &failed));
+  EXPECT_STREQ(failed.call, "make_folder");
+#ifdef _WIN32
+  EXPECT_EQ(failed.error_number, ERROR_ALREADY_EXISTS);
+#else
+  EXPECT_EQ(failed.error_number, EEXIST);
+#endif
+  EXPECT_EQ(failed.path, k_cat_folder);
+  EXPECT_FALSE(cat.made);
+  fs::remove(k_cat_folder);
+}
+
+// cat/ was listed, and is gone by the time the placeholder for a row without an image is stored.
+TEST(add_thumbnails, a_thumbnail_that_cannot_be_written_says_which) {
+  enter_scratch_folder();
+  ASSERT_FALSE(fs::exists(k_cat_folder));
+  cat_folder cat{.made = true, .names = {}};
+  std::vector<catalogue_row> rows = {
+      {.page = "a.htm", .row_file = "a.txt", .bytes = "", .image_name = "", .number = 0}};
+  thumbnail_counts counts;
+  failure failed;
+  EXPECT_FALSE(add_thumbnails(rows, cat, &counts, &failed));
+  EXPECT_STREQ(failed.call, "create_whole_file");
+#ifdef _WIN32
+  EXPECT_EQ(failed.error_number, ERROR_PATH_NOT_FOUND);
+#else
+  EXPECT_EQ(failed.error_number, ENOENT);
+#endif
+  EXPECT_EQ(failed.path, "cat/c.jpg");
+  EXPECT_FALSE(fs::exists(k_cat_folder));
+}
+
+}  // namespace

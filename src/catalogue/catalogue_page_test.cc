@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "common/text_output.h"
+#include "platform/platform.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -48,6 +49,8 @@ TEST(write_catalogue, a_folder_in_its_place_keeps_it_and_leaves_no_temporary_fil
 #else
   EXPECT_EQ(failed.error_number, EISDIR);
 #endif
+  // The reason the catalogue names, the same on both builds.
+  EXPECT_EQ(reason_of(failed.error_number), error_reason::access_denied);
   EXPECT_EQ(failed.path, k_catalogue_name);
   EXPECT_TRUE(fs::is_directory(k_catalogue_name));
   EXPECT_FALSE(fs::exists("catalogue.tmp"));

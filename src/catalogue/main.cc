@@ -27,8 +27,6 @@ namespace {
 // More pages without a thumbnail than this are listed in a file instead of on the console.
 constexpr std::size_t k_missing_on_console = 20;
 
-constexpr char k_missing_list_name[] = "missing-thumbnails.txt";
-
 // The pages without a thumbnail, by the names the log gives them: on the console when they are
 // few, otherwise in a new file that the console names. False, with `failed` set, when that file
 // cannot be written.
@@ -43,10 +41,27 @@ bool report_missing(const std::vector<std::string>& pages, failure* failed) {
   }
   std::string list;
   for (const std::string& page : pages) list += page_name_forms(page).log + "\r\n";
-  std::string name = k_missing_list_name;
+  std::string name = "missing-thumbnails.txt";
   if (!store_unique_file(name, list, failed)) return false;
   print(format_text(k_missing_file_format, name.c_str()));
   return true;
+}
+
+// Stops the run with `message` and, on the next line, the system's reason for the failure where it
+// is one the catalogue names.
+[[noreturn]] void stop_for(const std::string& message, const failure& failed) {
+  std::string text = message;
+  switch (reason_of(failed.error_number)) {
+    case error_reason::disk_full:
+      text += k_reason_disk_full;
+      break;
+    case error_reason::access_denied:
+      text += k_reason_access_denied;
+      break;
+    case error_reason::other:
+      break;
+  }
+  fatal_stop(text.c_str());
 }
 
 // A thumbnail's failure: cat/ itself, or one file in it.
@@ -63,17 +78,20 @@ int main(int argc, char** argv) {
   print(k_catalogue_explain);
 
   std::vector<std::string> htm_names;
-  if (!list_folder("htm", &htm_names)) fatal_stop(k_no_htm_folder);
+  int error_number = 0;
+  if (!list_folder("htm", &htm_names, &error_number)) {
+    stop_for(k_no_htm_folder, {"list_folder", error_number, "htm"});
+  }
   // The page's own parts first: one that cannot be read stops the run before it has copied
   // anything.
   failure failed;
   std::string head;
   std::string tail;
   if (!page_part("head.htm", k_catalogue_head, &head, &failed)) {
-    fatal_stop(format_text(k_cannot_read_format, "head.htm").c_str());
+    stop_for(format_text(k_cannot_read_format, "head.htm"), failed);
   }
   if (!page_part("tail.htm", k_catalogue_tail, &tail, &failed)) {
-    fatal_stop(format_text(k_cannot_read_format, "tail.htm").c_str());
+    stop_for(format_text(k_cannot_read_format, "tail.htm"), failed);
   }
   // A page saved as one file gives up the thumbnail it holds inside as it is read for its row.
   cat_folder cat = listed_cat_folder();
@@ -85,15 +103,17 @@ int main(int argc, char** argv) {
             return store_embedded_thumbnail(cat, image_name, bytes, stored, cause);
           }};
   std::optional<gathered_rows> gathered = gather_rows(htm_names, &embedded, &failed);
-  if (!gathered) fatal_stop(thumbnail_failure_message(failed).c_str());
+  if (!gathered) stop_for(thumbnail_failure_message(failed), failed);
   htm_names.clear();
   std::vector<catalogue_row>& rows = gathered->rows;
   const row_counts& counts = gathered->counts;
   thumbnail_counts thumbnails;
   if (!add_thumbnails(rows, cat, &thumbnails, &failed)) {
-    fatal_stop(thumbnail_failure_message(failed).c_str());
+    stop_for(thumbnail_failure_message(failed), failed);
   }
-  if (!write_catalogue(catalogue_bytes(head, rows, tail), &failed)) fatal_stop(k_catalogue_failed);
+  if (!write_catalogue(catalogue_bytes(head, rows, tail), &failed)) {
+    stop_for(k_catalogue_failed, failed);
+  }
 
   print(format_text(k_rows_format, static_cast<int>(rows.size()), counts.from_rows,
                     counts.from_pages));
@@ -105,8 +125,9 @@ int main(int argc, char** argv) {
   }
   print(format_text(k_thumbnails_format, thumbnails.added, thumbnails.already_there,
                     static_cast<int>(thumbnails.not_found.size())));
+  // The name it could not be written under: the list's own, or a numbered one where that was taken.
   if (!report_missing(thumbnails.not_found, &failed)) {
-    fatal_stop(format_text(k_cannot_write_format, k_missing_list_name).c_str());
+    stop_for(format_text(k_cannot_write_format, failed.path.c_str()), failed);
   }
   print(format_text(k_written_format, k_catalogue_name));
 

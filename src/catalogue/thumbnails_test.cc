@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/platform.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -36,6 +37,7 @@ TEST(store_embedded_thumbnail, a_file_named_cat_is_the_folders_failure) {
 #else
   EXPECT_EQ(failed.error_number, EEXIST);
 #endif
+  EXPECT_EQ(reason_of(failed.error_number), error_reason::other);
   EXPECT_EQ(failed.path, k_cat_folder);
   EXPECT_FALSE(cat.made);
   fs::remove(k_cat_folder);

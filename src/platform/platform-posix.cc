@@ -582,6 +582,21 @@ bool cut_file(std::FILE* file, std::uint64_t size) {
 
 int stream_error_number() { return errno; }
 
+error_reason reason_of(int error_number) {
+  switch (error_number) {
+    case ENOSPC:
+    case EDQUOT:
+      return error_reason::disk_full;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return error_reason::access_denied;
+    default:
+      return error_reason::other;
+  }
+}
+
 bool set_pending_write(std::FILE* file, std::uint64_t size, std::string_view bytes) {
   if (bytes.size() > sizeof g_pending) return false;
   g_is_pending = 0;

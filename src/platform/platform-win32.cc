@@ -498,6 +498,19 @@ bool cut_file(std::FILE* file, std::uint64_t size) {
 
 int stream_error_number() { return static_cast<int>(runtime_error()); }
 
+error_reason reason_of(int error_number) {
+  switch (static_cast<DWORD>(error_number)) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return error_reason::disk_full;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return error_reason::access_denied;
+    default:
+      return error_reason::other;
+  }
+}
+
 bool set_pending_write(std::FILE* file, std::uint64_t size, std::string_view bytes) {
   if (bytes.size() > sizeof g_pending) return false;
   // The handler may finish the write whenever the main thread is not at file work: setting it is.

@@ -140,6 +140,14 @@ bool cut_file(std::FILE* file, std::uint64_t size);
 // `error_number` above: errno on POSIX, the system's code the C runtime met on Windows.
 int stream_error_number();
 
+// The reasons for a failure that a program names to the person running it, the same on every
+// system: a full disk (or a full quota), access denied (no permission, a read-only volume, and a
+// folder where a file is to be read or replaced, which Windows refuses so), anything else.
+enum class error_reason { disk_full, access_denied, other };
+
+// The reason an error number of this layer's stands for.
+error_reason reason_of(int error_number);
+
 // Appends the Shift-JIS (code page 932) form of valid UTF-8 to `out`; false, leaving `out` as it
 // was, when any character has none of its own. No best fit: a character counts only when it
 // converts back to itself, so "é" never becomes "e" nor "¥" a backslash.

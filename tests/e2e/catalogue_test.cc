@@ -29,6 +29,10 @@ const std::string k_placeholder(reinterpret_cast<const char*>(k_placeholder_jpeg
 const std::string k_intro = text(
     "\n　　/// Morivane カタログ作成 ///\n\n"
     "　htm フォルダの保存したページと行ファイル、サムネイルから catalogue.htm を作成します。\n\n");
+// The system's reason, on the line after a stop's message, the same on both builds: a folder in a
+// file's place is access denied on POSIX too, as Windows refuses it.
+const std::string k_disk_full = text("　ディスクの空き容量が足りません。\n");
+const std::string k_access_denied = text("　アクセスが拒否されました。\n");
 const std::string k_written = text("　catalogue.htm を作成しました。\n") + k_closing;
 
 // A thumbnail as the board serves it: what makes it a JPEG is its first three bytes.
@@ -795,16 +799,17 @@ std::vector<e2e_case> page_cases() {
                                         "フォルダと同じ場所に置いて実行してください。\n"),
                   .status = 1,
                   .after = {{"a.htm", ""}, {"catalogue.htm", "old"}}}});
-  cases.push_back({.what = "a head.htm that cannot be read stops before anything is written",
-                   .setup = {.before = plus(one, {{"head.htm", k_dir}}), .input = "\n"},
-                   .expect = {.out = k_intro + text("　head.htm を読み込めません。\n"),
-                              .status = 1,
-                              .after = plus(one, {{"head.htm", k_dir}})}});
+  cases.push_back(
+      {.what = "a head.htm that cannot be read stops before anything is written",
+       .setup = {.before = plus(one, {{"head.htm", k_dir}}), .input = "\n"},
+       .expect = {.out = k_intro + text("　head.htm を読み込めません。\n") + k_access_denied,
+                  .status = 1,
+                  .after = plus(one, {{"head.htm", k_dir}})}});
   cases.push_back({.what = "a read-only folder keeps the previous catalogue.htm",
                    .setup = {.before = plus(one, {{"catalogue.htm", "previous"}}),
                              .input = "\n",
                              .run = {.as_nobody = true, .read_only_folder = true}},
-                   .expect = {.out = k_intro + k_catalogue_failed,
+                   .expect = {.out = k_intro + k_catalogue_failed + k_access_denied,
                               .status = 1,
                               .after = plus(one, {{"catalogue.htm", "previous"}})},
                    .platforms = runs_on::posix,
@@ -814,7 +819,7 @@ std::vector<e2e_case> page_cases() {
                    .setup = {.before = plus(one, {{"catalogue.htm", "previous"}}),
                              .input = "\n",
                              .run = {.disk_blocks = 3, .free_blocks = 0}},
-                   .expect = {.out = k_intro + k_catalogue_failed,
+                   .expect = {.out = k_intro + k_catalogue_failed + k_disk_full,
                               .status = 1,
                               .after = plus(one, {{"catalogue.htm", "previous"}})}});
   cases.push_back(
@@ -827,15 +832,16 @@ std::vector<e2e_case> page_cases() {
                             {"catalogue.htm", "previous"}},
                  .input = "\n",
                  .run = {.disk_blocks = 3, .free_blocks = 0}},
-       .expect = {.out = k_intro + text("　cat/" + k_old + "c.jpg に書き込めません。\n"),
-                  .status = 1,
-                  .after = {{"htm", k_dir},
-                            {"htm/a.htm", ""},
-                            {"htm/a.txt", row("a.htm", k_old, "a")},
-                            {"htm/thumb", k_dir},
-                            {"htm/thumb/" + k_old + "s.jpg", jpeg("a")},
-                            {"catalogue.htm", "previous"},
-                            {"cat", k_dir}}}});
+       .expect = {
+           .out = k_intro + text("　cat/" + k_old + "c.jpg に書き込めません。\n") + k_disk_full,
+           .status = 1,
+           .after = {{"htm", k_dir},
+                     {"htm/a.htm", ""},
+                     {"htm/a.txt", row("a.htm", k_old, "a")},
+                     {"htm/thumb", k_dir},
+                     {"htm/thumb/" + k_old + "s.jpg", jpeg("a")},
+                     {"catalogue.htm", "previous"},
+                     {"cat", k_dir}}}});
   // head.htm and tail.htm in other letter cases: the folder's own on both builds, and a stop when
   // they cannot be read, as head.htm itself is.
   cases.push_back(
@@ -846,23 +852,25 @@ std::vector<e2e_case> page_cases() {
                   .after = plus(one, {{"HEAD.htm", "HEAD\r\n"},
                                       {"Tail.HTM", "TAIL"},
                                       {"catalogue.htm", "HEAD\r\n" + entry_of(r) + "TAIL"}})}});
-  cases.push_back({.what = "a HEAD.htm that cannot be read stops the run",
-                   .setup = {.before = plus(one, {{"HEAD.htm", k_dir}}), .input = "\n"},
-                   .expect = {.out = k_intro + text("　head.htm を読み込めません。\n"),
-                              .status = 1,
-                              .after = plus(one, {{"HEAD.htm", k_dir}})}});
-  cases.push_back({.what = "a head.htm that cannot be read is not passed over for a HEAD.htm",
-                   .setup = {.before = plus(one, {{"head.htm", k_dir}, {"HEAD.htm", "HEAD\r\n"}}),
-                             .input = "\n"},
-                   .expect = {.out = k_intro + text("　head.htm を読み込めません。\n"),
-                              .status = 1,
-                              .after = plus(one, {{"head.htm", k_dir}, {"HEAD.htm", "HEAD\r\n"}})},
-                   .platforms = runs_on::posix,
-                   .posix_only_because = "needs two names that differ only in letter case"});
+  cases.push_back(
+      {.what = "a HEAD.htm that cannot be read stops the run",
+       .setup = {.before = plus(one, {{"HEAD.htm", k_dir}}), .input = "\n"},
+       .expect = {.out = k_intro + text("　head.htm を読み込めません。\n") + k_access_denied,
+                  .status = 1,
+                  .after = plus(one, {{"HEAD.htm", k_dir}})}});
+  cases.push_back(
+      {.what = "a head.htm that cannot be read is not passed over for a HEAD.htm",
+       .setup = {.before = plus(one, {{"head.htm", k_dir}, {"HEAD.htm", "HEAD\r\n"}}),
+                 .input = "\n"},
+       .expect = {.out = k_intro + text("　head.htm を読み込めません。\n") + k_access_denied,
+                  .status = 1,
+                  .after = plus(one, {{"head.htm", k_dir}, {"HEAD.htm", "HEAD\r\n"}})},
+       .platforms = runs_on::posix,
+       .posix_only_because = "needs two names that differ only in letter case"});
   // A folder in catalogue.htm's place: the new page cannot replace it, and its temporary file goes.
   cases.push_back({.what = "a folder named catalogue.htm leaves no catalogue.tmp behind",
                    .setup = {.before = plus(one, {{"catalogue.htm", k_dir}}), .input = "\n"},
-                   .expect = {.out = k_intro + k_catalogue_failed,
+                   .expect = {.out = k_intro + k_catalogue_failed + k_access_denied,
                               .status = 1,
                               .after = plus(one, {{"catalogue.htm", k_dir}})}});
   // SIGINT the instant the new page is whole under its temporary name: the interrupt waits for the

@@ -1,6 +1,8 @@
-// The fatal stop: both programs' one way of handling a failure. It prints the failure's own
-// message, pauses so the message can be read before a console window closes, and ends the process;
-// the C runtime then writes out whatever output is still pending on open files.
+// The fatal stop: both programs' one way of ending on a failure, called from their mains alone
+// (failures come up to them as values, failure.h), and the allocation failure's, wherever it
+// happens. It prints the failure's own message, pauses so the message can be read before a
+// console window closes, and ends the process; the C runtime then writes out whatever output is
+// still pending on open files.
 #ifndef MORIVANE_COMMON_FATAL_H_
 #define MORIVANE_COMMON_FATAL_H_
 

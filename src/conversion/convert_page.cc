@@ -9,6 +9,7 @@
 #include "conversion/convert_page.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include "common/fatal.h"
 #include "common/naming.h"
@@ -24,9 +25,6 @@
 
 bool convert_page(const std::string& page_name, const page_turn& turn, run_log& log,
                   conversion_failure* failed) {
-  // Ten kilobytes of results: static keeps them off the stack; only the main thread gets here.
-  static page_reading own;
-
   // The name goes out as its own bytes: a line feed in it is part of the quoted name, not a line
   // end, and must not become CR LF.
   const written_name forms = page_name_forms(page_name);
@@ -52,18 +50,21 @@ bool convert_page(const std::string& page_name, const page_turn& turn, run_log& 
     return false;
   }
   const page_reading* reading = turn.reading;
+  // Ten kilobytes of results, kept off the stack.
+  std::unique_ptr<page_reading> own;
   if (read_here) {
+    own = std::make_unique<page_reading>();
     char* bytes = alloc_or_stop(size + 1);
     int error_number = 0;
     const bool read =
-        read_page(pages, page, bytes, size, own, is_archive_file_name(page_name), &error_number);
+        read_page(pages, page, bytes, size, *own, is_archive_file_name(page_name), &error_number);
     pages.close(page);
     std::free(bytes);
     if (!read) {
       *failed = {failed_step::read_page, {"read_page", error_number, page_name}};
       return false;
     }
-    reading = &own;
+    reading = own.get();
   }
 
   std::string row_name = split_file_name(page_name).base + ".txt";

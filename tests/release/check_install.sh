@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs the native build into a scratch prefix and checks what lands there: the two programs,
 # the same files as the ones built, their English and Japanese manual pages, each of which must
-# render with groff's man macros and every warning on without a single warning, and the catalogue
-# kit under share/morivane/, which must then make a working catalogue with the installed programs
+# render with groff's man macros and every warning on without a single warning (the Japanese ones
+# also at several widths, no line ending in an opening bracket), and the catalogue kit under
+# share/morivane/, which must then make a working catalogue with the installed programs
 # (tests/browser/catalogue_in_browser.sh).
 #   check_install.sh CMAKE BUILD_DIR BUILT_PROGRAM BUILT_CATALOGUE_PROGRAM
 set -eu
@@ -36,11 +37,30 @@ render() {
   title=$(basename "$page" .1 | tr a-z A-Z)
   grep -q "$title(1)" "$prefix/out" || fail "groff $* rendered no page from $page"
 }
+# kinsoku PAGE: the Japanese page, filled to the line lengths man gives a terminal 60 to 120
+# columns wide, ends no line in an opening bracket (and renders within a minute at each).
+kinsoku() {
+  page=$1
+  for columns in 60 70 80 100 120; do
+    length=$((columns - 2))n
+    # groff's steps one by one, troff under timeout itself: a troff that loops on a line it cannot
+    # break is stopped, and its status seen.
+    if ! preconv "$prefix/$page" >"$prefix/in" ||
+      ! timeout 60 troff -man -Tutf8 -rLL=$length -rLT=$length "$prefix/in" >"$prefix/troff" 2>/dev/null ||
+      ! grotty -c "$prefix/troff" >"$prefix/out" 2>/dev/null; then
+      fail "groff did not render $page at $columns columns"
+      continue
+    fi
+    ends=$(grep -c '[「（『【]$' "$prefix/out" || true)
+    [ "$ends" -eq 0 ] || fail "$page has $ends line(s) ending in an opening bracket at $columns columns"
+  done
+}
 for name in morivane morivane-catalogue; do
   render share/man/man1/$name.1 -Tutf8
   render share/man/man1/$name.1 -Tascii
   # The Japanese page says it is UTF-8 in its first line, for groff -k (preconv) and man.
   render share/man/ja/man1/$name.1 -k -Tutf8
+  kinsoku share/man/ja/man1/$name.1
   LC_ALL=C grep -q '[^ -~]' "$prefix/share/man/man1/$name.1" && fail "the English $name.1 is not plain ASCII"
   head -n 1 "$prefix/share/man/ja/man1/$name.1" | grep -q 'coding: UTF-8' ||
     fail "the Japanese $name.1 has no coding line"

@@ -28,7 +28,7 @@ const std::string k_placeholder(reinterpret_cast<const char*>(k_placeholder_jpeg
 
 const std::string k_intro = text(
     "\n　　/// Morivane カタログ作成 ///\n\n"
-    "　htm フォルダの保存したページと行ファイル、サムネイルから catalogue.htm を作成します。\n\n");
+    "　htm フォルダに保存したページ（と行ファイル・サムネイル）から catalogue.htm を作成します。\n\n");
 // The system's reason, on the line after a stop's message, the same on both builds: a folder in a
 // file's place is access denied on POSIX too, as Windows refuses it.
 const std::string k_disk_full = text("　ディスクの空き容量が足りません。\n");
@@ -61,24 +61,24 @@ struct counts {
 std::string report(const counts& c) {
   std::string out = "　" + std::to_string(c.rows + c.made) +
                     "件のスレをカタログに載せました（行ファイルから" + std::to_string(c.rows) +
-                    "件、ページから直接" + std::to_string(c.made) + "件）。\n";
+                    "件、ページから" + std::to_string(c.made) + "件）。\n";
   if (c.older > 0) {
     out += "　同じページの古い行ファイル" + std::to_string(c.older) +
            "個は使わず、新しいほうを使いました。\n";
   }
   if (c.stale > 0) {
     out += "　htm フォルダにページがない行ファイル" + std::to_string(c.stale) +
-           "個は入れませんでした。\n";
+           "個はカタログに載せませんでした。\n";
   }
   if (c.not_rows > 0) {
     out += "　行ファイルではない .txt ファイル" + std::to_string(c.not_rows) +
            "個はそのままにしました。\n";
   }
   if (c.unreadable > 0) {
-    out += "　読み込めなかったページ" + std::to_string(c.unreadable) + "個は入れませんでした。\n";
+    out += "　読み込めなかったページ" + std::to_string(c.unreadable) + "個はカタログに載せませんでした。\n";
   }
   out += "　サムネイル：追加 " + std::to_string(c.added) + "枚、既存 " + std::to_string(c.there) +
-         "枚、見つからなかったもの " + std::to_string(c.missing.size()) + "枚\n";
+         "枚、見つからず " + std::to_string(c.missing.size()) + "枚\n";
   if (!c.missing.empty() && c.missing.size() <= 20) {
     out += "　サムネイルが見つからなかったページ（代わりに c.jpg を表示します）：\n";
     for (const std::string& page : c.missing) out += "　　" + page + "\n";
@@ -705,8 +705,8 @@ std::vector<e2e_case> thumbnail_cases() {
          .expect = {
              .out =
                  report(c) +
-                 text("　サムネイルが見つからなかったページ（代わりに c.jpg を表示します）の一覧 "
-                      "missing-thumbnails_0001.txt を作成しました。\n") +
+                 text("　サムネイルが見つからなかったページの一覧を missing-thumbnails_0001.txt "
+                      "に保存しました（カタログでは c.jpg を表示します）。\n") +
                  k_written,
              .after = plus(before, {{"catalogue.htm", page_with(rows)},
                                     {"missing-thumbnails_0001.txt", list}})}});

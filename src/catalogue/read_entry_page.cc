@@ -21,7 +21,7 @@ std::optional<entry_page> read_entry_page(const std::string& path,
   if (page < 0) return std::nullopt;
   entry_page entry;
   std::int64_t saved = 0;
-  if (page_modified(page, &saved)) entry.details.saved = saved;
+  if (file_modified(page, &saved)) entry.details.saved = saved;
   char* bytes = alloc_or_stop(size + 1);
   const bool read = read_page(pages, page, bytes, size, reading, is_archive_file_name(path));
   entry.read = read;

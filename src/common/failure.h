@@ -7,8 +7,9 @@
 #include <string>
 
 struct failure {
-  // The function that failed: one of the platform layer's ("create_whole_file", "open_page"), or
-  // the C library's on a stream ("fwrite"), or the tool's own check ("read_whole_file": too long).
+  // The function that failed: one of the platform layer's ("create_whole_file",
+  // "open_for_reading"), or the C library's on a stream ("fwrite"), or the tool's own check
+  // ("read_whole_file": too long).
   const char* call = "";
   // What the system reported there (see platform.h): errno on POSIX, a system error code on
   // Windows; 0 when the system reported nothing, as for the tool's own checks.

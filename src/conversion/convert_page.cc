@@ -40,7 +40,7 @@ bool convert_page(const std::string& page_name, const page_turn& turn, run_log& 
       // still, go out first, as they would have on their own.
       failed->step = failed_step::write_log;
       if (!log.pending.empty() && !append_to_log(log, "", &failed->cause)) return false;
-      *failed = {failed_step::read_page, {"open_page", error_number, page_name}};
+      *failed = {failed_step::read_page, {"open_for_reading", error_number, page_name}};
       return false;
     }
   }

@@ -51,7 +51,7 @@ TEST(convert_page, a_page_that_cannot_be_opened_comes_after_the_previous_pages_f
 
   EXPECT_FALSE(convert_page("not there.htm", k_read_here, log, &failed));
   EXPECT_EQ(failed.step, failed_step::read_page);
-  EXPECT_STREQ(failed.cause.call, "open_page");
+  EXPECT_STREQ(failed.cause.call, "open_for_reading");
   EXPECT_EQ(failed.cause.error_number, k_no_such_file);
   EXPECT_EQ(failed.cause.path, "not there.htm");
   // The previous page's whole record, and nothing of the page that cannot be read.

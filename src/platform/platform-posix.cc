@@ -530,8 +530,8 @@ bool replace_file(const std::string& from, const std::string& to, int* error_num
 
 void remove_file(const std::string& name) { unlink(name.c_str()); }
 
-int open_page(const std::string& name, std::uint64_t* size, int* error_number) {
-  // O_NONBLOCK keeps a FIFO named like a page from stalling the run; it is refused below.
+int open_for_reading(const std::string& name, std::uint64_t* size, int* error_number) {
+  // O_NONBLOCK keeps a FIFO (named like a page, say) from stalling the run; it is refused below.
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     report(error_number, errno);
@@ -549,11 +549,11 @@ int open_page(const std::string& name, std::uint64_t* size, int* error_number) {
   return fd;
 }
 
-std::int64_t read_some(int page, char* buffer, std::uint64_t size, int* error_number) {
+std::int64_t read_some(int file, char* buffer, std::uint64_t size, int* error_number) {
   for (;;) {
-    // One call reads a whole page; a page of gigabytes takes a few, at most 1 GiB each.
+    // One call reads a page's whole file; a file of gigabytes takes a few, 1 GiB at most each.
     const ssize_t n =
-        read(page, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(size, 1U << 30)));
+        read(file, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(size, 1U << 30)));
     if (n >= 0) return n;
     if (errno != EINTR) {
       report(error_number, errno);
@@ -562,11 +562,11 @@ std::int64_t read_some(int page, char* buffer, std::uint64_t size, int* error_nu
   }
 }
 
-void close_page(int page) { close(page); }
+void close_file(int file) { close(file); }
 
-bool page_modified(int page, std::int64_t* milliseconds) {
+bool file_modified(int file, std::int64_t* milliseconds) {
   struct stat info {};
-  if (fstat(page, &info) != 0) return false;
+  if (fstat(file, &info) != 0) return false;
 #ifdef __APPLE__
   const struct timespec& written = info.st_mtimespec;
 #else

@@ -452,7 +452,7 @@ bool replace_file(const std::string& from, const std::string& to, int* error_num
 
 void remove_file(const std::string& name) { DeleteFileW(path_of(name).c_str()); }
 
-int open_page(const std::string& name, std::uint64_t* size, int* error_number) {
+int open_for_reading(const std::string& name, std::uint64_t* size, int* error_number) {
   const int fd = _wopen(path_of(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) {
     report(error_number, runtime_error());
@@ -469,20 +469,20 @@ int open_page(const std::string& name, std::uint64_t* size, int* error_number) {
   return fd;
 }
 
-std::int64_t read_some(int page, char* buffer, std::uint64_t size, int* error_number) {
+std::int64_t read_some(int file, char* buffer, std::uint64_t size, int* error_number) {
   // _read takes an unsigned int count: 1 GiB at a time.
-  const int n = _read(page, buffer, static_cast<unsigned>(std::min<std::uint64_t>(size, 1U << 30)));
+  const int n = _read(file, buffer, static_cast<unsigned>(std::min<std::uint64_t>(size, 1U << 30)));
   if (n < 0) report(error_number, runtime_error());
   return n;
 }
 
-void close_page(int page) { _close(page); }
+void close_file(int file) { _close(file); }
 
-bool page_modified(int page, std::int64_t* milliseconds) {
+bool file_modified(int file, std::int64_t* milliseconds) {
   // NOLINTNEXTLINE(performance-no-int-to-ptr): _get_osfhandle's documented way to a handle
-  auto* const file = reinterpret_cast<HANDLE>(_get_osfhandle(page));
+  auto* const handle = reinterpret_cast<HANDLE>(_get_osfhandle(file));
   FILETIME written{};
-  if (file == INVALID_HANDLE_VALUE || GetFileTime(file, nullptr, nullptr, &written) == 0) {
+  if (handle == INVALID_HANDLE_VALUE || GetFileTime(handle, nullptr, nullptr, &written) == 0) {
     return false;
   }
   // 100-nanosecond steps since 1601; 11644473600 seconds lie between then and 1970.

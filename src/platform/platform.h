@@ -110,28 +110,28 @@ create_outcome create_new_file(const std::string& name, std::FILE** file,
 create_outcome create_whole_file(const std::string& name, std::string_view bytes,
                                  int* error_number = nullptr);
 
-// Opens a page for reading and learns its size from the open file: a descriptor, or -1. Fails for
-// anything that is not a regular file, such as a directory whose name matches the page pattern
-// (EISDIR on POSIX, where it opens; Windows refuses to open it, ERROR_ACCESS_DENIED). Pages are
-// read through the descriptor itself, straight into their buffer, with no stream's buffering or
-// system calls in between.
-int open_page(const std::string& name, std::uint64_t* size, int* error_number = nullptr);
+// Opens a file for reading and learns its size from the open file: a descriptor, or -1. Fails for
+// anything that is not a regular file, such as a directory whose name ends in ".htm" (EISDIR on
+// POSIX, where it opens; Windows refuses to open it, ERROR_ACCESS_DENIED). A file is read through
+// the descriptor itself, straight into the caller's buffer, with no stream's buffering or system
+// calls in between.
+int open_for_reading(const std::string& name, std::uint64_t* size, int* error_number = nullptr);
 
-// Reads up to `size` bytes of the page into `buffer` and sets `got` to the count, which is smaller
-// when the page shrank since its size was taken; false on a read error. The same on every system
+// Reads up to `size` bytes of the file into `buffer` and sets `got` to the count, which is smaller
+// when the file shrank since its size was taken; false on a read error. The same on every system
 // (platform.cc), through read_some.
-bool read_page(int page, char* buffer, std::uint64_t size, std::uint64_t* got,
+bool read_file(int file, char* buffer, std::uint64_t size, std::uint64_t* got,
                int* error_number = nullptr);
 
-// One read of the system's at the page's position, of at most `size` bytes (fewer for a large
-// size): the count, 0 at the page's end, -1 on a read error.
-std::int64_t read_some(int page, char* buffer, std::uint64_t size, int* error_number = nullptr);
+// One read of the system's at the file's position, of at most `size` bytes (fewer for a large
+// size): the count, 0 at the file's end, -1 on a read error.
+std::int64_t read_some(int file, char* buffer, std::uint64_t size, int* error_number = nullptr);
 
-void close_page(int page);
+void close_file(int file);
 
-// When the page open as `page` was last written, in milliseconds since the epoch (UTC); false when
+// When the file open as `file` was last written, in milliseconds since the epoch (UTC); false when
 // the system cannot tell.
-bool page_modified(int page, std::int64_t* milliseconds);
+bool file_modified(int file, std::int64_t* milliseconds);
 
 // Cuts the file back to its first `size` bytes; false on failure.
 bool cut_file(std::FILE* file, std::uint64_t size);

@@ -10,13 +10,13 @@ namespace {
 
 struct platform_page_access final : page_access {
   int open(const std::string& name, std::uint64_t* size, int* error_number) override {
-    return open_page(name, size, error_number);
+    return open_for_reading(name, size, error_number);
   }
   bool read(int page, char* buffer, std::uint64_t size, std::uint64_t* got,
             int* error_number) override {
-    return read_page(page, buffer, size, got, error_number);
+    return read_file(page, buffer, size, got, error_number);
   }
-  void close(int page) override { close_page(page); }
+  void close(int page) override { close_file(page); }
   char* allocate(std::uint64_t count) override {
     return count <= SIZE_MAX ? static_cast<char*>(std::malloc(static_cast<std::size_t>(count)))
                              : nullptr;

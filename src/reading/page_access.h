@@ -9,10 +9,10 @@
 // open, read and close may be called on any thread; allocate and release only on the thread that
 // takes the pages.
 struct page_access {
-  // A page open for reading and its size, as open_page; -1 when it cannot be opened, with the
-  // system's error in `error_number` when given.
+  // A page open for reading and its size, as open_for_reading; -1 when it cannot be opened, with
+  // the system's error in `error_number` when given.
   virtual int open(const std::string& name, std::uint64_t* size, int* error_number = nullptr) = 0;
-  // As read_page: fewer bytes than `size` when the page shrank, false on a read error.
+  // As read_file: fewer bytes than `size` when the page shrank, false on a read error.
   virtual bool read(int page, char* buffer, std::uint64_t size, std::uint64_t* got,
                     int* error_number = nullptr) = 0;
   virtual void close(int page) = 0;

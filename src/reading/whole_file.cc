@@ -18,20 +18,20 @@ read_outcome read_whole_file(const std::string& name, std::uint64_t limit, std::
                              failure* failed) {
   std::uint64_t size = 0;
   int error_number = 0;
-  const int file = open_page(name, &size, &error_number);
+  const int file = open_for_reading(name, &size, &error_number);
   if (file < 0) {
-    return failed_with(read_outcome::cannot_open, failed, {"open_page", error_number, name});
+    return failed_with(read_outcome::cannot_open, failed, {"open_for_reading", error_number, name});
   }
   if (size > limit) {
-    close_page(file);
+    close_file(file);
     // The tool's own limit: the system has nothing to say.
     return failed_with(read_outcome::too_long, failed, {"read_whole_file", 0, name});
   }
   bytes->resize(static_cast<std::size_t>(size));
   std::uint64_t got = 0;
-  const bool read = read_page(file, bytes->data(), size, &got, &error_number);
-  close_page(file);
+  const bool read = read_file(file, bytes->data(), size, &got, &error_number);
+  close_file(file);
   bytes->resize(static_cast<std::size_t>(got));
-  if (!read) return failed_with(read_outcome::failed, failed, {"read_page", error_number, name});
+  if (!read) return failed_with(read_outcome::failed, failed, {"read_file", error_number, name});
   return read_outcome::read;
 }

@@ -1,7 +1,7 @@
 // The folder the unit tests that name files work in: one for the whole run of the test binary,
-// made on first use and removed when the binary ends. The platform layer takes the folder it works
-// in once per process (its listing on POSIX, its path on Windows), so every test that creates files
-// through it enters this folder first, and each uses names of its own.
+// made on first use and removed when the binary ends. A run takes the folder it works in once per
+// process (its listing, common/listing.h; on Windows the platform layer its path too), so every
+// test that creates files through them enters this folder first, and each uses names of its own.
 #ifndef MORIVANE_TESTS_SCRATCH_FOLDER_H_
 #define MORIVANE_TESTS_SCRATCH_FOLDER_H_
 

@@ -2,6 +2,7 @@
 #include "catalogue/catalogue_page.h"
 
 #include "catalogue/entry.h"
+#include "common/listing.h"
 #include "common/naming.h"
 #include "common/text_output.h"
 #include "platform/platform.h"

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> htm_names;
   int error_number = 0;
-  if (!list_folder("htm", &htm_names, &error_number)) {
+  if (!list_folder("htm", &htm_names, nullptr, &error_number)) {
     stop_for(k_no_htm_folder, {"list_folder", error_number, "htm"});
   }
   // The page's own parts first: one that cannot be read stops the run before it has copied
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   // A page saved as one file gives up the thumbnail it holds inside as it is read for its row.
   cat_folder cat = listed_cat_folder();
   const embedded_thumbnails embedded{
-      .wanted = [&cat](std::string_view image_name) { return thumbnail_wanted(cat, image_name); },
+      .wanted = [](std::string_view image_name) { return thumbnail_wanted(image_name); },
       .store =
           [&cat](const std::string& image_name, std::string_view bytes, bool* stored,
                  failure* cause) {

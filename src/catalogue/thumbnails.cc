@@ -1,10 +1,11 @@
-// The catalogue's thumbnails. What cat/ holds already is learnt from one listing of it, so a second
-// run over the same pages opens no file and decodes nothing; the exclusive create still guards
-// every copy, so a name that appears meanwhile (or differs only in letter case on Windows) is left
-// as it is.
+// The catalogue's thumbnails. What cat/ holds already is learnt from the run's one listing of it
+// (common/listing.h), so a second run over the same pages opens no file and decodes nothing; the
+// exclusive create still guards every copy, so a name that appears meanwhile (or differs only in
+// letter case on Windows) is left as it is.
 #include "catalogue/thumbnails.h"
 
 #include "catalogue/placeholder_jpeg.h"
+#include "common/listing.h"
 #include "common/naming.h"
 #include "platform/platform.h"
 #include "reading/whole_file.h"
@@ -31,38 +32,29 @@ bool store_thumbnail(cat_folder& cat, const std::string& name, std::string_view 
   if (!make_cat_folder(cat, failed)) return false;
   const std::string path = std::string(k_cat_folder) + "/" + name;
   int error_number = 0;
-  switch (create_whole_file(path, bytes, &error_number)) {
-    case create_outcome::created:
-      cat.names.insert(name);
-      *stored = true;
-      return true;
-    case create_outcome::name_taken:
-      cat.names.insert(name);
-      *stored = false;
-      return true;
-    case create_outcome::failed:
-      break;
+  const create_outcome outcome = create_whole_file(path, bytes, &error_number);
+  if (outcome == create_outcome::failed) {
+    *failed = {"create_whole_file", error_number, path};
+    return false;
   }
-  *failed = {"create_whole_file", error_number, path};
-  return false;
+  note_name(path);
+  *stored = outcome == create_outcome::created;
+  return true;
+}
+
+// True when cat/ holds `name`, as far as the run knows.
+bool in_cat(const std::string& name) {
+  return subfolder_holds(std::string(k_cat_folder) + "/" + name);
 }
 
 }  // namespace
 
 bool is_jpeg(std::string_view bytes) { return bytes.starts_with("\xFF\xD8\xFF"); }
 
-cat_folder listed_cat_folder() {
-  cat_folder cat;
-  std::vector<std::string> listed;
-  if (list_folder(k_cat_folder, &listed)) {
-    cat.made = true;
-    cat.names.insert(listed.begin(), listed.end());
-  }
-  return cat;
-}
+cat_folder listed_cat_folder() { return {.made = subfolder_was_listed(k_cat_folder)}; }
 
-bool thumbnail_wanted(const cat_folder& cat, std::string_view image_name) {
-  return !cat.names.contains(std::string(image_name) + "c.jpg");
+bool thumbnail_wanted(std::string_view image_name) {
+  return !in_cat(std::string(image_name) + "c.jpg");
 }
 
 bool store_embedded_thumbnail(cat_folder& cat, const std::string& image_name,
@@ -92,7 +84,7 @@ bool add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& cat, thumbnail
       continue;
     }
     const std::string name = row.image_name + "c.jpg";
-    if (cat.names.contains(name)) {
+    if (in_cat(name)) {
       ++counts->already_there;
       continue;
     }
@@ -116,7 +108,7 @@ bool add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& cat, thumbnail
   }
 
   bool stored = false;
-  return !placeholder_needed || cat.names.contains("c.jpg") ||
+  return !placeholder_needed || in_cat("c.jpg") ||
          store_thumbnail(cat, "c.jpg",
                          std::string_view(reinterpret_cast<const char*>(k_placeholder_jpeg),
                                           sizeof k_placeholder_jpeg),

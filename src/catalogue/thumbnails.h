@@ -8,7 +8,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "catalogue/rows.h"
@@ -30,18 +29,17 @@ bool is_jpeg(std::string_view bytes);
 // browser's complete save) and htm/thumb/Ns.jpg (an archiver's).
 std::vector<std::string> thumbnail_sources(const std::string& page, std::string_view image_name);
 
-// cat/ as the run knows it: whether it is there, and the names in it, from one listing of it and
-// from what the run has written, or found taken, since.
+// Whether cat/ is there, found or created. What it holds is the run's listing of it
+// (common/listing.h) and what the run has written there, or found taken, since.
 struct cat_folder {
-  bool made = false;  // cat/ exists, found or created
-  std::unordered_set<std::string> names;
+  bool made = false;
 };
 
-// cat/ as it is listed now; none yet when it cannot be listed.
+// cat/ as it is listed now, the run's one listing of it; none yet when it cannot be listed.
 cat_folder listed_cat_folder();
 
 // True when cat/ has no thumbnail for the image name.
-bool thumbnail_wanted(const cat_folder& cat, std::string_view image_name);
+bool thumbnail_wanted(std::string_view image_name);
 
 // Stores the thumbnail a page carries inside it as cat/Nc.jpg, under the rules a copied one
 // follows: only a JPEG, to a new file, never replacing one. `stored` says whether this run wrote

@@ -47,7 +47,7 @@ TEST(store_embedded_thumbnail, a_file_named_cat_is_the_folders_failure) {
 TEST(add_thumbnails, a_thumbnail_that_cannot_be_written_says_which) {
   enter_scratch_folder();
   ASSERT_FALSE(fs::exists(k_cat_folder));
-  cat_folder cat{.made = true, .names = {}};
+  cat_folder cat{.made = true};
   std::vector<catalogue_row> rows = {
       {.page = "a.htm", .row_file = "a.txt", .bytes = "", .image_name = "", .number = 0}};
   thumbnail_counts counts;

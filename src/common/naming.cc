@@ -1,6 +1,7 @@
 // Output naming.
 #include "common/naming.h"
 
+#include "common/listing.h"
 #include "common/text_output.h"
 #include "platform/platform.h"
 #include "text/name_shortening.h"
@@ -40,7 +41,9 @@ bool create_under_free_name(std::string& name, const char* call, failure* failed
   for (;;) {
     make_unique_name(name, parts, counter);
     int error_number = 0;
-    switch (create(name, &error_number)) {
+    const create_outcome outcome = create(name, &error_number);
+    if (outcome != create_outcome::failed) note_name(name);
+    switch (outcome) {
       case create_outcome::created:
         return true;
       case create_outcome::failed:

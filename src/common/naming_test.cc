@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/listing.h"
 #include "platform/platform.h"
 #include "scratch_folder.h"
 

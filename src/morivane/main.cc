@@ -10,6 +10,7 @@
 #include "common/console.h"
 #include "common/failure.h"
 #include "common/fatal.h"
+#include "common/listing.h"
 #include "common/progress.h"
 #include "common/text_output.h"
 #include "conversion/conversion_texts.h"

@@ -1,9 +1,5 @@
-// The platform layer on POSIX. A POSIX directory has no search of its own that matches names the
-// way the tool's home platform does, so both the page search and the existence test work from one
-// listing of the current directory, read once. The existence test then costs one hash look-up, and
-// a run stays linear in the number of pages; files this process creates are added to the listing.
-// A terminal shows text in its locale's codeset, so console texts are converted to that codeset
-// with iconv when it is not Shift-JIS.
+// The platform layer on POSIX. A terminal shows text in its locale's codeset, so console texts are
+// converted to that codeset with iconv when it is not Shift-JIS.
 //
 // Names are bytes. One that is valid UTF-8 is text, whatever the locale says (the convention of
 // Linux and macOS file systems), and is written in its Shift-JIS form; any other is written as its
@@ -28,78 +24,16 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <functional>
 #include <string_view>
-#include <unordered_set>
 
 #include "platform/platform.h"
 #include "text/ascii.h"
-#include "text/name_order.h"
-#include "text/page_names.h"
 #include "text/utf8.h"
 
 namespace {
 
-// Name comparison on the home platform ignores ASCII letter case; every other byte compares
-// exactly, so folding A-Z is enough and never touches a Shift-JIS byte pair's meaning.
-std::string fold_case(std::string name) {
-  for (char& c : name) c = lower_ascii(c);
-  return name;
-}
-
-// The folded names of every entry the run knows of, kept end to end in one block, each followed by
-// a zero, and found through a hash set of their offsets. A name then costs its own bytes and one
-// small set node instead of a string object and a heap block of its own, which is what the
-// listing's memory comes down to at tens of thousands of pages (and as many row files).
-std::string g_folded_bytes;
-
-std::string_view folded_view(std::string_view name) { return name; }
-std::string_view folded_view(std::size_t offset) { return g_folded_bytes.c_str() + offset; }
-
-struct folded_hash {
-  using is_transparent = void;
-  template <typename name_or_offset>
-  std::size_t operator()(const name_or_offset& name) const {
-    return std::hash<std::string_view>{}(folded_view(name));
-  }
-};
-
-struct folded_equal {
-  using is_transparent = void;
-  template <typename a_type, typename b_type>
-  bool operator()(const a_type& a, const b_type& b) const {
-    return folded_view(a) == folded_view(b);
-  }
-};
-
-struct directory_listing {
-  bool loaded = false;
-  bool failed = false;             // the folder could not be listed
-  std::vector<std::string> names;  // handed over to find_pages
-  std::unordered_set<std::size_t, folded_hash, folded_equal> folded;
-};
-
-void add_folded(directory_listing& listing, const std::string& name) {
-  const std::string folded = fold_case(name);
-  if (listing.folded.contains(std::string_view(folded))) return;
-  const std::size_t offset = g_folded_bytes.size();
-  g_folded_bytes += folded;
-  g_folded_bytes += '\0';
-  listing.folded.insert(offset);
-}
-
-// Set when the folder given as the argument cannot be entered: the run then sees an empty folder.
-bool g_folder_unusable = false;
-
-directory_listing& listing() {
-  static directory_listing cached;
-  if (!cached.loaded) {
-    cached.loaded = true;
-    cached.failed = g_folder_unusable || !list_folder(".", &cached.names);
-    for (const std::string& name : cached.names) add_folded(cached, name);
-  }
-  return cached;
-}
+// Set when the folder given as the argument cannot be entered, to why: the run then cannot list it.
+int g_folder_error = 0;
 
 // --- Names in Shift-JIS ---
 
@@ -408,19 +342,7 @@ void write_console(std::FILE* stream, std::string_view text) {
 void use_folder_argument(int argc, char** argv) {
   struct stat info {};
   if (argc != 2 || stat(argv[1], &info) != 0 || !S_ISDIR(info.st_mode)) return;
-  if (chdir(argv[1]) != 0) g_folder_unusable = true;
-}
-
-bool find_pages(std::vector<std::string>* pages) {
-  if (listing().failed) return false;
-  // The listing's names are needed only here: they are handed over, not copied.
-  *pages = std::move(listing().names);
-  listing().names.clear();
-  std::erase_if(*pages, [](const std::string& name) { return !is_page_file_name(name); });
-  // Directory order on POSIX depends on the file system; the order of NTFS makes runs repeatable
-  // and the same as on Windows.
-  std::sort(pages->begin(), pages->end(), ntfs_before);
-  return true;
+  if (chdir(argv[1]) != 0) g_folder_error = errno;
 }
 
 bool name_as_text(const std::string& name, std::string* text) {
@@ -444,9 +366,16 @@ bool shift_jis_form(std::string_view utf8, std::string& out) {
   return false;
 }
 
-bool name_is_taken(const std::string& name) {
-  return listing().folded.contains(std::string_view(fold_case(name)));
+// Name comparison on the home platform ignores ASCII letter case; every other byte compares
+// exactly, so folding A-Z is enough and never touches a Shift-JIS byte pair's meaning.
+std::string folded_name(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = lower_ascii(c);
+  return folded;
 }
+
+// Directory order on POSIX depends on the file system: the run sorts names in NTFS's order.
+bool lists_in_home_order() { return false; }
 
 bool name_fits(std::string_view name) { return name.size() <= NAME_MAX; }
 
@@ -458,7 +387,6 @@ create_outcome create_new_file(const std::string& name, std::FILE** file, int* e
       report(error_number, errno);
       return create_outcome::failed;
     }
-    add_folded(listing(), name);
     return create_outcome::name_taken;
   }
   *file = fdopen(fd, "wb");
@@ -467,7 +395,6 @@ create_outcome create_new_file(const std::string& name, std::FILE** file, int* e
     close(fd);
     return create_outcome::failed;
   }
-  add_folded(listing(), name);
   return create_outcome::created;
 }
 
@@ -477,12 +404,17 @@ create_outcome create_whole_file(const std::string& name, std::string_view bytes
   if (!create_through_unnamed_file(name, bytes, &outcome, error_number)) {
     outcome = create_under_its_name(name, bytes, error_number);
   }
-  if (outcome != create_outcome::failed) add_folded(listing(), name);
   return outcome;
 }
 
-bool list_folder(const std::string& folder, std::vector<std::string>* names, int* error_number) {
+bool list_folder(const std::string& folder, std::vector<std::string>* names,
+                 std::vector<std::string>* short_names, int* error_number) {
   names->clear();
+  if (short_names != nullptr) short_names->clear();  // a POSIX name has no other
+  if (folder == "." && g_folder_error != 0) {
+    report(error_number, g_folder_error);
+    return false;
+  }
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) {
     report(error_number, errno);

@@ -7,8 +7,8 @@
 //
 // Every path is the folder's full path with the \\?\ prefix and the name behind it, so a folder
 // whose path is past 260 characters works, and a name is never taken for a device (CON, NUL).
-// The existence test answers from one listing of the folder, names compared as NTFS compares them:
-// without regard to letter case, and against short 8.3 names too.
+// Names fold as NTFS folds them, every letter to its upper case, and a listing gives the short 8.3
+// names as well, which the system's own search of a name matches too.
 //
 // A console whose output code page is not 932 (chcp 65001, as in many Windows Terminal setups)
 // gets the console texts as UTF-16 through WriteConsoleW.
@@ -22,11 +22,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/platform.h"
-#include "text/page_names.h"
 #include "text/wtf8.h"
 
 // The C runtime's own parse of the wide command line, from msvcrt.dll (which the program imports
@@ -125,7 +123,7 @@ std::wstring full_path(const wchar_t* path) {
 // another.
 std::wstring g_folder;
 
-const std::wstring& folder() {
+const std::wstring& run_folder() {
   if (g_folder.empty()) {
     const DWORD size = GetCurrentDirectoryW(0, nullptr);
     std::wstring current(size, L'\0');
@@ -138,37 +136,13 @@ const std::wstring& folder() {
 
 // A name's path; its "/" between subfolders becomes the backslash that a \\?\ path must use.
 std::wstring path_of(const std::string& name) {
-  std::wstring path = folder() + to_wide_name(name);
-  std::replace(path.begin() + static_cast<std::ptrdiff_t>(folder().size()), path.end(), L'/',
+  std::wstring path = run_folder() + to_wide_name(name);
+  std::replace(path.begin() + static_cast<std::ptrdiff_t>(run_folder().size()), path.end(), L'/',
                L'\\');
   return path;
 }
 
 // --- The folder's listing ---
-
-// The existence test answers from one listing of the folder, taken when it is first needed, plus
-// the names this run created or found taken. A search per name reads the whole folder each time
-// under Wine, which makes a run quadratic in its pages, and costs a call per name on Windows. A
-// name that appears after the listing is still caught by the exclusive create, which then takes
-// the next number.
-struct folder_listing {
-  bool loaded = false;
-  bool failed = false;                     // the folder could not be listed
-  std::vector<std::string> pages;          // handed over to find_pages
-  std::unordered_set<std::wstring> taken;  // every name, folded
-};
-
-// A name as NTFS compares it: without regard to case, by the system's upper-case mapping.
-std::wstring folded(std::wstring name) {
-  if (name.empty()) return name;
-  const int size = static_cast<int>(name.size());
-  std::wstring upper(name.size(), L'\0');
-  if (LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, name.data(), size, upper.data(), size) !=
-      size) {
-    return name;
-  }
-  return upper;
-}
 
 // Calls `take` with the find data of every entry of the folder `path` (its \\?\ form, ending in
 // a backslash), "." and ".." left out. False when it cannot be listed; a folder without a single
@@ -193,24 +167,6 @@ bool list_entries(const std::wstring& path, on_entry take, int* error_number = n
   report(error_number, error);
   return false;
 }
-
-folder_listing& listing() {
-  static folder_listing listed;
-  if (listed.loaded) return listed;
-  listed.loaded = true;
-  // Every entry, the pages filtered here: the pattern "*.htm" would match short names too, and so
-  // yield "x.htmx" or miss "x.html" depending on the volume.
-  listed.failed = !list_entries(folder(), [](const WIN32_FIND_DATAW& found) {
-    // The short name counts too, as the system's own search of a name matches it.
-    listed.taken.insert(folded(found.cFileName));
-    if (found.cAlternateFileName[0] != L'\0') listed.taken.insert(folded(found.cAlternateFileName));
-    std::string name = to_utf8(found.cFileName, wcslen(found.cFileName));
-    if (is_page_file_name(name)) listed.pages.push_back(std::move(name));
-  });
-  return listed;
-}
-
-void take_name(const std::string& name) { listing().taken.insert(folded(to_wide_name(name))); }
 
 // --- Interrupts and files that exist only whole ---
 
@@ -304,23 +260,26 @@ void use_folder_argument(int /*argc*/, char** /*argv*/) {
   g_folder = extended;
 }
 
-bool find_pages(std::vector<std::string>* pages) {
-  folder_listing& listed = listing();
-  if (listed.failed) return false;
-  // The listing's pages are needed only here: they are handed over, not copied.
-  *pages = std::move(listed.pages);
-  listed.pages.clear();
-  return true;
-}
-
 bool name_as_text(const std::string& name, std::string* text) {
   *text = name;
   return true;
 }
 
-bool name_is_taken(const std::string& name) {
-  return listing().taken.contains(folded(to_wide_name(name)));
+// A name as NTFS compares it: without regard to case, by the system's upper-case mapping.
+std::string folded_name(std::string_view name) {
+  std::wstring wide = to_wide_name(std::string(name));
+  if (wide.empty()) return std::string(name);
+  const int size = static_cast<int>(wide.size());
+  std::wstring upper(wide.size(), L'\0');
+  if (LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, wide.data(), size, upper.data(), size) !=
+      size) {
+    return std::string(name);
+  }
+  return to_utf8(upper.data(), upper.size());
 }
+
+// The system lists a folder in its own order (NTFS's on NTFS), which the run keeps.
+bool lists_in_home_order() { return true; }
 
 // NTFS's limit, and FAT's with long names: a name of at most 255 UTF-16 units.
 bool name_fits(std::string_view name) { return utf16_from_wtf8(name).size() <= 255; }
@@ -360,7 +319,6 @@ create_outcome create_new_file(const std::string& name, std::FILE** file, int* e
       report(error_number, runtime_error());
       return create_outcome::failed;
     }
-    take_name(name);
     return create_outcome::name_taken;
   }
   *file = _fdopen(fd, "wb");
@@ -369,7 +327,6 @@ create_outcome create_new_file(const std::string& name, std::FILE** file, int* e
     _close(fd);
     return create_outcome::failed;
   }
-  take_name(name);
   return create_outcome::created;
 }
 
@@ -389,7 +346,6 @@ create_outcome create_whole_file(const std::string& name, std::string_view bytes
       report(error_number, error);
       return create_outcome::failed;
     }
-    take_name(name);
     return create_outcome::name_taken;
   }
   DWORD error = write_all(file, bytes);
@@ -402,16 +358,26 @@ create_outcome create_whole_file(const std::string& name, std::string_view bytes
     report(error_number, error);
     return create_outcome::failed;
   }
-  take_name(name);
   return create_outcome::created;
 }
 
-bool list_folder(const std::string& folder, std::vector<std::string>* names, int* error_number) {
+// Every entry, whatever its name: a pattern such as "*.htm" would match short names too, and so
+// yield "x.htmx" or miss "x.html" depending on the volume.
+bool list_folder(const std::string& folder, std::vector<std::string>* names,
+                 std::vector<std::string>* short_names, int* error_number) {
   names->clear();
+  if (short_names != nullptr) short_names->clear();
+  // A \\?\ path is taken as it stands, so "." is the folder's own path, not a name behind it.
+  const std::wstring path = folder == "." ? run_folder() : path_of(folder) + L"\\";
   return list_entries(
-      path_of(folder) + L"\\",
+      path,
       [&](const WIN32_FIND_DATAW& found) {
         names->push_back(to_utf8(found.cFileName, wcslen(found.cFileName)));
+        // Set only where the long name is not a short one already.
+        if (short_names != nullptr && found.cAlternateFileName[0] != L'\0') {
+          short_names->push_back(
+              to_utf8(found.cAlternateFileName, wcslen(found.cAlternateFileName)));
+        }
       },
       error_number);
 }

@@ -45,18 +45,11 @@ void write_console(std::FILE* stream, std::string_view text);
 
 // Given exactly one argument that names a folder (what Explorer passes when a folder is dropped on
 // the program), the run works in that folder instead of the current one. A folder that cannot be
-// entered cannot be listed either (find_pages fails): the run never falls back to another folder.
+// entered cannot be listed either (list_folder of "." fails): the run never falls back to another
+// folder.
 // Any other argument list changes nothing. On Windows the folder's name is taken from the wide
 // command line, not from `argv`, whose ANSI form may have lost characters.
 void use_folder_argument(int argc, char** argv);
-
-// The pages of the folder, by the names the system holds: its entries whose names are a page's
-// (is_page_file_name: .htm, .html, .mht, .mhtml in any letter case), taken as one snapshot when
-// called. On Windows in the order the system lists them; on POSIX in the order NTFS lists them,
-// letters a to z compared as A to Z, ties broken by bytes. A run calls it once. False when the
-// folder cannot be listed (no permission to read it, or a folder given as the argument that cannot
-// be entered), which is not the same as a folder without pages.
-bool find_pages(std::vector<std::string>* pages);
 
 // A name the system holds, as text: on Windows always (its UTF-16 name carried as UTF-8; a lone
 // surrogate stays as its WTF-8 bytes); on POSIX when its bytes are valid UTF-8, composed first on
@@ -64,22 +57,27 @@ bool find_pages(std::vector<std::string>* pages);
 // bytes are all there is. What the programs write of a name follows from this (page_name_forms).
 bool name_as_text(const std::string& name, std::string* text);
 
-// True when the name is taken: a directory entry (file or directory) of this name was there when
-// the folder was listed, or this run created it or found it taken since, letters compared without
-// regard to case. The answer comes from that one listing of the folder plus those names; a name
-// that appears later is caught by the exclusive create. On POSIX ASCII letters are folded; on
-// Windows every letter, as NTFS folds it, and short 8.3 names match too.
-bool name_is_taken(const std::string& name);
+// A name in the form in which two names the tool takes for one are equal: on Windows every letter
+// folded as NTFS folds it (to upper case); on POSIX the ASCII letters folded (to lower case), as
+// the home platform folds the bytes it shares with POSIX names. Every other byte stays as it is.
+std::string folded_name(std::string_view name);
 
 // True when a name of one entry (no folder before it) is not longer than the system allows: 255
 // bytes on POSIX, 255 UTF-16 units on Windows.
 bool name_fits(std::string_view name);
 
-// The names of every entry of a subfolder (such as "htm"), files and folders alike, as the system
-// holds them, in no particular order. False when it cannot be listed: there is none, or it may not
-// be read.
+// The names of every entry of a folder (such as "htm", or "." for the one the run works in), files
+// and folders alike, as the system holds them, in the order the system lists them. `short_names`,
+// when given, gets the other names the system finds entries by: on Windows the short 8.3 names of
+// those whose own name is longer; none on POSIX. False when it cannot be listed: there is none, it
+// may not be read, or it is "." and the folder given as the argument could not be entered.
 bool list_folder(const std::string& folder, std::vector<std::string>* names,
-                 int* error_number = nullptr);
+                 std::vector<std::string>* short_names = nullptr, int* error_number = nullptr);
+
+// True when the order list_folder gives is the home platform's own and the run keeps it: on
+// Windows (NTFS lists names in its order). False on POSIX, where the order is the file system's,
+// and the run sorts names in NTFS's order (text/name_order.h) where the order is its own to choose.
+bool lists_in_home_order();
 
 // Creates a folder unless there is one of that name already; false when there is none afterwards
 // (EEXIST, ERROR_ALREADY_EXISTS: a file has the name).

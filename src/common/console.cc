@@ -5,11 +5,12 @@
 
 #include "common/common_texts.h"
 #include "common/fatal.h"
+#include "common/pending_write.h"
 #include "common/text_output.h"
 #include "platform/platform.h"
 
 bool start_console_program(int argc, char** argv) {
-  init_process();
+  init_process(finish_pending_write);
   stop_on_allocation_failure();
   use_folder_argument(argc, argv);
   const bool on_console = init_console();

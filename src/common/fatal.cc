@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/common_texts.h"
+#include "common/pending_write.h"
 #include "common/progress.h"
 #include "common/text_output.h"
 #include "platform/platform.h"

@@ -2,6 +2,7 @@
 #include "conversion/run_log.h"
 
 #include "common/naming.h"
+#include "common/pending_write.h"
 #include "common/text_output.h"
 #include "conversion/conversion_texts.h"
 #include "platform/platform.h"

@@ -29,7 +29,7 @@ bool open_run_log(run_log& log, failure* failed);
 bool append_to_log(run_log& log, std::string_view bytes, failure* failed);
 
 // Appends `bytes` to the log in the same write as the next piece, where the platform can see to
-// it that any stop still writes them first (set_pending_write); otherwise at once.
+// it that any stop still writes them first (common/pending_write.h); otherwise at once.
 bool append_pending(run_log& log, std::string_view bytes, failure* failed);
 
 // Writes the log's pending bytes and closes it at the end of the run.

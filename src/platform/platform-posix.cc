@@ -90,14 +90,17 @@ volatile std::sig_atomic_t g_partial = 0;
 volatile std::sig_atomic_t g_holding = 0;
 volatile std::sig_atomic_t g_waiting_signal = 0;
 
-// What an interrupt does: the half-written file goes, the pending write is finished, and the
+// What init_process was given to run when an interrupt ends the process.
+void (*g_at_interrupt)() = nullptr;
+
+// What an interrupt does: the half-written file goes, the caller's last work is done, and the
 // signal's own default then ends the process, as if no handler had been there.
 void end_interrupted(int signal_number) {
   if (g_partial != 0) {
     std::atomic_signal_fence(std::memory_order_acquire);
     unlink(g_partial_name);
   }
-  finish_pending_write();
+  if (g_at_interrupt != nullptr) g_at_interrupt();
   std::signal(signal_number, SIG_DFL);
   raise(signal_number);
 }
@@ -211,16 +214,6 @@ create_outcome create_under_its_name(const std::string& name, std::string_view b
   return written && closed ? create_outcome::created : create_outcome::failed;
 }
 
-// --- A pending write ---
-
-// What a stop of any kind is to append to the file first, kept in fixed storage: the interrupt
-// handler may call nothing that allocates.
-char g_pending[64];
-std::size_t g_pending_size = 0;
-int g_pending_fd = -1;
-off_t g_pending_at = 0;
-volatile std::sig_atomic_t g_is_pending = 0;
-
 // --- Console ---
 
 // From Shift-JIS to the terminal's codeset; open (not null) only when a standard stream is a
@@ -288,7 +281,8 @@ bool convert_for_terminal(std::string_view text, std::string* out) {
 
 }  // namespace
 
-void init_process() {
+void init_process(void (*at_interrupt)()) {
+  g_at_interrupt = at_interrupt;
 #ifdef M_ARENA_MAX
   // One allocator arena for every thread: a worker that allocates anything (its start-up state,
   // which the C++ runtime frees on the worker) would otherwise reserve an arena's address space of
@@ -529,32 +523,13 @@ error_reason reason_of(int error_number) {
   }
 }
 
-bool set_pending_write(std::FILE* file, std::uint64_t size, std::string_view bytes) {
-  if (bytes.size() > sizeof g_pending) return false;
-  g_is_pending = 0;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  std::memcpy(g_pending, bytes.data(), bytes.size());
-  g_pending_size = bytes.size();
-  g_pending_fd = fileno(file);
-  g_pending_at = static_cast<off_t>(size);
-  std::atomic_signal_fence(std::memory_order_release);
-  g_is_pending = 1;
-  return true;
-}
+std::intptr_t system_file(std::FILE* file) { return fileno(file); }
 
-void drop_pending_write() { g_is_pending = 0; }
-
-// The size test makes this safe at any point of the main thread: if the write that carries the
-// pending bytes in the normal way has been made already, the file is longer and nothing is added.
-void finish_pending_write() {
-  if (g_is_pending == 0) return;
-  g_is_pending = 0;
-  std::atomic_signal_fence(std::memory_order_acquire);
+void append_at_size(std::intptr_t file, std::uint64_t size, std::string_view bytes) {
+  const int fd = static_cast<int>(file);
   struct stat info {};
-  if (fstat(g_pending_fd, &info) != 0 || info.st_size != g_pending_at) return;
-  if (!write_all(g_pending_fd, std::string_view(g_pending, g_pending_size))) {
-    (void)ftruncate(g_pending_fd, g_pending_at);
-  }
+  if (fstat(fd, &info) != 0 || info.st_size != static_cast<off_t>(size)) return;
+  if (!write_all(fd, bytes)) (void)ftruncate(fd, static_cast<off_t>(size));
 }
 
 void keep_interrupts_off_this_thread() {

@@ -180,11 +180,14 @@ volatile LONG g_work = k_idle;
 // Windows' own status for a process ended by Ctrl+C.
 constexpr UINT k_interrupted_status = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 
-// Ends the process at once, as the system's own handling of the event would: the pending write is
-// written first. TerminateProcess, not ExitProcess: the main thread or a worker may hold a lock of
-// the C runtime's that its exit would wait for.
+// What init_process was given to run when an interrupt ends the process.
+void (*g_at_interrupt)() = nullptr;
+
+// Ends the process at once, as the system's own handling of the event would, once the caller's
+// last work is done. TerminateProcess, not ExitProcess: the main thread or a worker may hold a lock
+// of the C runtime's that its exit would wait for.
 [[noreturn]] void end_interrupted() {
-  finish_pending_write();
+  if (g_at_interrupt != nullptr) g_at_interrupt();
   TerminateProcess(GetCurrentProcess(), k_interrupted_status);
   for (;;) Sleep(INFINITE);
 }
@@ -194,14 +197,6 @@ BOOL WINAPI on_console_event(DWORD /*event*/) {
   // The main thread is in the middle of file work, and ends the process when it is whole.
   for (;;) Sleep(INFINITE);
 }
-
-// The log's pending write, for any end of the process to finish first (see set_pending_write); the
-// handle and its size are taken on the main thread, so that the handler needs no C runtime call.
-char g_pending[64];
-DWORD g_pending_size = 0;
-HANDLE g_pending_file = INVALID_HANDLE_VALUE;
-LONGLONG g_pending_at = 0;
-volatile LONG g_is_pending = 0;
 
 // ERROR_SUCCESS, or the write's error; one that writes nothing, as the runtime takes it, has met a
 // full disk.
@@ -221,7 +216,10 @@ DWORD write_all(HANDLE file, std::string_view bytes) {
 // The C runtime keeps descriptors 0 to 2 reserved even when the process has no standard handles,
 // so no file can take their numbers, and Windows has neither SIGPIPE nor SIGXFSZ. What is left is
 // the console's interrupts.
-void init_process() { SetConsoleCtrlHandler(on_console_event, TRUE); }
+void init_process(void (*at_interrupt)()) {
+  g_at_interrupt = at_interrupt;
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+}
 
 bool init_console() {
   // The tool writes CR LF itself; binary mode stops the C runtime from adding a second CR.
@@ -477,40 +475,25 @@ error_reason reason_of(int error_number) {
   }
 }
 
-bool set_pending_write(std::FILE* file, std::uint64_t size, std::string_view bytes) {
-  if (bytes.size() > sizeof g_pending) return false;
-  // The handler may finish the write whenever the main thread is not at file work: setting it is.
-  hold_interrupts();
-  InterlockedExchange(&g_is_pending, 0);
-  std::memcpy(g_pending, bytes.data(), bytes.size());
-  g_pending_size = static_cast<DWORD>(bytes.size());
-  // NOLINTNEXTLINE(performance-no-int-to-ptr): _get_osfhandle's documented way to a handle
-  g_pending_file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-  g_pending_at = static_cast<LONGLONG>(size);
-  InterlockedExchange(&g_is_pending, 1);
-  release_interrupts();
-  return g_pending_file != INVALID_HANDLE_VALUE;
-}
+std::intptr_t system_file(std::FILE* file) { return _get_osfhandle(_fileno(file)); }
 
-void drop_pending_write() { InterlockedExchange(&g_is_pending, 0); }
-
-// Whoever takes the pending write first finishes it, the main thread at a stop or the console's
-// handler: the size test makes it safe after the bytes went out in the normal way, which leaves
-// the file longer.
-void finish_pending_write() {
-  if (InterlockedExchange(&g_is_pending, 0) == 0) return;
+// Through the handle alone, which the main thread took: the console's handler thread may call
+// this, and must not wait for a lock of the C runtime's that the main thread holds.
+void append_at_size(std::intptr_t file, std::uint64_t size, std::string_view bytes) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): a handle carried as a number
+  auto* const handle = reinterpret_cast<HANDLE>(file);
+  const auto at = static_cast<LONGLONG>(size);
   LARGE_INTEGER file_size{};
-  if (GetFileSizeEx(g_pending_file, &file_size) == 0 || file_size.QuadPart != g_pending_at) return;
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(g_pending_at & 0xffffffff);
-  at.OffsetHigh = static_cast<DWORD>(g_pending_at >> 32);
+  if (GetFileSizeEx(handle, &file_size) == 0 || file_size.QuadPart != at) return;
+  OVERLAPPED place{};
+  place.Offset = static_cast<DWORD>(at & 0xffffffff);
+  place.OffsetHigh = static_cast<DWORD>(at >> 32);
+  const auto count = static_cast<DWORD>(bytes.size());
   DWORD written = 0;
-  if (WriteFile(g_pending_file, g_pending, g_pending_size, &written, &at) == 0 ||
-      written != g_pending_size) {
+  if (WriteFile(handle, bytes.data(), count, &written, &place) == 0 || written != count) {
     LARGE_INTEGER back{};
-    back.QuadPart = g_pending_at;
-    if (SetFilePointerEx(g_pending_file, back, nullptr, FILE_BEGIN) != 0)
-      SetEndOfFile(g_pending_file);
+    back.QuadPart = at;
+    if (SetFilePointerEx(handle, back, nullptr, FILE_BEGIN) != 0) SetEndOfFile(handle);
   }
 }
 

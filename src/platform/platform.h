@@ -28,8 +28,11 @@
 // standard output that goes away early cannot end the run, and SIGXFSZ, so that a file-size limit
 // is a write that fails, with the tool's own message. And it sees to it that an interrupt (SIGINT,
 // SIGTERM, SIGHUP; on Windows Ctrl+C, Ctrl+Break and closing the console) leaves no row file half
-// written behind: see create_whole_file.
-void init_process();
+// written behind (see create_whole_file), and that `at_interrupt`, when not null, runs before the
+// interrupt ends the process: in the signal handler on POSIX, on the console's handler thread on
+// Windows while the main thread is outside file work. It may do only what is safe there
+// (append_at_size, an atomic that needs no lock).
+void init_process(void (*at_interrupt)());
 
 // Prepares standard output and standard error: stops the C runtime from translating newlines (the
 // tool writes its own CR LF, so that every platform writes the same bytes), and learns for each of
@@ -151,21 +154,15 @@ error_reason reason_of(int error_number);
 // converts back to itself, so "é" never becomes "e" nor "¥" a backslash.
 bool shift_jis_form(std::string_view utf8, std::string& out);
 
-// A pending write: bytes for the end of a file, written later, joined to the next piece, but
-// appended by any stop before the process ends (a fatal stop through finish_pending_write, an
-// interrupt by its handler), provided the
-// file is still `size` bytes long then. This is how the log's flags of one page go out in the same
-// write as the next page's name, one system call a page fewer, while an interrupt still finds the
-// log ending in its last page's whole record. False when no write can be pending (bytes longer than
-// a few dozen): the caller then writes them at once.
-bool set_pending_write(std::FILE* file, std::uint64_t size, std::string_view bytes);
+// A stream's file as the system's own calls reach it: its descriptor on POSIX, its handle on
+// Windows, or -1 when it has none. Taken on the main thread for append_at_size, which an
+// interrupt's handler calls where no C runtime function may be.
+std::intptr_t system_file(std::FILE* file);
 
-// The pending bytes went out with the caller's own write, or are to be forgotten before it cuts
-// the file back.
-void drop_pending_write();
-
-// Appends the pending bytes now, if any; cut back off again when they cannot all be written.
-void finish_pending_write();
+// Appends `bytes` to the file provided it is `size` bytes long, and cuts it back to `size` when
+// they cannot all be written; nothing when it is longer or shorter. Only system calls: it is safe
+// in a signal handler and on the console's handler thread.
+void append_at_size(std::intptr_t file, std::uint64_t size, std::string_view bytes);
 
 // Called first on every thread but the main one: an interrupt is then always taken by the main
 // thread, which is the one that knows what is half-done.
@@ -173,8 +170,8 @@ void keep_interrupts_off_this_thread();
 
 // A span of the main thread's file work that an interrupt must not cut in two: one that comes
 // meanwhile (Ctrl+C, SIGINT, SIGTERM, SIGHUP) waits until the span is released and then ends the
-// process as it would have, the row file being written removed and the log's pending write
-// finished. Spans nest; only the main thread holds them. Outside a span an interrupt acts at once.
+// process as it would have, the row file being written removed and init_process's `at_interrupt`
+// run. Spans nest; only the main thread holds them. Outside a span an interrupt acts at once.
 // On Windows an interrupt ends the process with status 0xC000013A, as Windows' own handling does.
 void hold_interrupts();
 void release_interrupts();

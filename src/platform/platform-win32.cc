@@ -360,7 +360,7 @@ create_outcome create_whole_file(const std::string& name, std::string_view bytes
 }
 
 // Every entry, whatever its name: a pattern such as "*.htm" would match short names too, and so
-// yield "x.htmx" or miss "x.html" depending on the volume.
+// yield "x.htmx" or miss "x.html", as the volume's short names fall.
 bool list_folder(const std::string& folder, std::vector<std::string>* names,
                  std::vector<std::string>* short_names, int* error_number) {
   names->clear();

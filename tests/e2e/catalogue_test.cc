@@ -28,7 +28,8 @@ const std::string k_placeholder(reinterpret_cast<const char*>(k_placeholder_jpeg
 
 const std::string k_intro = text(
     "\n　　/// Morivane カタログ作成 ///\n\n"
-    "　htm フォルダに保存したページ（と行ファイル・サムネイル）から catalogue.htm を作成します。\n\n");
+    "　htm フォルダに保存したページ（と行ファイル・サムネイル）から catalogue.htm "
+    "を作成します。\n\n");
 // The system's reason, on the line after a stop's message, the same on both builds: a folder in a
 // file's place is access denied on POSIX too, as Windows refuses it.
 const std::string k_disk_full = text("　ディスクの空き容量が足りません。\n");
@@ -75,7 +76,8 @@ std::string report(const counts& c) {
            "個はそのままにしました。\n";
   }
   if (c.unreadable > 0) {
-    out += "　読み込めなかったページ" + std::to_string(c.unreadable) + "個はカタログに載せませんでした。\n";
+    out += "　読み込めなかったページ" + std::to_string(c.unreadable) +
+           "個はカタログに載せませんでした。\n";
   }
   out += "　サムネイル：追加 " + std::to_string(c.added) + "枚、既存 " + std::to_string(c.there) +
          "枚、見つからず " + std::to_string(c.missing.size()) + "枚\n";
@@ -703,11 +705,10 @@ std::vector<e2e_case> thumbnail_cases() {
         {.what = "many pages without a thumbnail are listed in a file",
          .setup = {.before = before, .input = "\n"},
          .expect = {
-             .out =
-                 report(c) +
-                 text("　サムネイルが見つからなかったページの一覧を missing-thumbnails_0001.txt "
-                      "に保存しました（カタログでは c.jpg を表示します）。\n") +
-                 k_written,
+             .out = report(c) +
+                    text("　サムネイルが見つからなかったページの一覧を missing-thumbnails_0001.txt "
+                         "に保存しました（カタログでは c.jpg を表示します）。\n") +
+                    k_written,
              .after = plus(before, {{"catalogue.htm", page_with(rows)},
                                     {"missing-thumbnails_0001.txt", list}})}});
   }

@@ -1,4 +1,4 @@
-// The floor of the tool's file work, for the whole-run benchmark: exactly the system calls the
+// The floor of morivane's file work, for the whole-run benchmark: exactly the system calls the
 // work needs and nothing else. For every page of the current folder (*.htm and *.html), in the
 // order the folder lists them: open it, take its size, read it whole, close it; create its row
 // file (the page's name with .txt) exclusively, write one line, close it; append one record to a

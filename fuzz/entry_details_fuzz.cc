@@ -39,7 +39,7 @@ std::string image_name_in(std::string_view input) {
 }
 
 void check_details(std::string_view page, std::string_view image_name) {
-  const std::string_view head = page_head(page);
+  const std::string_view head = before_first_comment(page);
   check(head.data() == page.data() && head.size() <= page.size(), "the head is not a prefix");
   entry_details details;
   find_address(head, image_name, &details);

@@ -5,7 +5,7 @@
 // byte; the log record's first field must read back as the page name with a plain CSV reader (a
 // single quote before a name that starts like a formula), followed by the two flags. The link form
 // of a name taken as text, where no character has a Shift-JIS form, must be that same link. The
-// catalogue program must read every row the tool writes back as its page's link and image name
+// catalogue program must read every row morivane writes back as its page's link and image name
 // (the scanner's image names: 13 digits or none), and refuse it with anything after its line end.
 // Any broken check aborts, which libFuzzer reports as a crash.
 //
@@ -149,7 +149,7 @@ void check_row(const std::string& name, const scan_result& result) {
   if (!scanner_image) return;
   const std::string file = to_crlf(row);
   row_fields fields{};
-  check(parse_row(file, &fields), "the catalogue refuses a row the tool writes");
+  check(parse_row(file, &fields), "the catalogue refuses a row morivane writes");
   check(fields.href == href_escape(link), "the catalogue reads another link from the row");
   check(fields.image_name == image, "the catalogue reads another image name from the row");
   check(!parse_row(file + file, &fields), "the catalogue takes two rows for one");

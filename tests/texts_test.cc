@@ -1,6 +1,6 @@
-// Every text the tool prints or writes comes from UTF-8 source as generated Shift-JIS escapes. This
-// test converts the same source text with glibc's iconv and compares the bytes the tool is built
-// with, so a .def file changed without regenerating its header fails here.
+// Every text the program prints or writes comes from UTF-8 source as generated Shift-JIS escapes.
+// This test converts the same source text with glibc's iconv and compares the bytes the program is
+// built with, so a .def file changed without regenerating its header fails here.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -11,8 +11,8 @@
 
 namespace {
 
-// Bigger than any head or tail a person writes; a file past it is no page part.
-constexpr std::uint64_t k_longest_part = std::uint64_t{16} * 1024 * 1024;
+// Bigger than any head or tail a person writes; a file past it is neither.
+constexpr std::uint64_t k_longest_head_or_tail = std::uint64_t{16} * 1024 * 1024;
 
 // The name the folder holds `name` under: `name` itself when it is there, otherwise the first in
 // byte order of the entries that are `name` in another letter case ("HEAD.htm" for "head.htm");
@@ -33,20 +33,20 @@ std::string held_name(const std::string& name) {
 
 }  // namespace
 
-bool page_part(const std::string& file_name, const char* built_in, std::string* part,
-               failure* failed) {
+bool head_or_tail(const std::string& file_name, const char* built_in, std::string* text,
+                  failure* failed) {
   // Opened first, by its own name: on Windows that finds it in any letter case, as the system
   // folds names. Where it does not (POSIX), the name the folder holds it under is tried next, so
   // that both builds read a HEAD.htm; and both name it as `file_name` when it cannot be read.
-  read_outcome outcome = read_whole_file(file_name, k_longest_part, part, failed);
+  read_outcome outcome = read_whole_file(file_name, k_longest_head_or_tail, text, failed);
   if (outcome == read_outcome::cannot_open) {
     if (!name_is_taken(file_name)) {
-      *part = to_crlf(built_in);
+      *text = to_crlf(built_in);
       return true;
     }
     const std::string held = held_name(file_name);
     if (!held.empty() && held != file_name) {
-      outcome = read_whole_file(held, k_longest_part, part, failed);
+      outcome = read_whole_file(held, k_longest_head_or_tail, text, failed);
     }
   }
   return outcome == read_outcome::read;
@@ -62,7 +62,7 @@ std::string catalogue_bytes(const std::string& head, const std::vector<catalogue
 
 bool write_catalogue(const std::string& bytes, failure* failed) {
   // A name of its own that no entry has: the new page is never written over anything, and exists
-  // only whole (create_whole_file) before it replaces the old one in one step.
+  // only whole (create_atomically) before it replaces the old one in one step.
   // An interrupt waits until the temporary file has replaced the page or is gone again.
   std::string temporary = "catalogue.tmp";
   hold_interrupts();

@@ -12,21 +12,21 @@
 inline constexpr char k_catalogue_name[] = "catalogue.htm";
 
 // The folder's own head.htm or tail.htm (`file_name`, in any letter case) as it stands, which the
-// user may have edited, into `part`; `built_in` with CR LF line ends when there is none. One that
+// user may have edited, into `text`; `built_in` with CR LF line ends when there is none. One that
 // is there but cannot be read is a failure, false with `failed` set, rather than a page quietly
 // made with the other head.
-bool page_part(const std::string& file_name, const char* built_in, std::string* part,
-               failure* failed);
+bool head_or_tail(const std::string& file_name, const char* built_in, std::string* text,
+                  failure* failed);
 
 // The page's bytes: `head`, every row's entry in order, `tail`.
 std::string catalogue_bytes(const std::string& head, const std::vector<catalogue_row>& rows,
                             const std::string& tail);
 
-// Writes `bytes` to a new file beside catalogue.htm and puts it in its place, the two one span of
-// file work (hold_interrupts). On any failure the previous catalogue.htm is as it was, the new file
-// is gone, and it is false with `failed` set. A new file that cannot be written (create_whole_file)
-// comes back with the span still held, so that an interrupt meanwhile waits for the caller's stop;
-// a caller that goes on releases it.
+// Writes `bytes` to a new file beside catalogue.htm and puts it in its place, the two one
+// deferred-interrupt section (hold_interrupts). On any failure the previous catalogue.htm is as it
+// was, the new file is gone, and it is false with `failed` set. A new file that cannot be written
+// (create_atomically) comes back with the section still held, so that an interrupt meanwhile waits
+// for the caller's stop; a caller that goes on releases it.
 bool write_catalogue(const std::string& bytes, failure* failed);
 
 #endif  // MORIVANE_CATALOGUE_CATALOGUE_PAGE_H_

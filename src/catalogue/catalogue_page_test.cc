@@ -28,13 +28,13 @@ TEST(page_part, a_part_too_long_is_a_failure_and_one_not_there_the_built_in) {
   fs::resize_file("head.htm", std::uint64_t{17} << 20);  // sparse: no bytes are written
   std::string part;
   failure failed;
-  EXPECT_FALSE(page_part("head.htm", "built-in\n", &part, &failed));
+  EXPECT_FALSE(head_or_tail("head.htm", "built-in\n", &part, &failed));
   EXPECT_STREQ(failed.call, "read_whole_file");
   EXPECT_EQ(failed.error_number, 0);
   EXPECT_EQ(failed.path, "head.htm");
   fs::remove("head.htm");
 
-  EXPECT_TRUE(page_part("no tail.htm", "built-in\n", &part, &failed));
+  EXPECT_TRUE(head_or_tail("no tail.htm", "built-in\n", &part, &failed));
   EXPECT_EQ(part, to_crlf("built-in\n"));
 }
 

@@ -11,7 +11,8 @@
 mhtml_status embedded_thumbnail(std::string_view file, bool whole, const mhtml_part* html,
                                 std::string_view image_name, std::string& bytes) {
   const std::string_view page = html != nullptr ? std::string_view(html->bytes) : file;
-  const std::optional<std::string> src = opening_thumbnail_src(page_head(page), image_name);
+  const std::optional<std::string> src =
+      opening_thumbnail_src(before_first_comment(page), image_name);
   if (!src) return mhtml_status::none;
   if (folded_at(*src, 0, "data:")) {
     return data_uri_bytes(*src, bytes) ? mhtml_status::found : mhtml_status::none;

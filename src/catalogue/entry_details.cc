@@ -138,7 +138,7 @@ std::optional<std::string> board_of_file(std::string_view url) {
   return board;
 }
 
-std::string_view page_head(std::string_view page) {
+std::string_view before_first_comment(std::string_view page) {
   return page.substr(0, find_folded(page, "blockquote"));
 }
 

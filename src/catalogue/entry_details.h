@@ -43,7 +43,7 @@ long count_replies(std::string_view page);
 
 // The page's bytes before its first BLOCKQUOTE (any letter case), where its address and its opening
 // file are: all of them when it has none.
-std::string_view page_head(std::string_view page);
+std::string_view before_first_comment(std::string_view page);
 
 // The address of the thumbnail the opening post shows: the src of the first <img> inside a link
 // (<a href>) to the opening file, the one named by `image_name` (13 digits, which the link's

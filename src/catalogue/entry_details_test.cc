@@ -62,9 +62,10 @@ TEST(find_address, takes_the_first_thread_address_a_page_gives) {
 
 // The head ends at the first BLOCKQUOTE in any letter case; the replies are the blockquotes after
 // the first, "<blockquote" followed by a space or the tag's end, so that <blockquotes> is none.
-TEST(page_head, ends_at_the_first_blockquote_in_any_case) {
-  EXPECT_EQ(page_head("<a href=x>i</a><BLOCKQUOTE>line<br><blockquote>"), "<a href=x>i</a><");
-  EXPECT_EQ(page_head("<a>no quote</a>"), "<a>no quote</a>");
+TEST(before_first_comment, ends_at_the_first_blockquote_in_any_case) {
+  EXPECT_EQ(before_first_comment("<a href=x>i</a><BLOCKQUOTE>line<br><blockquote>"),
+            "<a href=x>i</a><");
+  EXPECT_EQ(before_first_comment("<a>no quote</a>"), "<a>no quote</a>");
   EXPECT_EQ(count_replies("<BLOCKQUOTE>op</BLOCKQUOTE><blockquote class=x>1</blockquote>"
                           "<Blockquote\n>2</blockquote><blockquotes>no</blockquotes>"),
             2);

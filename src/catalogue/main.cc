@@ -87,10 +87,10 @@ int main(int argc, char** argv) {
   failure failed;
   std::string head;
   std::string tail;
-  if (!page_part("head.htm", k_catalogue_head, &head, &failed)) {
+  if (!head_or_tail("head.htm", k_catalogue_head, &head, &failed)) {
     stop_for(format_text(k_cannot_read_format, "head.htm"), failed);
   }
-  if (!page_part("tail.htm", k_catalogue_tail, &tail, &failed)) {
+  if (!head_or_tail("tail.htm", k_catalogue_tail, &tail, &failed)) {
     stop_for(format_text(k_cannot_read_format, "tail.htm"), failed);
   }
   // A page saved as one file gives up the thumbnail it holds inside as it is read for its row.

@@ -37,7 +37,7 @@ std::optional<entry_page> read_entry_page(const std::string& path,
     const std::string_view markup = html != nullptr ? std::string_view(html->bytes) : text;
     const std::string_view image =
         row_image ? *row_image : std::string_view(reading.result.image_name);
-    find_address(page_head(markup), image, &entry.details);
+    find_address(before_first_comment(markup), image, &entry.details);
     if (whole) entry.details.replies = count_replies(markup);
     if (wanted && !image.empty() && wanted(image)) {
       std::string thumbnail;

@@ -1,4 +1,4 @@
-// The catalogue's rows. A row is recognised against the tool's own row template (parse_row), so
+// The catalogue's rows. A row is recognised against morivane's own row template (parse_row), so
 // that anything else in a .txt file, a note of the user's or a row edited by hand into another
 // shape, is left out rather than copied into the page.
 #include "catalogue/rows.h"

@@ -1,6 +1,6 @@
 // The catalogue's rows: one for every page of htm/, in catalogue order. A page's row is its row
 // file's where it has one (the user may have edited it), otherwise made from the page in memory as
-// the tool would write it. A row file is known by its content, the one line morivane writes; the
+// morivane would write it. A row file is known by its content, the one line morivane writes; the
 // page it belongs to is the one its links name, so a page's rows from repeated runs (foo.txt,
 // foo_0001.txt, ...) are found whatever their names, and the newest of them is taken. Every page is
 // read once, for its row or for the facts its entry shows.
@@ -54,7 +54,7 @@ bool is_text_file_name(std::string_view name);
 // larger first; rows without one after all others; ties and those in page-name order.
 void order_rows(std::vector<catalogue_row>& rows);
 
-// The row the tool writes for the page `page` from its reading, CR LF at its end.
+// The row morivane writes for the page `page` from its reading, CR LF at its end.
 std::string made_row(const std::string& page, const page_reading& reading);
 
 // Where the thumbnails that pages saved as one file hold inside them go, each as its page is read,

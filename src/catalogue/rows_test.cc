@@ -19,7 +19,7 @@
 
 namespace {
 
-// The places an entry fills in the tool's row: its own <tr> and the end of the thumbnail's <img>.
+// The places an entry fills in morivane's row: its own <tr> and the end of the thumbnail's <img>.
 TEST(entry, row_template_has_the_places_an_entry_fills) {
   const std::string_view format = k_row_format;
   EXPECT_TRUE(format.starts_with("<tr "));

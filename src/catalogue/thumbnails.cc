@@ -32,9 +32,9 @@ bool store_thumbnail(cat_folder& cat, const std::string& name, std::string_view 
   if (!make_cat_folder(cat, failed)) return false;
   const std::string path = std::string(k_cat_folder) + "/" + name;
   int error_number = 0;
-  const create_outcome outcome = create_whole_file(path, bytes, &error_number);
+  const create_outcome outcome = create_atomically(path, bytes, &error_number);
   if (outcome == create_outcome::failed) {
-    *failed = {"create_whole_file", error_number, path};
+    *failed = {"create_atomically", error_number, path};
     return false;
   }
   note_name(path);

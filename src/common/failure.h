@@ -7,12 +7,12 @@
 #include <string>
 
 struct failure {
-  // The function that failed: one of the platform layer's ("create_whole_file",
-  // "open_for_reading"), or the C library's on a stream ("fwrite"), or the tool's own check
+  // The function that failed: one of the platform layer's ("create_atomically",
+  // "open_for_reading"), or the C library's on a stream ("fwrite"), or the program's own check
   // ("read_whole_file": too long).
   const char* call = "";
   // What the system reported there (see platform.h): errno on POSIX, a system error code on
-  // Windows; 0 when the system reported nothing, as for the tool's own checks.
+  // Windows; 0 when the system reported nothing, as for the program's own checks.
   int error_number = 0;
   // The file or folder the call was working on.
   std::string path;

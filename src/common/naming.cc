@@ -68,8 +68,8 @@ std::FILE* create_unique_file(std::string& name, failure* failed) {
 }
 
 bool store_unique_file(std::string& name, std::string_view bytes, failure* failed) {
-  return create_under_free_name(name, "create_whole_file", failed,
+  return create_under_free_name(name, "create_atomically", failed,
                                 [&](const std::string& candidate, int* error_number) {
-                                  return create_whole_file(candidate, bytes, error_number);
+                                  return create_atomically(candidate, bytes, error_number);
                                 });
 }

@@ -31,7 +31,7 @@ void make_unique_name(std::string& name, const name_parts& parts, int& counter);
 std::FILE* create_unique_file(std::string& name, failure* failed);
 
 // Stores `bytes` as a new file under the first free name of `name`'s sequence, which only ever
-// holds them whole (create_whole_file), and sets `name` to it; otherwise as create_unique_file,
+// holds them whole (create_atomically), and sets `name` to it; otherwise as create_unique_file,
 // false with `failed` set.
 bool store_unique_file(std::string& name, std::string_view bytes, failure* failed);
 

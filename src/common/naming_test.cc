@@ -124,7 +124,7 @@ TEST(create_unique_file, a_failure_says_which_call_failed_why_and_on_what) {
     const char* call;
   } const cases[] = {
       {"a create", false, "create_new_file"},
-      {"a store", true, "create_whole_file"},
+      {"a store", true, "create_atomically"},
   };
   for (const auto& c : cases) {
     std::string name = "no such folder/row.txt";
@@ -158,7 +158,7 @@ TEST(store_unique_file, a_write_that_fails_leaves_nothing_and_says_why) {
   std::signal(SIGXFSZ, old_handler);
 
   EXPECT_FALSE(stored);
-  EXPECT_STREQ(failed.call, "create_whole_file");
+  EXPECT_STREQ(failed.call, "create_atomically");
   EXPECT_EQ(failed.error_number, EFBIG);
   EXPECT_EQ(failed.path, "too long.txt");
   EXPECT_FALSE(std::filesystem::exists("too long.txt"));

@@ -24,7 +24,7 @@ constexpr bool has_four_values(const char* format) {
 }
 static_assert(has_four_values(k_row_format), "the row template must hold exactly four %s");
 
-// The template's five fixed pieces around its four %s, as the tool writes them (LF line end: the
+// The template's five fixed pieces around its four %s, as morivane writes them (LF line end: the
 // last piece's one LF, the row's end).
 const std::array<std::string_view, 5>& pieces() {
   static const std::array<std::string_view, 5> cut = [] {

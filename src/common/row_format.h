@@ -1,4 +1,4 @@
-// The row a row file holds: written by the tool for every page, read back by the catalogue. Both
+// The row a row file holds: written by morivane for every page, read back by the catalogue. Both
 // go by the one template (k_row_format) and its five fixed pieces around the four values, so the
 // two programs cannot drift apart.
 #ifndef MORIVANE_COMMON_ROW_FORMAT_H_
@@ -22,7 +22,7 @@ struct row_fields {
   std::string_view first_line;  // the first line as the row holds it, markup and all
 };
 
-// True when `bytes` are one row exactly as the tool writes it to a file (CR LF at its end, nothing
+// True when `bytes` are one row exactly as morivane writes it to a file (CR LF at its end, nothing
 // after it), and then its fields, which point into `bytes`.
 bool parse_row(std::string_view bytes, row_fields* fields);
 

@@ -1,4 +1,4 @@
-// The row both programs share: written byte for byte, and every row the tool writes read back.
+// The row both programs share: written byte for byte, and every row morivane writes read back.
 // The rows read here are made by format_row itself, so the reader cannot drift from the writer.
 #include "common/row_format.h"
 
@@ -61,7 +61,7 @@ TEST(parse_row, takes_every_row_the_tool_writes) {
       {"\x83\x5c.htm", "", "\x83\x5c\x82\xa0"},              // Shift-JIS with a 0x5C trail byte
   };
   for (const auto& c : cases) {
-    // The line's own CR LF is no row's: the tool strips them from the page.
+    // The line's own CR LF is no row's: morivane strips them from the page.
     const std::string line = std::string(c.line).substr(0, std::string(c.line).find('\r'));
     const std::string bytes = tool_row(c.link, c.image, line);
     row_fields fields{};
@@ -73,7 +73,7 @@ TEST(parse_row, takes_every_row_the_tool_writes) {
 
 TEST(parse_row, refuses_what_the_tool_never_writes) {
   const std::string good = tool_row("a.htm", "1718000000001", "line");
-  std::string with_zero = good;  // in the first line, which the tool cuts at a zero byte
+  std::string with_zero = good;  // in the first line, which morivane cuts at a zero byte
   with_zero[good.rfind("line")] = '\0';
   const std::string cases[] = {
       "",

@@ -1,5 +1,5 @@
-// Text formatting and text-mode writing. Every line feed the tool writes, to a file or to a
-// standard stream, goes out as CR LF. The tool does this itself instead of leaving it to the C
+// Text formatting and text-mode writing. Every line feed the program writes, to a file or to a
+// standard stream, goes out as CR LF. The program does this itself instead of leaving it to the C
 // runtime, so the POSIX and the Windows builds write the same bytes.
 #ifndef MORIVANE_COMMON_TEXT_OUTPUT_H_
 #define MORIVANE_COMMON_TEXT_OUTPUT_H_

@@ -70,8 +70,8 @@ bool convert_page(const std::string& page_name, const page_turn& turn, run_log& 
   std::string row_name = split_file_name(page_name).base + ".txt";
   const std::string row = to_crlf(page_row(forms.link, *reading));
   const std::string flags = to_crlf(format_flags(reading->result));
-  // The row file and its pending flags are one span: an interrupt between the two would leave
-  // the row file's record without its flags.
+  // The row file and its pending flags are one deferred-interrupt section: an interrupt between the
+  // two would leave the row file's record without its flags.
   hold_interrupts();
   if (!store_unique_file(row_name, row, &failed->cause)) {
     failed->step = failed_step::write_row;

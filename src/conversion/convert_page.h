@@ -26,9 +26,9 @@ struct conversion_failure {
 // flags pending until the next piece (append_pending). `turn` says whether it was read ahead or is
 // to be read here. False on a failure, with `failed` set; whatever the log is owed before the
 // stop (the previous page's flags, when the page cannot be opened) is written by then. The row
-// file and the flags are one span of file work (hold_interrupts): write_row and write_flags come
-// back with it still held, so that an interrupt meanwhile waits for the caller's stop, which ends
-// the run in the failure's message; a caller that goes on releases it.
+// file and the flags are one deferred-interrupt section (hold_interrupts): write_row and
+// write_flags come back with it still held, so that an interrupt meanwhile waits for the caller's
+// stop, which ends the run in the failure's message; a caller that goes on releases it.
 bool convert_page(const std::string& page_name, const page_turn& turn, run_log& log,
                   conversion_failure* failed);
 

@@ -83,8 +83,8 @@ TEST(convert_page, a_row_file_that_cannot_be_written_leaves_the_name_without_fla
 
   ASSERT_FALSE(converted);
   EXPECT_EQ(failed.step, failed_step::write_row);
-  release_interrupts();  // the row file's span comes back held
-  EXPECT_STREQ(failed.cause.call, "create_whole_file");
+  release_interrupts();  // the row file's deferred-interrupt section comes back held
+  EXPECT_STREQ(failed.cause.call, "create_atomically");
   EXPECT_EQ(failed.cause.error_number, EFBIG);
   EXPECT_EQ(failed.cause.path, "unwritten.txt");
   EXPECT_FALSE(std::filesystem::exists("unwritten.txt"));

@@ -1,7 +1,7 @@
 // The read-ahead against pages made up in memory (a page_access of the test's own): pages of every
 // size around the window's, pages that fail to open, to read or to get a buffer on a worker or at
 // their turn, pages that shrink while read or change between two reads, and runs that end early.
-// Each case runs the way the tool does, page after page, reading itself every page it is told to,
+// Each case runs the way morivane does, page after page, reading itself every page it is told to,
 // and checks every page's turn and reading in order.
 //
 // A run that hangs is a failure, not a test that never ends: each case runs on a thread of its own,
@@ -168,7 +168,7 @@ struct run_seen {
   std::size_t left_allocated = 0;
 };
 
-// What the tool does with each page, on this thread: take it, read it itself when told to (a
+// What morivane does with each page, on this thread: take it, read it itself when told to (a
 // failure there is the run's stop), and be done with it; `end_after` ends the run early after that
 // page, as a failed row file would.
 run_seen run_pages(fake_access& access, const read_ahead_limits& limits, int end_after) {

@@ -78,7 +78,7 @@ void report(int* error_number, int number) {
 
 // --- Row files that exist only whole ---
 
-// The name of the file create_whole_file is writing under its own name, for the interrupt handler
+// The name of the file create_atomically is writing under its own name, for the interrupt handler
 // to remove; in a fixed buffer, since a handler may call nothing that allocates. Every store the
 // handler reads is ordered before the flag that tells it to read them (atomic_signal_fence): the
 // handler runs on the main thread, between any two of its instructions.
@@ -299,7 +299,7 @@ void init_process(void (*at_interrupt)()) {
   std::signal(SIGXFSZ, SIG_IGN);
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction action {};
-    // A signal ignored by whoever started the tool (nohup) stays ignored.
+    // A signal ignored by whoever started the program (nohup) stays ignored.
     if (sigaction(signal_number, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
     action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);
@@ -392,7 +392,7 @@ create_outcome create_new_file(const std::string& name, std::FILE** file, int* e
   return create_outcome::created;
 }
 
-create_outcome create_whole_file(const std::string& name, std::string_view bytes,
+create_outcome create_atomically(const std::string& name, std::string_view bytes,
                                  int* error_number) {
   create_outcome outcome = create_outcome::failed;
   if (!create_through_unnamed_file(name, bytes, &outcome, error_number)) {
@@ -543,7 +543,7 @@ void keep_interrupts_off_this_thread() {
 }
 
 void hold_interrupts() {
-  g_holding = g_holding + 1;  // spans nest
+  g_holding = g_holding + 1;  // sections nest
   std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 

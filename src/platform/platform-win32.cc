@@ -3,7 +3,7 @@
 // that code page 932 cannot show works like any other. The ANSI functions would hand over "?" for
 // such characters, or worse a "best fit" (the yen sign as a backslash, a path separator that
 // would lead a name outside the folder). Above this layer a name is UTF-8 (WTF-8 for the lone
-// surrogates NTFS allows), and the forms the tool writes are Shift-JIS.
+// surrogates NTFS allows), and the forms the program writes are Shift-JIS.
 //
 // Every path is the folder's full path with the \\?\ prefix and the name behind it, so a folder
 // whose path is past 260 characters works, and a name is never taken for a device (CON, NUL).
@@ -171,9 +171,9 @@ bool list_entries(const std::wstring& path, on_entry take, int* error_number = n
 // --- Interrupts and files that exist only whole ---
 
 // The console's interrupts come on a thread of their own while the main thread goes on, so the
-// handler never touches a file the main thread may be writing: the main thread marks each span of
-// file work, and an interrupt that comes during one ends the process when the span is over. State:
-// no file work, file work under way, interrupted.
+// handler never touches a file the main thread may be writing: the main thread marks each
+// deferred-interrupt section of file work, and an interrupt that comes during one ends the process
+// when the section is over. State: no file work, file work under way, interrupted.
 enum : LONG { k_idle = 0, k_working = 1, k_interrupted = 2 };
 volatile LONG g_work = k_idle;
 
@@ -222,7 +222,7 @@ void init_process(void (*at_interrupt)()) {
 }
 
 bool init_console() {
-  // The tool writes CR LF itself; binary mode stops the C runtime from adding a second CR.
+  // The program writes CR LF itself; binary mode stops the C runtime from adding a second CR.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   const bool output_is_console = is_console(STD_OUTPUT_HANDLE);
@@ -328,10 +328,10 @@ create_outcome create_new_file(const std::string& name, std::FILE** file, int* e
   return create_outcome::created;
 }
 
-// The create, the write and the close are one span of file work: an interrupt waits for the file
-// to be whole, or removed again after a failed write. Only a process killed outright, which no
-// handler sees, can leave a part of it.
-create_outcome create_whole_file(const std::string& name, std::string_view bytes,
+// The create, the write and the close are one deferred-interrupt section: an interrupt waits for
+// the file to be whole, or removed again after a failed write. Only a process killed outright,
+// which no handler sees, can leave a part of it.
+create_outcome create_atomically(const std::string& name, std::string_view bytes,
                                  int* error_number) {
   const std::wstring path = path_of(name);
   hold_interrupts();

@@ -7,9 +7,9 @@
 // A name here is the one the system holds, which opens, tests and creates files: on POSIX its
 // bytes, on Windows its UTF-16 name carried as WTF-8 (UTF-8, with a lone surrogate as the three
 // bytes UTF-8 would give it). It may lead through subfolders of the folder the run works in, with
-// "/" between them ("htm/a.txt"). What the tool writes of a name (in the log, in a row's links) is
-// Shift-JIS: this layer says whether a name is text (name_as_text) and converts text to Shift-JIS
-// (shift_jis_form), so nothing above it needs to know which system it runs on.
+// "/" between them ("htm/a.txt"). What the program writes of a name (in the log, in a row's links)
+// is Shift-JIS: this layer says whether a name is text (name_as_text) and converts text to
+// Shift-JIS (shift_jis_form), so nothing above it needs to know which system it runs on.
 //
 // A function here that can fail sets `error_number`, when given, to the error the system reported:
 // errno on POSIX, GetLastError's code on Windows (for the C runtime's calls, the system's code
@@ -27,17 +27,17 @@
 // --- The process and the console ---
 
 // Called first, before the program does anything else. On POSIX it opens /dev/null on any of
-// descriptors 0, 1 and 2 that is closed (a launcher or cron may start the tool so), because the
-// next file the tool opened would take that number and a console message would land in it; it
+// descriptors 0, 1 and 2 that is closed (a launcher or cron may start the program so), because the
+// next file the program opened would take that number and a console message would land in it; it
 // ignores SIGPIPE, so that a reader of standard output that goes away early cannot end the run,
-// and SIGXFSZ, so that going past a file-size limit is a write that fails, with the tool's own
+// and SIGXFSZ, so that going past a file-size limit is a write that fails, with the program's own
 // message; and with glibc it keeps every thread on one allocator arena (see
 // conversion/read_ahead.h).
 //
 // On both it takes over interrupts: SIGINT, SIGTERM and SIGHUP (each unless whoever started the
 // tool made it ignored), on Windows Ctrl+C, Ctrl+Break and closing the console. An interrupt acts
-// at once, or at the end of the span of file work it came in (hold_interrupts): on POSIX it first
-// removes the file create_whole_file is writing under its name, if any; then it calls
+// at once, or at the end of the deferred-interrupt section it came in (hold_interrupts): on POSIX
+// it first removes the file create_atomically is writing under its name, if any; then it calls
 // `at_interrupt` (when not null), and ends the process as it would have ended without a handler:
 // on POSIX by the signal itself, on Windows with status 0xC000013A, as Windows' own handling does.
 // `at_interrupt` runs in the signal handler on POSIX and on the console's handler thread on
@@ -99,7 +99,7 @@ bool name_as_text(const std::string& name, std::string* text);
 // converts back to itself, so "é" never becomes "e" nor "¥" a backslash.
 bool shift_jis_form(std::string_view utf8, std::string& out);
 
-// The name with its letters folded, so that two names the tool takes for the same one are equal:
+// The name with its letters folded, so that two names the program takes for the same one are equal:
 // on Windows every letter as NTFS folds it (to upper case, by the system's own table); on POSIX
 // the ASCII letters, to lower case, as the home platform folds the bytes a POSIX name shares with
 // its names. Every other character stays as it is.
@@ -144,10 +144,10 @@ create_outcome create_new_file(const std::string& name, std::FILE** file,
 // link that never replaces then names, so even SIGKILL leaves nothing. Where there are no unnamed
 // files (no O_TMPFILE or no /proc, and macOS) the file is created under its name, which an
 // interrupt finds marked for removal from the create on, and removed again on a failed write. On
-// Windows it is created, written and closed under its name in one span of file work, which an
-// interrupt waits for, and removed again on a failed write. Only a process killed outright can
+// Windows it is created, written and closed under its name in one deferred-interrupt section, which
+// an interrupt waits for, and removed again on a failed write. Only a process killed outright can
 // leave a part of it under its name.
-create_outcome create_whole_file(const std::string& name, std::string_view bytes,
+create_outcome create_atomically(const std::string& name, std::string_view bytes,
                                  int* error_number = nullptr);
 
 // Puts the file `from` in the place of `to` in one step, replacing the file `to` if there is one:
@@ -205,12 +205,13 @@ bool file_modified(int file, std::int64_t* milliseconds);
 // interrupts come on a thread of their own, it does nothing.
 void keep_interrupts_off_this_thread();
 
-// A span of the main thread's file work that an interrupt must not cut in two. An interrupt that
-// comes meanwhile waits until the span is released, and then does what init_process says: on POSIX
+// A deferred-interrupt section: main-thread file work that an interrupt must not cut in two. An
+// interrupt that comes meanwhile waits until the section is released, and then does what
+// init_process says: on POSIX
 // the signal is noted and acted on at the release; on Windows the console's handler thread waits
 // and the main thread ends the process at the release, and once an interrupt has come the main
-// thread waits at the next span's start for the handler to end it. Spans nest; only the main
-// thread holds them. Outside a span an interrupt acts at once.
+// thread waits at the next section's start for the handler to end it. Sections nest; only the main
+// thread holds them. Outside a section an interrupt acts at once.
 void hold_interrupts();
 void release_interrupts();
 

@@ -24,7 +24,7 @@ read_outcome read_whole_file(const std::string& name, std::uint64_t limit, std::
   }
   if (size > limit) {
     close_file(file);
-    // The tool's own limit: the system has nothing to say.
+    // The program's own limit: the system has nothing to say.
     return failed_with(read_outcome::too_long, failed, {"read_whole_file", 0, name});
   }
   bytes->resize(static_cast<std::size_t>(size));

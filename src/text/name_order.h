@@ -1,5 +1,5 @@
-// The order names are listed in on the tool's home platform, NTFS's: letters a to z compared as A
-// to Z, so "_" comes after "Z" and before "a" only in byte order; names equal so are ordered by
+// The order names are listed in on the program's home platform, NTFS's: letters a to z compared as
+// A to Z, so "_" comes after "Z" and before "a" only in byte order; names equal so are ordered by
 // their bytes. Both builds sort by it where the order is the program's own to choose, so that they
 // write the same bytes.
 #ifndef MORIVANE_TEXT_NAME_ORDER_H_

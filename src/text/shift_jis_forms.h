@@ -1,4 +1,4 @@
-// The Shift-JIS forms the tool writes of text that comes to it in Unicode: page names (for the
+// The Shift-JIS forms the program writes of text that comes to it in Unicode: page names (for the
 // links of a row and for the log) and the first line of a UTF-8 page. Plain functions on bytes, the
 // same on every platform; the one thing that differs, which characters have a Shift-JIS form, comes
 // from the platform layer as a converter.

@@ -1,6 +1,6 @@
 // WTF-8, the form of Windows names above the platform layer. Names are read as every other text of
-// the tool is (text/utf8.h: wtf8_step is UTF-8's step with lone surrogates added); what that step
-// refuses is a byte no name holds.
+// the program is (text/utf8.h: wtf8_step is UTF-8's step with lone surrogates added); what that
+// step refuses is a byte no name holds.
 #include "text/wtf8.h"
 
 #include "text/utf8.h"

@@ -283,7 +283,7 @@ std::vector<e2e_case> rows_cases() {
   }
   {
     // A link with a quote in it would end the attribute early in the page: such a row is none of
-    // the tool's, whatever page it names, and stays out as a .txt file that holds no row.
+    // morivane's, whatever page it names, and stays out as a .txt file that holds no row.
     std::string quoted = row("a.htm\" title=\"x", "", "quote");
     const std::vector<entry> before = {{"htm", k_dir}, {"htm/a.htm", ""}, {"htm/a.txt", quoted}};
     cases.push_back(
@@ -466,7 +466,7 @@ std::vector<e2e_case> facts_cases() {
   }
   {
     // A page saved as one MHTML file, without a row file: its row and its facts are its HTML
-    // part's, decoded, as the tool reads it; the link names the archive.
+    // part's, decoded, as morivane reads it; the link names the archive.
     const std::vector<entry> before = {
         {"htm", k_dir},
         {"htm/old.mhtml", mhtml_archive(old_table_page(), "http://may.2chan.net/b/res/12345.htm")},

@@ -312,7 +312,7 @@ std::vector<e2e_case> other_cases() {
                                         {"link.txt", row("link.htm", k_image, "first")},
                                         {"log.csv", log_file("link.htm,1,1\n")}}}});
 
-  // Started with standard output and standard error closed, the tool must not let the log or a
+  // Started with standard output and standard error closed, morivane must not let the log or a
   // row file take their numbers, or a message would land in that file.
   cases.push_back(
       {.what = "closed standard output and error",

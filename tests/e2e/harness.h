@@ -161,7 +161,7 @@ struct run_options {
 };
 
 // What a case sets up: the folder and what lies beside it, the input, and how the program is
-// run. The usual input is the tool's: yes, then Enter at the closing wait (the catalogue's cases
+// run. The usual input is morivane's: yes, then Enter at the closing wait (the catalogue's cases
 // give its one Enter).
 struct case_setup {
   std::vector<entry> before{};  // the folder's entries

@@ -24,7 +24,7 @@
 #include "common/text_output.h"
 #include "conversion/output_formats.h"
 #include "scanner/page_scanner.h"
-#include "text/shift_jis_forms.h"
+#include "text/shift_jis_names.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ std::string_view take_href(std::string_view& row) {
 }
 
 void check_row(const std::string& name, const scan_result& result) {
-  const std::string link = byte_name_forms(name).link;
+  const std::string link = byte_name_encodings(name).link;
   const std::string row = format_row(link, result.image_name, result.first_line);
   std::string_view rest = row;
   std::string decoded;
@@ -173,7 +173,7 @@ void check_log_record(const std::string& name, const scan_result& result) {
 bool never_converts(std::string_view /*utf8*/, std::string& /*out*/) { return false; }
 
 void check_text_link(const std::string& name) {
-  check(text_name_forms(name, never_converts).link == byte_name_forms(name).link,
+  check(text_name_encodings(name, never_converts).link == byte_name_encodings(name).link,
         "a text name without Shift-JIS forms links otherwise than its bytes");
 }
 

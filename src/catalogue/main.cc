@@ -17,8 +17,8 @@
 #include "common/console.h"
 #include "common/failure.h"
 #include "common/fatal.h"
+#include "common/name_encodings.h"
 #include "common/naming.h"
-#include "common/page_name_forms.h"
 #include "common/text_output.h"
 #include "platform/platform.h"
 
@@ -35,12 +35,12 @@ bool report_missing(const std::vector<std::string>& pages, failure* failed) {
   if (pages.size() <= k_missing_on_console) {
     print(k_missing_heading);
     for (const std::string& page : pages) {
-      print(format_text(k_missing_page_format, page_name_forms(page).log.c_str()));
+      print(format_text(k_missing_page_format, page_name_encodings(page).log.c_str()));
     }
     return true;
   }
   std::string list;
-  for (const std::string& page : pages) list += page_name_forms(page).log + "\r\n";
+  for (const std::string& page : pages) list += page_name_encodings(page).log + "\r\n";
   std::string name = "missing-thumbnails.txt";
   if (!store_unique_file(name, list, failed)) return false;
   print(format_text(k_missing_file_format, name.c_str()));

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "common/name_encodings.h"
 #include "common/naming.h"
-#include "common/page_name_forms.h"
 #include "common/row_format.h"
 #include "common/text_output.h"
 #include "platform/platform.h"
@@ -54,7 +54,7 @@ void order_rows(std::vector<catalogue_row>& rows) {
 }
 
 std::string made_row(const std::string& page, const page_reading& reading) {
-  return to_crlf(page_row(page_name_forms(page).link, reading));
+  return to_crlf(page_row(page_name_encodings(page).link, reading));
 }
 
 namespace {
@@ -70,7 +70,7 @@ row_file_rows read_row_files(const std::vector<std::string>& htm_names, row_coun
   std::unordered_map<std::string, std::string> page_of_href;
   for (const std::string& name : htm_names) {
     if (is_page_file_name(name))
-      page_of_href.emplace(href_escape(page_name_forms(name).link), name);
+      page_of_href.emplace(href_escape(page_name_encodings(name).link), name);
   }
   row_file_rows found;
   std::string bytes;

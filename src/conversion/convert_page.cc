@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "common/fatal.h"
+#include "common/name_encodings.h"
 #include "common/naming.h"
-#include "common/page_name_forms.h"
 #include "common/row_format.h"
 #include "common/text_output.h"
 #include "conversion/output_formats.h"
@@ -27,7 +27,7 @@ bool convert_page(const std::string& page_name, const page_turn& turn, run_log& 
                   conversion_failure* failed) {
   // The name goes out as its own bytes: a line feed in it is part of the quoted name, not a line
   // end, and must not become CR LF.
-  const written_name forms = page_name_forms(page_name);
+  const name_encodings encodings = page_name_encodings(page_name);
   page_access& pages = platform_pages();
   const bool read_here = turn.kind == turn_kind::read_it_yourself;
   std::uint64_t size = 0;
@@ -44,7 +44,7 @@ bool convert_page(const std::string& page_name, const page_turn& turn, run_log& 
       return false;
     }
   }
-  if (!append_to_log(log, csv_field(forms.log), &failed->cause)) {
+  if (!append_to_log(log, csv_field(encodings.log), &failed->cause)) {
     failed->step = failed_step::write_log;
     if (page >= 0) pages.close(page);
     return false;
@@ -68,7 +68,7 @@ bool convert_page(const std::string& page_name, const page_turn& turn, run_log& 
   }
 
   std::string row_name = split_file_name(page_name).base + ".txt";
-  const std::string row = to_crlf(page_row(forms.link, *reading));
+  const std::string row = to_crlf(page_row(encodings.link, *reading));
   const std::string flags = to_crlf(format_flags(reading->result));
   // The row file and its pending flags are one deferred-interrupt section: an interrupt between the
   // two would leave the row file's record without its flags.

@@ -3,7 +3,7 @@
 // that code page 932 cannot show works like any other. The ANSI functions would hand over "?" for
 // such characters, or worse a "best fit" (the yen sign as a backslash, a path separator that
 // would lead a name outside the folder). Above this layer a name is UTF-8 (WTF-8 for the lone
-// surrogates NTFS allows), and the forms the program writes are Shift-JIS.
+// surrogates NTFS allows), and the name encodings the program writes are Shift-JIS.
 //
 // Every path is the folder's full path with the \\?\ prefix and the name behind it, so a folder
 // whose path is past 260 characters works, and a name is never taken for a device (CON, NUL).

@@ -91,7 +91,7 @@ error_reason reason_of(int error_number);
 // A name the system holds, as text: on Windows always (its WTF-8 as it is); on POSIX when its bytes
 // are valid UTF-8, composed first on macOS, which hands names over decomposed. False for a POSIX
 // name in no known encoding, whose bytes are all there is. What the programs write of a name
-// follows from this (page_name_forms).
+// follows from this (page_name_encodings).
 bool name_as_text(const std::string& name, std::string* text);
 
 // Appends the Shift-JIS (code page 932) form of valid UTF-8 to `out`; false, leaving `out` as it

@@ -5,7 +5,7 @@
 
 #include "common/row_format.h"
 #include "platform/platform.h"
-#include "text/shift_jis_forms.h"
+#include "text/shift_jis_names.h"
 
 std::string page_row(std::string_view link, const page_reading& reading) {
   // The first line of a UTF-8 page goes into the row in its Shift-JIS form.

@@ -9,7 +9,7 @@
 #include "reading/read_page.h"
 
 // The row of a page from its reading, LF-terminated: `link` is the page name's link form
-// (page_name_forms), the first line of a UTF-8 page in its Shift-JIS form.
+// (page_name_encodings), the first line of a UTF-8 page in its Shift-JIS form.
 std::string page_row(std::string_view link, const page_reading& reading);
 
 #endif  // MORIVANE_READING_PAGE_ROW_H_

@@ -1,6 +1,6 @@
 // Reading UTF-8 and WTF-8. WTF-8 is UTF-8 with one more kind of character, so its step is UTF-8's
 // with that one kind added where UTF-8 refuses, and one walk over the characters answers for both
-// forms.
+// encodings.
 #include "text/utf8.h"
 
 #include "text/ascii.h"

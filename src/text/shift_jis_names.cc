@@ -1,7 +1,7 @@
-// The Shift-JIS forms of names and lines. Runs of non-ASCII characters go to the converter whole,
-// which is one call for a typical Japanese name or line; only a run that holds a character without
-// a Shift-JIS form is taken again character by character.
-#include "text/shift_jis_forms.h"
+// The Shift-JIS encodings of names and lines. Runs of non-ASCII characters go to the converter
+// whole, which is one call for a typical Japanese name or line; only a run that holds a character
+// without a Shift-JIS form is taken again character by character.
+#include "text/shift_jis_names.h"
 
 #include <cstdint>
 
@@ -72,55 +72,55 @@ void each_character(std::string_view run, callback each) {
 
 }  // namespace
 
-written_name text_name_forms(std::string_view utf8, shift_jis_converter convert) {
-  written_name forms;
-  forms.log.reserve(utf8.size());
-  forms.link.reserve(utf8.size());
+name_encodings text_name_encodings(std::string_view utf8, shift_jis_converter convert) {
+  name_encodings encodings;
+  encodings.log.reserve(utf8.size());
+  encodings.link.reserve(utf8.size());
   const auto untranslatable = [&](std::string_view bytes) {
-    append_percent(forms.log, bytes);
-    append_percent(forms.link, bytes);
+    append_percent(encodings.log, bytes);
+    append_percent(encodings.link, bytes);
   };
   walk_utf8(
       utf8,
       [&](unsigned char c) {
-        forms.log += static_cast<char>(c);
+        encodings.log += static_cast<char>(c);
         if (escaped_in_link(c)) {
-          append_percent(forms.link, std::string_view(&forms.log.back(), 1));
+          append_percent(encodings.link, std::string_view(&encodings.log.back(), 1));
         } else {
-          forms.link += static_cast<char>(c);
+          encodings.link += static_cast<char>(c);
         }
       },
       [&](std::string_view run) {
-        const std::size_t before = forms.log.size();
-        if (convert(run, forms.log)) {
-          forms.link.append(forms.log, before);
+        const std::size_t before = encodings.log.size();
+        if (convert(run, encodings.log)) {
+          encodings.link.append(encodings.log, before);
           return;
         }
         each_character(run, [&](std::string_view character) {
-          const std::size_t at = forms.log.size();
-          if (convert(character, forms.log)) {
-            forms.link.append(forms.log, at);
+          const std::size_t at = encodings.log.size();
+          if (convert(character, encodings.log)) {
+            encodings.link.append(encodings.log, at);
           } else {
             untranslatable(character);
           }
         });
       },
       untranslatable);
-  return forms;
+  return encodings;
 }
 
-written_name byte_name_forms(std::string_view bytes) {
-  written_name forms{std::string(bytes), {}};
-  forms.link.reserve(bytes.size());
+name_encodings byte_name_encodings(std::string_view bytes) {
+  name_encodings encodings{std::string(bytes), {}};
+  encodings.link.reserve(bytes.size());
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x80 || escaped_in_link(byte)) {
-      append_percent(forms.link, std::string_view(&c, 1));
+      append_percent(encodings.link, std::string_view(&c, 1));
     } else {
-      forms.link += c;
+      encodings.link += c;
     }
   }
-  return forms;
+  return encodings;
 }
 
 std::string utf8_line_as_shift_jis(std::string_view line, shift_jis_converter convert) {

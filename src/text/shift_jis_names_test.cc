@@ -1,6 +1,6 @@
-// The platform's Shift-JIS converter, and the written forms of names and lines.
+// The platform's Shift-JIS converter, and the encodings written of names and lines.
 // Run on both builds (the Windows one under Wine), so the two converters are held to one table.
-#include "text/shift_jis_forms.h"
+#include "text/shift_jis_names.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ TEST(shift_jis_form, takes_only_forms_that_convert_back) {
   }
 }
 
-TEST(text_name_forms, shift_jis_where_possible_percent_encoded_utf8_elsewhere) {
+TEST(text_name_encodings, shift_jis_where_possible_percent_encoded_utf8_elsewhere) {
   struct {
     const char* name;
     std::string log;
@@ -74,16 +74,16 @@ TEST(text_name_forms, shift_jis_where_possible_percent_encoded_utf8_elsewhere) {
       {"lone\xED\xA0\x80.htm", "lone%ED%A0%80.htm", "lone%ED%A0%80.htm"},
   };
   for (const auto& c : cases) {
-    const written_name forms = text_name_forms(c.name, shift_jis_form);
-    EXPECT_EQ(forms.log, c.log) << c.name;
-    EXPECT_EQ(forms.link, c.link) << c.name;
+    const name_encodings encodings = text_name_encodings(c.name, shift_jis_form);
+    EXPECT_EQ(encodings.log, c.log) << c.name;
+    EXPECT_EQ(encodings.link, c.link) << c.name;
   }
 }
 
-TEST(byte_name_forms, log_keeps_the_bytes_links_encode_every_high_byte) {
-  const written_name forms = byte_name_forms("\x83\x5C\x81\x5B\x83X #1.htm");
-  EXPECT_EQ(forms.log, "\x83\x5C\x81\x5B\x83X #1.htm");
-  EXPECT_EQ(forms.link, "%83%5C%81[%83X %231.htm");
+TEST(byte_name_encodings, log_keeps_the_bytes_links_encode_every_high_byte) {
+  const name_encodings encodings = byte_name_encodings("\x83\x5C\x81\x5B\x83X #1.htm");
+  EXPECT_EQ(encodings.log, "\x83\x5C\x81\x5B\x83X #1.htm");
+  EXPECT_EQ(encodings.link, "%83%5C%81[%83X %231.htm");
 }
 
 TEST(utf8_line_as_shift_jis, references_for_characters_without_a_form) {

@@ -1,6 +1,9 @@
 // The catalogue page.
 #include "catalogue/catalogue_page.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "catalogue/entry.h"
 #include "common/listing.h"
 #include "common/naming.h"
@@ -29,6 +32,41 @@ std::string held_name(const std::string& name) {
     }
   }
   return found;
+}
+
+// The temporary file's first name; taken, store_unique_file numbers it (catalogue_0001.tmp).
+constexpr char k_temporary_name[] = "catalogue.tmp";
+
+// How much of a temporary file's start tells whether it is a catalogue page: the head's first
+// bytes, its policy's hashes among them.
+constexpr std::uint64_t k_page_start = 256;
+
+// True when the file `name` is a catalogue page as this run writes it, in whole or in part: empty,
+// or beginning as `page` begins, over k_page_start bytes or all of itself when shorter.
+bool is_catalogue_leftover(const std::string& name, std::string_view page) {
+  std::uint64_t size = 0;
+  const int file = open_for_reading(name, &size);
+  if (file < 0) return false;
+  std::string start(
+      static_cast<std::size_t>(std::min({size, k_page_start, std::uint64_t{page.size()}})), '\0');
+  std::uint64_t got = 0;
+  const bool read = read_file(file, start.data(), start.size(), &got);
+  close_file(file);
+  return read && got == start.size() &&
+         (size == 0 || (size >= start.size() && page.starts_with(start)));
+}
+
+// A run killed outright (SIGKILL; on Windows the Task Manager's End task) between making its
+// temporary file and putting it in catalogue.htm's place leaves that file. Each run first removes
+// those it finds, the files of the temporary names that hold a catalogue page as this run writes
+// it (`page`), whole or in part, so that none stays and none pushes the next run's name along.
+// Anything else of such a name, someone's own file or a folder, is left as it is.
+void remove_leftover_temporaries(std::string_view page) {
+  const name_parts parts = split_file_name(k_temporary_name);
+  std::string name = k_temporary_name;
+  for (int counter = 1; name_is_taken(name); name = numbered_name(parts, counter++)) {
+    if (is_catalogue_leftover(name, page) && remove_file(name)) forget_name(name);
+  }
 }
 
 }  // namespace
@@ -61,10 +99,11 @@ std::string catalogue_bytes(const std::string& head, const std::vector<catalogue
 }
 
 bool write_catalogue(const std::string& bytes, failure* failed) {
+  remove_leftover_temporaries(bytes);
   // A name of its own that no entry has: the new page is never written over anything, and exists
   // only whole (create_atomically) before it replaces the old one in one step.
   // An interrupt waits until the temporary file has replaced the page or is gone again.
-  std::string temporary = "catalogue.tmp";
+  std::string temporary = k_temporary_name;
   hold_interrupts();
   if (!store_unique_file(temporary, bytes, failed)) return false;
   int error_number = 0;

@@ -42,9 +42,19 @@ bool store_thumbnail(cat_folder& cat, const std::string& name, std::string_view 
   return true;
 }
 
-// True when cat/ holds `name`, as far as the run knows.
+// True when cat/ holds `name`, as far as the run knows. An empty file there is no thumbnail but
+// what a catalogue run killed outright as it created one left (an older build's, or one killed in
+// the moment between a create and its mark): it is removed, and the thumbnail made again.
 bool in_cat(const std::string& name) {
-  return subfolder_holds(std::string(k_cat_folder) + "/" + name);
+  const std::string path = std::string(k_cat_folder) + "/" + name;
+  if (!subfolder_holds(path)) return false;
+  std::uint64_t size = 0;
+  const int file = open_for_reading(path, &size);
+  if (file < 0) return true;  // a folder, say: there, and not the catalogue's to touch
+  close_file(file);
+  if (size != 0 || !remove_file(path)) return true;
+  forget_name(path);
+  return false;
 }
 
 }  // namespace

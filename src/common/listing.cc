@@ -54,6 +54,12 @@ struct name_set {
 
 bool contains(const name_set& set, std::string_view name) { return set.offsets.contains(name); }
 
+void remove(name_set& set, std::string_view name) {
+  // The name's bytes stay in the block, unreachable: a run removes a name or two at most.
+  const auto found = set.offsets.find(name);
+  if (found != set.offsets.end()) set.offsets.erase(found);
+}
+
 void add(name_set& set, std::string_view name) {
   if (contains(set, name)) return;
   const std::size_t offset = set.bytes.size();
@@ -125,6 +131,16 @@ bool subfolder_was_listed(const std::string& folder) { return folder_named(folde
 bool subfolder_holds(const std::string& name) {
   const auto [folder, own] = split_folder(name);
   return contains(folder_named(folder).known, own);
+}
+
+void forget_name(const std::string& name) {
+  const auto [folder, own] = split_folder(name);
+  listed_folder& known = folder_named(folder);
+  if (folder == k_here) {
+    remove(known.known, folded_name(own));
+  } else {
+    remove(known.known, own);
+  }
 }
 
 void note_name(const std::string& name) {

@@ -40,4 +40,7 @@ bool subfolder_holds(const std::string& name);
 // taken by an exclusive create: from now on it is known to be there.
 void note_name(const std::string& name);
 
+// This run removed `name`, in the folder it works in or in a subfolder: from now on it is free.
+void forget_name(const std::string& name);
+
 #endif  // MORIVANE_COMMON_LISTING_H_

@@ -454,7 +454,7 @@ bool replace_file(const std::string& from, const std::string& to, int* error_num
   return false;
 }
 
-void remove_file(const std::string& name) { unlink(name.c_str()); }
+bool remove_file(const std::string& name) { return unlink(name.c_str()) == 0; }
 
 int open_for_reading(const std::string& name, std::uint64_t* size, int* error_number) {
   // O_NONBLOCK keeps a FIFO (named like a page, say) from stalling the run; it is refused below.

@@ -335,8 +335,8 @@ create_outcome create_atomically(const std::string& name, std::string_view bytes
                                  int* error_number) {
   const std::wstring path = path_of(name);
   hold_interrupts();
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     release_interrupts();
@@ -346,11 +346,27 @@ create_outcome create_atomically(const std::string& name, std::string_view bytes
     }
     return create_outcome::name_taken;
   }
+  // Marked for deletion from the moment it is made until it is whole: a process killed meanwhile
+  // (the Task Manager's End task) has its handles closed by the system, and the file goes with
+  // them. Where the system cannot mark it, it is written as it is, and removed on a failure.
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  const bool marked =
+      SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
   DWORD error = write_all(file, bytes);
-  const bool written = error == ERROR_SUCCESS;
+  bool written = error == ERROR_SUCCESS;
+  if (written && marked) {
+    disposition.DeleteFile = FALSE;
+    if (SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) ==
+        0) {
+      error = GetLastError();
+      written = false;
+    }
+  }
   const bool closed = CloseHandle(file) != 0;
   if (written && !closed) error = GetLastError();
-  if (!written || !closed) DeleteFileW(path.c_str());
+  // Still marked, a file that failed is gone with its handle.
+  if ((!written || !closed) && !(marked && !written)) DeleteFileW(path.c_str());
   release_interrupts();
   if (!written || !closed) {
     report(error_number, error);
@@ -414,7 +430,7 @@ bool replace_file(const std::string& from, const std::string& to, int* error_num
   return false;
 }
 
-void remove_file(const std::string& name) { DeleteFileW(path_of(name).c_str()); }
+bool remove_file(const std::string& name) { return DeleteFileW(path_of(name).c_str()) != 0; }
 
 int open_for_reading(const std::string& name, std::uint64_t* size, int* error_number) {
   const int fd = _wopen(path_of(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);

@@ -144,9 +144,10 @@ create_outcome create_new_file(const std::string& name, std::FILE** file,
 // link that never replaces then names, so even SIGKILL leaves nothing. Where there are no unnamed
 // files (no O_TMPFILE or no /proc, and macOS) the file is created under its name, which an
 // interrupt finds marked for removal from the create on, and removed again on a failed write. On
-// Windows it is created, written and closed under its name in one deferred-interrupt section, which
-// an interrupt waits for, and removed again on a failed write. Only a process killed outright can
-// leave a part of it under its name.
+// Windows it is created under its name marked for deletion, written, and unmarked once whole, in
+// one deferred-interrupt section, which an interrupt waits for: a process killed outright meanwhile
+// has the file removed with its handle by the system. Only a kill between the create and its mark,
+// or SIGKILL on macOS, can leave a part of it, or an empty file, under its name.
 create_outcome create_atomically(const std::string& name, std::string_view bytes,
                                  int* error_number = nullptr);
 
@@ -156,8 +157,8 @@ create_outcome create_atomically(const std::string& name, std::string_view bytes
 // with both as they were, on failure (`to` a folder, no permission).
 bool replace_file(const std::string& from, const std::string& to, int* error_number = nullptr);
 
-// Removes the file; nothing is said when it cannot be removed.
-void remove_file(const std::string& name);
+// Removes the file (never a folder); false when it cannot be removed.
+bool remove_file(const std::string& name);
 
 // Cuts the file back to its first `size` bytes; false on failure.
 bool cut_file(std::FILE* file, std::uint64_t size);

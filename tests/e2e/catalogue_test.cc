@@ -635,6 +635,33 @@ std::vector<e2e_case> facts_cases() {
 std::vector<e2e_case> thumbnail_cases() {
   std::vector<e2e_case> cases;
   {
+    // What a run killed outright leaves, the next run mends: an empty thumbnail (a create killed
+    // before its bytes went in) is no thumbnail, and is made again; the catalogue's temporary
+    // files, catalogue.tmp and its numbered names, that hold a catalogue page as this run writes
+    // it, whole or in part or nothing yet, are removed, so none stays and the page goes out under
+    // the first name again. A folder of such a name, or a file that is no such page, stays.
+    const std::string a = row("a.htm", k_old, "a");
+    const std::string page = page_with({entry_of(a)});
+    const std::vector<entry> pages = {{"htm", k_dir},
+                                      {"htm/a.htm", ""},
+                                      {"htm/a.txt", a},
+                                      {"htm/thumb", k_dir},
+                                      {"htm/thumb/" + k_old + "s.jpg", jpeg("a")},
+                                      {"cat", k_dir}};
+    const std::vector<entry> kept = {{"catalogue_0002.tmp", k_dir},
+                                     {"catalogue_0004.tmp", "someone's notes"}};
+    cases.push_back(
+        {.what = "an empty thumbnail and the temporary files a killed run left are mended",
+         .setup = {.before = plus(plus(pages, kept), {{"cat/" + k_old + "c.jpg", ""},
+                                                      {"catalogue.tmp", page.substr(0, 100)},
+                                                      {"catalogue_0001.tmp", ""},
+                                                      {"catalogue_0003.tmp", page}}),
+                   .input = "\n"},
+         .expect = {.out = success({.rows = 1, .added = 1}),
+                    .after = plus(plus(pages, kept), {{"cat/" + k_old + "c.jpg", jpeg("a")},
+                                                      {"catalogue.htm", page}})}});
+  }
+  {
     // x has its thumbnail in both places: the browser's save comes first. y only in thumb/. z's
     // "thumbnail" is a page the board served in its place, no JPEG: refused, and z named. w's is
     // in cat/ already and stays as it is.

@@ -22,8 +22,10 @@ std::optional<entry_page> read_entry_page(const std::string& path,
   entry_page entry;
   std::int64_t saved = 0;
   if (file_modified(page, &saved)) entry.details.saved = saved;
-  char* bytes = alloc_or_stop(size + 1);
-  const bool read = read_page(pages, page, bytes, size, reading, is_archive_file_name(path));
+  // The buffer holds what may be read, never more: a huge page costs no more than its budget.
+  const std::uint64_t readable = std::min(size, k_longest_read_page);
+  char* bytes = alloc_or_stop(readable + 1);
+  const bool read = read_page(pages, page, bytes, readable, reading, is_archive_file_name(path));
   entry.read = read;
   std::uint64_t have = reading.bytes_read;
   bool whole = have >= size;
@@ -44,7 +46,7 @@ std::optional<entry_page> read_entry_page(const std::string& path,
       mhtml_status status = embedded_thumbnail(text, whole, html, image, thumbnail);
       // An archive read only as far as its row needed: on to its thumbnail's part, in pieces
       // that double what was read, by k_longest_counted_page at the most.
-      const std::uint64_t limit = std::min(size, have + k_longest_counted_page);
+      const std::uint64_t limit = std::min(readable, have + k_longest_counted_page);
       while (status == mhtml_status::need_more && !whole && have < limit) {
         const std::uint64_t before = have;
         const std::uint64_t want = std::min(limit, have * 2);

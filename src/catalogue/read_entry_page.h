@@ -16,6 +16,10 @@
 // as its row needs, and its replies are left out. Thread pages are a few megabytes at the most.
 inline constexpr std::uint64_t k_longest_counted_page = std::uint64_t{16} * 1024 * 1024;
 
+// The most of a page that is read for its entry: a page longer than this (a file of gigabytes
+// named like a page) gets its entry from its first bytes, as far as these reach.
+inline constexpr std::uint64_t k_longest_read_page = std::uint64_t{64} * 1024 * 1024;
+
 // Whether the catalogue needs the thumbnail of an image name from the page itself.
 using wants_thumbnail = std::function<bool(std::string_view image_name)>;
 

@@ -635,6 +635,30 @@ std::vector<e2e_case> facts_cases() {
 std::vector<e2e_case> thumbnail_cases() {
   std::vector<e2e_case> cases;
   {
+    // A file of 40 GiB named like a page, sparse: its entry comes from what a page's budget reads
+    // of it (zeros: no image name, an empty line), and the run goes on; the page beside it too.
+    const std::string a = row("a.htm", k_old, "a");
+    const std::vector<entry> before = {{"htm", k_dir},
+                                       {"htm/a.htm", ""},
+                                       {"htm/a.txt", a},
+                                       {"cat", k_dir},
+                                       {"cat/" + k_old + "c.jpg", jpeg("a")}};
+    e2e_case c{.what = "a page of 40 GiB gets its entry from its first bytes, and the run goes on",
+               .setup = {.before = before, .input = "\n"},
+               .expect = {.out = success({.rows = 1, .made = 1, .there = 1}),
+                          .after = plus(
+                              before, {{"catalogue.htm",
+                                        page_with({entry_of(a), entry_of(row("z.htm", "", ""),
+                                                                         {.placeholder = true})})},
+                                       {"cat/c.jpg", k_placeholder}})}};
+    c.setup.sparse_page = "htm/z.htm";
+    c.setup.modified = {{"htm/z.htm", k_saved_seconds}};
+    c.setup.sparse_page_size = std::uint64_t{40} << 30;
+    c.platforms = runs_on::posix;
+    c.posix_only_because = "a sparse file of 40 GiB";
+    cases.push_back(c);
+  }
+  {
     // What a run killed outright leaves, the next run mends: an empty thumbnail (a create killed
     // before its bytes went in) is no thumbnail, and is made again; the catalogue's temporary
     // files, catalogue.tmp and its numbered names, that hold a catalogue page as this run writes

@@ -125,8 +125,8 @@ void run_complete_case(const e2e_case& c) {
   for (const entry& e : setup.outside) make_entry(folder.parent / e.name, e.content);
   for (const entry& e : setup.before) make_entry(work / e.name, e.content);
   if (setup.sparse_page_size != 0) {
-    write_file(work / "big.htm", setup.sparse_page_head);
-    fs::resize_file(work / "big.htm", setup.sparse_page_size);
+    write_file(work / setup.sparse_page, setup.sparse_page_head);
+    fs::resize_file(work / setup.sparse_page, setup.sparse_page_size);
   }
   for (const auto& [name, seconds] : setup.modified) {
     const timespec times[2] = {{.tv_sec = static_cast<time_t>(seconds), .tv_nsec = 0},
@@ -171,9 +171,9 @@ void run_complete_case(const e2e_case& c) {
     fs::permissions(work / name, fs::perms::owner_read);
   }
   if (setup.sparse_page_size != 0) {  // left alone, and too big to compare byte by byte
-    EXPECT_EQ(fs::file_size(work / "big.htm"), setup.sparse_page_size);
+    EXPECT_EQ(fs::file_size(work / setup.sparse_page), setup.sparse_page_size);
   }
-  expect_folder(work, expected.after, setup.sparse_page_size != 0 ? "big.htm" : "");
+  expect_folder(work, expected.after, setup.sparse_page_size != 0 ? setup.sparse_page : "");
   std::vector<entry> outside_now;
   for (const entry& e : setup.outside) outside_now.push_back(e);
   outside_now.push_back({"work", k_dir});
@@ -393,7 +393,7 @@ std::map<std::string, entry_content> folder_contents(const fs::path& work,
     const fs::directory_entry& e = *it;
     // lexically: a symbolic link is named as it stands, not by where it leads
     const std::string name = e.path().lexically_relative(work).string();
-    if (it.depth() == 0 && name == except) {
+    if (name == except) {
       it.disable_recursion_pending();
       continue;
     }

@@ -10,9 +10,8 @@
 // and the main thread, at the deferred page's turn, waits until no worker holds a page, so that the
 // page is read alone.
 //
-// A worker asks the main thread for its buffer once its bytes are reserved, and hands it back when
-// the page is read; the main thread allocates and releases them whenever it waits for a page, and
-// the bytes go back to the window only once the buffer is released.
+// A worker allocates its page's buffer once its bytes are reserved, and frees it and gives the
+// bytes back as soon as the page is read.
 #include "conversion/read_ahead.h"
 
 #include <algorithm>
@@ -22,7 +21,6 @@
 #include <new>
 #include <system_error>
 #include <thread>
-#include <utility>
 
 #include "common/fatal.h"
 #include "platform/platform.h"
@@ -40,13 +38,6 @@ enum class slot_state { free, ready, deferred };
 struct slot {
   slot_state state = slot_state::free;
   page_reading reading;
-  // The page's buffer: asked for, then given or refused by the main thread, then handed back.
-  std::size_t index = 0;
-  std::uint64_t bytes = 0;  // reserved in the window until the buffer is released
-  bool asking = false;
-  bool refused = false;
-  bool handed_back = false;
-  char* buffer = nullptr;
 };
 
 }  // namespace
@@ -58,18 +49,14 @@ struct window {
   std::mutex lock;
   std::condition_variable to_claim;  // workers waiting for a page to take
   std::condition_variable in_order;  // workers waiting for their turn at the bytes, or for bytes
-  std::condition_variable buffers;   // workers waiting for the buffer they asked for
-  std::condition_variable to_main;   // the main thread waiting for its page, a buffer to make or
-                                     // release, or quiet
+  std::condition_variable to_main;   // the main thread waiting for its page, or for quiet
   unsigned waiting_in_order = 0;
   std::size_t turn = 0;              // the page the main thread takes next
   std::size_t next_claim = 0;        // the next page a worker takes
   std::size_t next_reservation = 0;  // the next page to take its bytes
   std::size_t cutoff = SIZE_MAX;     // no page from here on is claimed or kept
   std::uint64_t bytes_held = 0;
-  unsigned busy = 0;         // workers holding a page
-  unsigned asking = 0;       // buffers asked for and not yet given or refused
-  unsigned handed_back = 0;  // buffers handed back and not yet released
+  unsigned busy = 0;  // workers holding a page
   bool ending = false;
   std::vector<slot> slots;
   std::vector<std::thread> workers;
@@ -85,40 +72,9 @@ void defer(window& w, std::size_t index) {
   w.cutoff = std::min(w.cutoff, index + 1);
 }
 
-// On the main thread: makes the buffers asked for and releases those handed back, until none is
-// left to do. The lock is held on entry and on return, and let go for each call to the allocator.
-void serve_buffers(window& w, std::unique_lock<std::mutex>& hold) {
-  while (w.asking != 0 || w.handed_back != 0) {
-    for (slot& place : w.slots) {
-      if (place.handed_back) {
-        place.handed_back = false;
-        --w.handed_back;
-        char* const buffer = std::exchange(place.buffer, nullptr);
-        hold.unlock();
-        w.access->release(buffer);
-        hold.lock();
-        w.bytes_held -= std::exchange(place.bytes, 0);
-        if (w.waiting_in_order != 0) w.in_order.notify_all();
-      } else if (place.asking) {
-        place.asking = false;
-        --w.asking;
-        // A page dropped behind the cutoff gets none: its worker lets it go.
-        char* buffer = nullptr;
-        if (place.index < w.cutoff) {
-          hold.unlock();
-          buffer = w.access->allocate(place.bytes);
-          hold.lock();
-        }
-        place.buffer = buffer;
-        place.refused = buffer == nullptr;
-        w.buffers.notify_all();
-      }
-    }
-  }
-}
-
-// Reads page `index` for a worker; the lock is held on entry and on return. True when the page was
-// read or deferred, false when it was dropped behind the cutoff or the read-ahead is ending.
+// Reads page `index` for a worker, into a buffer of its own; the lock is held on entry and on
+// return. True when the page was read or deferred, false when it was dropped behind the cutoff or
+// the read-ahead is ending.
 bool read_ahead_one(window& w, std::size_t index, std::unique_lock<std::mutex>& hold) {
   slot& place = w.slot_of(index);
   hold.unlock();
@@ -160,38 +116,21 @@ bool read_ahead_one(window& w, std::size_t index, std::unique_lock<std::mutex>& 
   }
 
   w.bytes_held += need;
-  place.index = index;
-  place.bytes = need;
-  place.asking = true;
-  ++w.asking;
-  w.to_main.notify_one();
-  w.buffers.wait(hold, [&] { return w.ending || place.buffer != nullptr || place.refused; });
-  if (place.buffer == nullptr) {
-    // Refused, or the read-ahead ending before the main thread came to it.
-    if (place.asking) {
-      place.asking = false;
-      --w.asking;
-    }
-    place.refused = false;
-    w.bytes_held -= std::exchange(place.bytes, 0);
-    if (w.waiting_in_order != 0) w.in_order.notify_all();
-    let_go();
-    if (w.ending || index >= w.cutoff) return false;
-    defer(w, index);
-    return true;
-  }
   hold.unlock();
 
-  const bool read = read_page(*w.access, page, place.buffer, size, place.reading,
-                              is_archive_file_name((*w.pages)[index]));
+  // The buffer is gone again before the page counts as read: a page the main thread reads alone
+  // has no worker holding a buffer beside it.
+  char* const buffer = w.access->allocate(need);
+  const bool read = buffer != nullptr && read_page(*w.access, page, buffer, size, place.reading,
+                                                   is_archive_file_name((*w.pages)[index]));
+  if (buffer != nullptr) w.access->release(buffer);
   w.access->close(page);
   // The row needs only the scan: an archive's decoded HTML part is not held in the window.
   place.reading.html = {};
 
   hold.lock();
-  place.handed_back = true;
-  ++w.handed_back;
-  w.to_main.notify_one();
+  w.bytes_held -= need;
+  if (w.waiting_in_order != 0) w.in_order.notify_all();
   if (w.ending || index >= w.cutoff) return false;
   if (read) {
     place.state = slot_state::ready;
@@ -255,12 +194,7 @@ read_ahead::~read_ahead() {
   }
   w.to_claim.notify_all();
   w.in_order.notify_all();
-  w.buffers.notify_all();
   for (std::thread& worker : w.workers) worker.join();
-  // Buffers handed back after the main thread last looked.
-  for (slot& place : w.slots) {
-    if (place.buffer != nullptr) w.access->release(place.buffer);
-  }
 }
 
 page_turn read_ahead::take(std::size_t index) {
@@ -268,18 +202,12 @@ page_turn read_ahead::take(std::size_t index) {
   if (w.workers.empty()) return {turn_kind::read_it_yourself, nullptr};
   slot& place = w.slot_of(index);
   std::unique_lock hold(w.lock);
-  const auto quiet = [&] { return w.busy == 0 && w.asking == 0 && w.handed_back == 0; };
-  for (;;) {
-    serve_buffers(w, hold);
-    if (place.state == slot_state::ready) return {turn_kind::read_ahead, &place.reading};
-    if (place.state == slot_state::deferred && quiet()) break;
-    w.to_main.wait(hold, [&] {
-      return w.asking != 0 || w.handed_back != 0 || place.state == slot_state::ready ||
-             (place.state == slot_state::deferred && quiet());
-    });
-  }
-  // Read alone: every worker done with the pages behind it, their buffers released and their
-  // places emptied.
+  // Read alone: every worker done with the pages behind it.
+  w.to_main.wait(hold, [&] {
+    return place.state == slot_state::ready || (place.state == slot_state::deferred && w.busy == 0);
+  });
+  if (place.state == slot_state::ready) return {turn_kind::read_ahead, &place.reading};
+  // The pages behind the cutoff that were read are dropped.
   for (slot& other : w.slots) {
     if (&other != &place) other.state = slot_state::free;
   }

@@ -9,11 +9,11 @@
 // read-ahead, so the run stops there, if it stops, as it always did. The window holds at most
 // k_window_pages pages and k_window_bytes of buffers at once.
 //
-// The main thread allocates and releases every buffer the workers read into. An allocator such as
-// glibc's would otherwise give each worker an arena of its own, tens of megabytes of address space
-// that a run under an address-space limit would miss at random. A worker allocates only to decode
-// an archive (a page saved as one MHTML file), and frees it all before it hands the page back; the
-// POSIX platform keeps every thread on one arena for that, and a failure there defers the page.
+// A worker allocates the buffer it reads a page into, and what decoding an archive (a page saved as
+// one MHTML file) takes, and frees it all before it hands the page over; only the page's scan stays
+// in the window. An allocator such as glibc's would give each worker an arena of its own, tens of
+// megabytes of address space that a run under an address-space limit would miss at random: the
+// POSIX platform keeps every thread on one arena, and a failure on a worker defers the page.
 #ifndef MORIVANE_CONVERSION_READ_AHEAD_H_
 #define MORIVANE_CONVERSION_READ_AHEAD_H_
 

@@ -2,7 +2,8 @@
 // size around the window's, pages that fail to open, to read or to get a buffer on a worker or at
 // their turn, pages that shrink while read or change between two reads, and runs that end early.
 // Each case runs the way morivane does, page after page, reading itself every page it is told to,
-// and checks every page's turn and reading in order.
+// and checks every page's turn and reading in order, and that a page read at its turn is read
+// alone.
 //
 // A run that hangs is a failure, not a test that never ends: each case runs on a thread of its own,
 // and a case not over within a generous bound is reported and left behind, its pages kept alive.
@@ -72,11 +73,18 @@ class fake_access final : public page_access {
   int open(const std::string& name, std::uint64_t* size, int* /*error_number*/ = nullptr) override {
     const std::size_t index = std::stoul(name);
     const fake_page& page = pages_[index];
-    if (std::this_thread::get_id() == main_thread ? page.open_fails_at_turn
-                                                  : page.open_fails_ahead) {
-      return -1;
-    }
+    const bool at_turn = std::this_thread::get_id() == main_thread;
     const std::lock_guard hold(lock_);
+    if (at_turn) {
+      // A page read at its turn is read alone: no worker holds a page open or a buffer.
+      for (const handle& h : handles_) {
+        EXPECT_TRUE(h.closed) << "page " << h.page << " open on a worker while " << index
+                              << " is read at its turn";
+      }
+      EXPECT_TRUE(buffers_.empty())
+          << "a worker holds a buffer while " << index << " is read at its turn";
+    }
+    if (at_turn ? page.open_fails_at_turn : page.open_fails_ahead) return -1;
     const bool again = opened_[index]++ != 0;
     handles_.push_back({index, again && !page.changed.empty() ? page.changed : page.bytes, 0});
     *size = page.changed.empty() || !again ? open_size(page) : page.changed.size();
@@ -107,7 +115,6 @@ class fake_access final : public page_access {
   }
 
   char* allocate(std::uint64_t count) override {
-    EXPECT_EQ(std::this_thread::get_id(), main_thread) << "a buffer allocated on a worker";
     const std::lock_guard hold(lock_);
     for (const fake_page& page : pages_) {
       if (page.allocation_fails && open_size(page) + 1 == count) return nullptr;
@@ -118,7 +125,6 @@ class fake_access final : public page_access {
   }
 
   void release(char* buffer) override {
-    EXPECT_EQ(std::this_thread::get_id(), main_thread) << "a buffer released on a worker";
     {
       const std::lock_guard hold(lock_);
       const std::uint64_t count = buffers_.at(buffer);

@@ -3,9 +3,11 @@
 // variable, and each is told only what it waits for, so a page costs a handful of wake-ups, not one
 // for every thread. Every wait of a worker also ends when the read-ahead goes.
 //
-// Workers claim pages in order, and they take their buffer's bytes from the window in the same
-// order: the earliest page in flight then never waits for bytes that later ones hold, and the
-// window cannot deadlock. A deferred page (one a worker leaves for the main thread to read
+// Workers claim pages in order and take their buffers' bytes from the window as they come; a
+// worker holding bytes waits for nothing until it gives them back, so the window cannot deadlock.
+// When the bytes run short, the pages waiting for them take them in page order, and no later page
+// takes any before them: the earliest page in flight never waits long for bytes that later ones
+// hold. A deferred page (one a worker leaves for the main thread to read
 // itself) is the window's cutoff: pages claimed after it are dropped when their worker next looks,
 // and the main thread, at the deferred page's turn, waits until no worker holds a page, so that the
 // page is read alone.
@@ -38,6 +40,7 @@ enum class slot_state { free, ready, deferred };
 struct slot {
   slot_state state = slot_state::free;
   page_reading reading;
+  bool short_of_bytes = false;  // its worker waits for the window's bytes
 };
 
 }  // namespace
@@ -47,14 +50,13 @@ struct window {
   page_access* access = nullptr;
   read_ahead_limits limits;
   std::mutex lock;
-  std::condition_variable to_claim;  // workers waiting for a page to take
-  std::condition_variable in_order;  // workers waiting for their turn at the bytes, or for bytes
-  std::condition_variable to_main;   // the main thread waiting for its page, or for quiet
-  unsigned waiting_in_order = 0;
-  std::size_t turn = 0;              // the page the main thread takes next
-  std::size_t next_claim = 0;        // the next page a worker takes
-  std::size_t next_reservation = 0;  // the next page to take its bytes
-  std::size_t cutoff = SIZE_MAX;     // no page from here on is claimed or kept
+  std::condition_variable to_claim;   // workers waiting for a page to take
+  std::condition_variable for_bytes;  // workers waiting for the window's bytes
+  std::condition_variable to_main;    // the main thread waiting for its page, or for quiet
+  unsigned short_of_bytes = 0;
+  std::size_t turn = 0;           // the page the main thread takes next
+  std::size_t next_claim = 0;     // the next page a worker takes
+  std::size_t cutoff = SIZE_MAX;  // no page from here on is claimed or kept
   std::uint64_t bytes_held = 0;
   unsigned busy = 0;  // workers holding a page
   bool ending = false;
@@ -70,6 +72,14 @@ namespace {
 void defer(window& w, std::size_t index) {
   w.slot_of(index).state = slot_state::deferred;
   w.cutoff = std::min(w.cutoff, index + 1);
+}
+
+// Whether page `index`, waiting for bytes, is the first page that waits. Under the lock.
+bool first_short_of_bytes(window& w, std::size_t index) {
+  for (std::size_t earlier = w.turn; earlier < index; ++earlier) {
+    if (w.slot_of(earlier).short_of_bytes) return false;
+  }
+  return true;
 }
 
 // Reads page `index` for a worker, into a buffer of its own; the lock is held on entry and on
@@ -90,29 +100,36 @@ bool read_ahead_one(window& w, std::size_t index, std::unique_lock<std::mutex>& 
     if (page >= 0) w.access->close(page);
   };
 
-  // The bytes, in page order. A page that did not open, or that the window cannot hold, takes none
-  // and is deferred.
+  // A page that did not open, or that the window cannot hold, takes no bytes and is deferred.
   const std::uint64_t need = size + 1;
-  const bool deferring = page < 0 || size >= w.limits.bytes;
-  const auto my_turn = [&] {
-    return w.ending || index >= w.cutoff ||
-           (w.next_reservation == index && (deferring || w.bytes_held + need <= w.limits.bytes));
-  };
-  if (!my_turn()) {
-    ++w.waiting_in_order;
-    w.in_order.wait(hold, my_turn);
-    --w.waiting_in_order;
-  }
   if (w.ending || index >= w.cutoff) {
     let_go();
     return false;
   }
-  ++w.next_reservation;
-  if (w.waiting_in_order != 0) w.in_order.notify_all();
-  if (deferring) {
+  if (page < 0 || size >= w.limits.bytes) {
     let_go();
     defer(w, index);
     return true;
+  }
+  // The bytes, at once while they last; when they run short, in page order among the pages
+  // waiting for them.
+  const auto my_turn = [&] {
+    return w.ending || index >= w.cutoff ||
+           (w.bytes_held + need <= w.limits.bytes &&
+            (w.short_of_bytes == 0 || first_short_of_bytes(w, index)));
+  };
+  if (!my_turn()) {
+    place.short_of_bytes = true;
+    ++w.short_of_bytes;
+    w.for_bytes.wait(hold, my_turn);
+    place.short_of_bytes = false;
+    --w.short_of_bytes;
+    // The next one waiting may find bytes enough left, or leave at the cutoff as this one did.
+    if (w.short_of_bytes != 0) w.for_bytes.notify_all();
+  }
+  if (w.ending || index >= w.cutoff) {
+    let_go();
+    return false;
   }
 
   w.bytes_held += need;
@@ -130,7 +147,7 @@ bool read_ahead_one(window& w, std::size_t index, std::unique_lock<std::mutex>& 
 
   hold.lock();
   w.bytes_held -= need;
-  if (w.waiting_in_order != 0) w.in_order.notify_all();
+  if (w.short_of_bytes != 0) w.for_bytes.notify_all();
   if (w.ending || index >= w.cutoff) return false;
   if (read) {
     place.state = slot_state::ready;
@@ -157,8 +174,8 @@ void work(window& w) {
     // The main thread waits for the page of its turn, or, behind the cutoff, for every worker to be
     // done with its page.
     if ((kept && index == w.turn) || (w.cutoff != SIZE_MAX && w.busy == 0)) w.to_main.notify_one();
-    // A cutoff may have come while this worker waited in order: the others waiting there are told.
-    if (w.cutoff != SIZE_MAX && w.waiting_in_order != 0) w.in_order.notify_all();
+    // A cutoff may have come while this worker waited for bytes: the others waiting are told.
+    if (w.cutoff != SIZE_MAX && w.short_of_bytes != 0) w.for_bytes.notify_all();
   }
 }
 
@@ -193,7 +210,7 @@ read_ahead::~read_ahead() {
     w.ending = true;
   }
   w.to_claim.notify_all();
-  w.in_order.notify_all();
+  w.for_bytes.notify_all();
   for (std::thread& worker : w.workers) worker.join();
 }
 
@@ -226,7 +243,6 @@ void read_ahead::done(std::size_t index) {
       // The page read alone is done: the window starts again behind it.
       w.cutoff = SIZE_MAX;
       w.next_claim = index + 1;
-      w.next_reservation = index + 1;
       restart = true;
     }
   }

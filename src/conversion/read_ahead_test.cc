@@ -339,10 +339,10 @@ std::vector<read_ahead_case> read_ahead_cases() {
                     {.bytes = thread_page(3)}},
                    "AAYA",
                    {.pages = 4, .bytes = std::uint64_t{1} << 18, .workers = 3}});
-  // Page 1's read fails only once page 2 was read and its buffer released: by then page 2 holds
-  // the next reservation, the window has a ready page behind the cutoff, and page 2 is saved again
-  // before its second read. Read alone, page 1 is done; the window must start again at page 2's
-  // reservation and have dropped the reading it had of it.
+  // Page 1's read fails only once page 2 was read and its buffer released: by then the window has
+  // a ready page behind the cutoff, and page 2 is saved again before its second read. Read alone,
+  // page 1 is done; the window must start again at page 2 and have dropped the reading it had of
+  // it.
   for (const unsigned workers : {2U, 3U, 8U}) {
     fake_page fails{.bytes = thread_page(1), .read_fails_ahead = true};
     fails.read_waits_for_release_of = 2;

@@ -1,7 +1,13 @@
 // Pages read ahead. One lock guards the window's state; the work done under it is a few counters,
 // so it is never held across a read or an allocation. Each kind of wait has its own condition
-// variable, and each is told only what it waits for, so a page costs a handful of wake-ups, not one
-// for every thread. Every wait of a worker also ends when the read-ahead goes.
+// variable, and each is told only what it waits for, and only when someone waits. Every wait of a
+// worker also ends when the read-ahead goes.
+//
+// Workers that find the window full sleep. As places come free the main thread wakes them one at
+// a time, and only once a share of the window is left to claim for each worker awake and for the
+// one it wakes: in a warm run, where reading is quick, a wake-up then serves a run of pages rather
+// than one page. The main thread waiting for its page means reading is what holds the run back: it
+// wakes them all.
 //
 // Workers claim pages in order and take their buffers' bytes from the window as they come; a
 // worker holding bytes waits for nothing until it gives them back, so the window cannot deadlock.
@@ -32,6 +38,10 @@ namespace {
 
 constexpr unsigned k_most_workers = 8;
 constexpr unsigned k_fewest_workers = 4;
+// The share of the window's places left unclaimed for each worker awake before the main thread
+// wakes one more: a quarter. A worker woken reads page after page until the window is full again,
+// so one wake-up serves a run of pages.
+constexpr std::size_t k_wake_share = 4;
 
 // A place is free until its page is ready or deferred; a page dropped behind the cutoff leaves it
 // free.
@@ -53,7 +63,10 @@ struct window {
   std::condition_variable to_claim;   // workers waiting for a page to take
   std::condition_variable for_bytes;  // workers waiting for the window's bytes
   std::condition_variable to_main;    // the main thread waiting for its page, or for quiet
+  unsigned waiting_to_claim = 0;
+  unsigned woken = 0;  // of those, told to claim and not yet back from their wait
   unsigned short_of_bytes = 0;
+  bool main_waiting = false;
   std::size_t turn = 0;           // the page the main thread takes next
   std::size_t next_claim = 0;     // the next page a worker takes
   std::size_t cutoff = SIZE_MAX;  // no page from here on is claimed or kept
@@ -64,6 +77,12 @@ struct window {
   std::vector<std::thread> workers;
 
   slot& slot_of(std::size_t index) { return slots[index % slots.size()]; }
+
+  // The pages a worker may claim now: up to the window's end, the last page and the cutoff.
+  [[nodiscard]] std::size_t claimable() const {
+    const std::size_t end = std::min({turn + slots.size(), pages->size(), cutoff});
+    return next_claim < end ? end - next_claim : 0;
+  }
 };
 
 namespace {
@@ -72,6 +91,20 @@ namespace {
 void defer(window& w, std::size_t index) {
   w.slot_of(index).state = slot_state::deferred;
   w.cutoff = std::min(w.cutoff, index + 1);
+}
+
+// On the main thread, under the lock, as a place comes free: whether to wake one more worker, which
+// the caller then does once it has let go of the lock. Workers ahead of the main thread sleep until
+// there is a share of the window to claim for each of them awake and for the one woken; the main
+// thread waiting for its page wakes them all (take).
+bool wake_one_more(window& w) {
+  const unsigned asleep = w.waiting_to_claim - std::min(w.woken, w.waiting_to_claim);
+  if (asleep == 0) return false;
+  const std::size_t awake = w.workers.size() - asleep;
+  const std::size_t share = std::max<std::size_t>(w.slots.size() / k_wake_share, 1);
+  if (w.claimable() < share * (awake + 1)) return false;
+  ++w.woken;
+  return true;
 }
 
 // Whether page `index`, waiting for bytes, is the first page that waits. Under the lock.
@@ -162,10 +195,12 @@ void work(window& w) {
   defer_allocation_failures_on_this_thread();
   std::unique_lock hold(w.lock);
   for (;;) {
-    w.to_claim.wait(hold, [&] {
-      return w.ending || (w.next_claim < w.pages->size() &&
-                          w.next_claim < w.turn + w.slots.size() && w.next_claim < w.cutoff);
-    });
+    while (!w.ending && w.claimable() == 0) {
+      ++w.waiting_to_claim;
+      w.to_claim.wait(hold);
+      --w.waiting_to_claim;
+      if (w.woken != 0) --w.woken;
+    }
     if (w.ending) return;
     const std::size_t index = w.next_claim++;
     ++w.busy;
@@ -173,7 +208,9 @@ void work(window& w) {
     --w.busy;
     // The main thread waits for the page of its turn, or, behind the cutoff, for every worker to be
     // done with its page.
-    if ((kept && index == w.turn) || (w.cutoff != SIZE_MAX && w.busy == 0)) w.to_main.notify_one();
+    if (w.main_waiting && ((kept && index == w.turn) || (w.cutoff != SIZE_MAX && w.busy == 0))) {
+      w.to_main.notify_one();
+    }
     // A cutoff may have come while this worker waited for bytes: the others waiting are told.
     if (w.cutoff != SIZE_MAX && w.short_of_bytes != 0) w.for_bytes.notify_all();
   }
@@ -220,9 +257,18 @@ page_turn read_ahead::take(std::size_t index) {
   slot& place = w.slot_of(index);
   std::unique_lock hold(w.lock);
   // Read alone: every worker done with the pages behind it.
-  w.to_main.wait(hold, [&] {
+  const auto here = [&] {
     return place.state == slot_state::ready || (place.state == slot_state::deferred && w.busy == 0);
-  });
+  };
+  if (!here()) {
+    // The workers are behind: every one asleep is woken to read.
+    const bool wake_all = w.waiting_to_claim != 0 && w.claimable() != 0;
+    if (wake_all) w.woken = w.waiting_to_claim;
+    w.main_waiting = true;
+    if (wake_all) w.to_claim.notify_all();
+    w.to_main.wait(hold, here);
+    w.main_waiting = false;
+  }
   if (place.state == slot_state::ready) return {turn_kind::read_ahead, &place.reading};
   // The pages behind the cutoff that were read are dropped.
   for (slot& other : w.slots) {
@@ -235,6 +281,7 @@ void read_ahead::done(std::size_t index) {
   window& w = *window_;
   if (w.workers.empty()) return;
   bool restart = false;
+  bool wake = false;
   {
     const std::lock_guard hold(w.lock);
     w.slot_of(index).state = slot_state::free;
@@ -243,13 +290,16 @@ void read_ahead::done(std::size_t index) {
       // The page read alone is done: the window starts again behind it.
       w.cutoff = SIZE_MAX;
       w.next_claim = index + 1;
+      w.woken = w.waiting_to_claim;
       restart = true;
+    } else {
+      wake = wake_one_more(w);
     }
   }
-  // One place more in the window, for one worker; a whole window after a restart.
+  // A whole window after a restart; otherwise a worker more when the place makes it worth one.
   if (restart) {
     w.to_claim.notify_all();
-  } else {
+  } else if (wake) {
     w.to_claim.notify_one();
   }
 }

@@ -175,9 +175,10 @@ struct run_seen {
 };
 
 // What morivane does with each page, on this thread: take it, read it itself when told to (a
-// failure there is the run's stop), and be done with it; `end_after` ends the run early after that
-// page, as a failed row file would.
-run_seen run_pages(fake_access& access, const read_ahead_limits& limits, int end_after) {
+// failure there is the run's stop), spend `turn_time` on it, as writing its row does, and be done
+// with it; `end_after` ends the run early after that page, as a failed row file would.
+run_seen run_pages(fake_access& access, const read_ahead_limits& limits, int end_after,
+                   std::chrono::microseconds turn_time = {}) {
   run_seen seen;
   access.main_thread = std::this_thread::get_id();
   {
@@ -200,6 +201,7 @@ run_seen run_pages(fake_access& access, const read_ahead_limits& limits, int end
         seen.readings.push_back(own);
         if (!read) break;
       }
+      if (turn_time.count() != 0) std::this_thread::sleep_for(turn_time);
       ahead.done(i);
       if (static_cast<int>(i) == end_after) break;
     }
@@ -230,6 +232,8 @@ struct read_ahead_case {
   std::string turns;  // as run_seen has them
   read_ahead_limits limits = {.pages = 4, .bytes = 4096, .workers = 3};
   int end_after = -1;
+  // A run slower than its workers, which then find the window full and sleep.
+  std::chrono::microseconds turn_time{};
 };
 
 void PrintTo(const read_ahead_case& c, std::ostream* out) { *out << c.what; }
@@ -267,6 +271,13 @@ std::vector<read_ahead_case> read_ahead_cases() {
                    std::string(20, 'A'), eight_workers});
   cases.push_back(
       {"no workers: every page read at its turn", numbered_pages(5), "YYYYY", no_workers});
+  // Workers that find the window full sleep until a quarter of it is free for each one awake: the
+  // last pages, fewer than that, are read when the run waits for them.
+  cases.push_back({.what = "a run slower than its workers",
+                   .pages = numbered_pages(42),
+                   .turns = std::string(42, 'A'),
+                   .limits = {.pages = 16, .bytes = 4096, .workers = 2},
+                   .turn_time = std::chrono::milliseconds(2)});
   cases.push_back(
       {"empty pages", {{.bytes = ""}, {.bytes = ""}, {.bytes = thread_page(2)}}, "AAA"});
   cases.push_back({"a page that fills the window's bytes exactly is read ahead",
@@ -366,9 +377,10 @@ TEST_P(read_ahead_table, turns_and_readings) {
   auto access = std::make_shared<fake_access>(c.pages);
   auto seen = std::make_shared<std::promise<run_seen>>();
   std::future<run_seen> result = seen->get_future();
-  std::thread run([access, seen, limits = c.limits, end_after = c.end_after] {
-    seen->set_value(run_pages(*access, limits, end_after));
-  });
+  std::thread run(
+      [access, seen, limits = c.limits, end_after = c.end_after, turn_time = c.turn_time] {
+        seen->set_value(run_pages(*access, limits, end_after, turn_time));
+      });
   if (result.wait_for(k_hang) != std::future_status::ready) {
     run.detach();
     FAIL() << "the run hung";

@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <string>
 
-// open, read and close may be called on any thread; allocate and release only on the thread that
-// takes the pages.
+// Called on the read-ahead's workers, several at once, and on the thread that takes the pages.
 struct page_access {
   // A page open for reading and its size, as open_for_reading; -1 when it cannot be opened, with
   // the system's error in `error_number` when given.

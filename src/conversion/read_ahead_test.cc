@@ -109,6 +109,13 @@ class fake_access final : public page_access {
     return true;
   }
 
+  bool seek(int page, std::uint64_t offset) override {
+    const std::lock_guard hold(lock_);
+    handle& h = handles_[static_cast<std::size_t>(page)];
+    h.at = std::min<std::uint64_t>(offset, h.bytes.size());
+    return true;
+  }
+
   void close(int page) override {
     const std::lock_guard hold(lock_);
     handles_[static_cast<std::size_t>(page)].closed = true;

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -486,6 +487,11 @@ std::int64_t read_some(int file, char* buffer, std::uint64_t size, int* error_nu
       return n;
     }
   }
+}
+
+bool seek_file(int file, std::uint64_t offset) {
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
+  return lseek(file, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
 }
 
 void close_file(int file) { close(file); }

@@ -456,6 +456,12 @@ std::int64_t read_some(int file, char* buffer, std::uint64_t size, int* error_nu
   return n;
 }
 
+bool seek_file(int file, std::uint64_t offset) {
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
+  const auto to = static_cast<__int64>(offset);
+  return _lseeki64(file, to, SEEK_SET) == to;
+}
+
 void close_file(int file) { _close(file); }
 
 bool file_modified(int file, std::int64_t* milliseconds) {

@@ -192,6 +192,10 @@ bool read_file(int file, char* buffer, std::uint64_t size, std::uint64_t* got,
 // count, 0 at the file's end, -1 on a read error.
 std::int64_t read_some(int file, char* buffer, std::uint64_t size, int* error_number = nullptr);
 
+// Makes the file's next read begin `offset` bytes from its start, to read part of it again; false
+// on failure.
+bool seek_file(int file, std::uint64_t offset);
+
 void close_file(int file);
 
 // When the file open as `file` was last written, in milliseconds since the epoch (UTC); false when

@@ -16,6 +16,7 @@ struct platform_page_access final : page_access {
             int* error_number) override {
     return read_file(page, buffer, size, got, error_number);
   }
+  bool seek(int page, std::uint64_t offset) override { return seek_file(page, offset); }
   void close(int page) override { close_file(page); }
   char* allocate(std::uint64_t count) override {
     return count <= SIZE_MAX ? static_cast<char*>(std::malloc(static_cast<std::size_t>(count)))

@@ -14,6 +14,8 @@ struct page_access {
   // As read_file: fewer bytes than `size` when the page shrank, false on a read error.
   virtual bool read(int page, char* buffer, std::uint64_t size, std::uint64_t* got,
                     int* error_number = nullptr) = 0;
+  // As seek_file: the next read begins `offset` bytes from the page's start.
+  virtual bool seek(int page, std::uint64_t offset) = 0;
   virtual void close(int page) = 0;
   // A buffer of `count` bytes, or nullptr when there is none to be had.
   virtual char* allocate(std::uint64_t count) = 0;

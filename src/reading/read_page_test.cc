@@ -32,6 +32,10 @@ class one_page final : public page_access {
     read_so_far += *got;
     return true;
   }
+  bool seek(int /*page*/, std::uint64_t offset) override {
+    read_so_far = std::min<std::uint64_t>(offset, bytes_.size());
+    return true;
+  }
   void close(int /*page*/) override {}
   char* allocate(std::uint64_t count) override {
     return static_cast<char*>(std::malloc(static_cast<std::size_t>(count)));

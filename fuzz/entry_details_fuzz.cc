@@ -59,26 +59,40 @@ void check_resolving(std::string_view input) {
         "an absolute address resolves to another");
 }
 
-mhtml_status embedded(std::string_view file, bool whole, std::string_view image_name,
-                      std::string& bytes) {
-  mhtml_part html;
-  const mhtml_status part = mhtml_html_part(file, whole, html);
+// The thumbnail the file holds, its bytes so far fed to `index` (which is told the file ends there
+// when `whole`), as the catalogue asks for it.
+mhtml_status embedded(mime_index& index, std::string_view file, bool whole,
+                      std::string_view image_name, std::string& bytes) {
+  if (whole) mime_finish(index);
+  const mhtml_status part = mime_html_part(index);
   if (part == mhtml_status::need_more) return part;
-  return embedded_thumbnail(file, whole, part == mhtml_status::found ? &html : nullptr, image_name,
-                            bytes);
+  if (part == mhtml_status::none) return embedded_thumbnail(file, nullptr, image_name, {}, bytes);
+  const mime_reread reread = [file](std::uint64_t offset, std::uint64_t count, std::string& out) {
+    out.assign(file.substr(offset, count));
+    return true;
+  };
+  return embedded_thumbnail(index.html.bytes, &index, image_name, reread, bytes);
 }
 
 void check_embedded(std::string_view file, std::string_view image_name, bool archive) {
   std::string whole_bytes;
-  const mhtml_status whole = embedded(file, true, image_name, whole_bytes);
+  mime_index whole_index;
+  mime_feed(whole_index, file);
+  const mhtml_status whole = embedded(whole_index, file, true, image_name, whole_bytes);
   check(whole != mhtml_status::need_more, "the whole file needs more");
   // Only an archive is asked for its thumbnail before it is read whole: a page of HTML is read
-  // past its opening post (its scan is final after the first BLOCKQUOTE) or to its end first.
+  // past its opening post (its scan is final after the first BLOCKQUOTE) or to its end first. The
+  // catalogue feeds one index on as it reads.
   if (!archive) return;
   const std::size_t step = std::max<std::size_t>(1, file.size() / 24);
+  mime_index index;
   for (std::size_t size = 0; size < file.size(); size += step) {
+    mime_feed(index, file.substr(size, step));
     std::string bytes;
-    if (embedded(file.substr(0, size), false, image_name, bytes) != mhtml_status::found) continue;
+    if (embedded(index, file.substr(0, std::min(file.size(), size + step)), false, image_name,
+                 bytes) != mhtml_status::found) {
+      continue;
+    }
     check(whole == mhtml_status::found, "a prefix finds a thumbnail the whole file does not");
     check(bytes == whole_bytes, "a prefix finds another thumbnail");
   }
@@ -91,9 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string image_name = image_name_in(input);
   check_details(input, image_name);
   check_resolving(input);
-  mhtml_part html;
-  const bool archive = mhtml_html_part(input, true, html) == mhtml_status::found;
-  if (archive) check_details(html.bytes, image_name);
+  mime_index index;
+  mime_feed(index, input);
+  mime_finish(index);
+  const bool archive = mime_html_part(index) == mhtml_status::found;
+  if (archive) check_details(index.html.bytes, image_name);
   check_embedded(input, image_name, archive);
   return 0;
 }

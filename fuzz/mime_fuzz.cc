@@ -1,10 +1,13 @@
-// Fuzz target for the MIME decoding. Every input is an archive, read whole and cut at many points:
-// the whole file never needs more, and a prefix that answers (an HTML part, a part by the first
-// Content-Location the input names, or none) answers as the whole file does and keeps answering
-// as it grows. The same bytes, less the first, are also data for the encodings: quoted-printable
-// written by the encoder here (line length and soft line breaks from the first byte, hex digits
-// of either case) and base64 must decode back to them, and a decoder never gives more bytes than
-// it was given. Any broken check aborts, which libFuzzer reports as a crash.
+// Fuzz target for the MIME decoding. Every input is an archive, fed to the index whole and cut at
+// many points: the whole file never needs more, and a prefix that answers (an HTML part, a part by
+// the first Content-Location the input names, or none) answers as the whole file does and keeps
+// answering as it grows. One index is fed the cuts' pieces one after another and asked at each;
+// for a short input, each prefix is also fed to an index of its own in one piece; and the part at
+// the location, asked for only once the index has read the whole file, is read again from the
+// input and is the same part. The same bytes, less the first, are also data for the encodings:
+// quoted-printable written by the encoder here (line length and soft line breaks from the first
+// byte, hex digits of either case) and base64 must decode back to them, and a decoder never gives
+// more bytes than it was given. Any broken check aborts, which libFuzzer reports as a crash.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -60,19 +63,80 @@ std::vector<std::size_t> cut_points(std::string_view archive) {
   return cuts;
 }
 
-template <typename Lookup>
-void check_prefixes(std::string_view archive, Lookup lookup) {
+// Asks `index` for the HTML part, or with a location for the part there, read again from
+// `archive` when the index passed it.
+mhtml_status lookup(mime_index& index, std::string_view archive, const std::string& location,
+                    mhtml_part& part) {
+  if (location.empty()) {
+    const mhtml_status status = mime_html_part(index);
+    part = index.html;
+    return status;
+  }
+  const mime_reread reread = [archive](std::uint64_t offset, std::uint64_t count,
+                                       std::string& bytes) {
+    check(offset <= archive.size() && count <= archive.size() - offset, "a span past the file");
+    bytes.assign(archive.substr(offset, count));
+    return true;
+  };
+  const mhtml_status status = mime_part_at(index, location, reread);
+  part = index.located;
+  return status;
+}
+
+// A fresh index for a lookup: one that will ask for a location asks before any byte is fed, so
+// that the walk keeps the part as it comes.
+mime_index fresh_index(const std::string& location) {
+  mime_index index;
+  if (!location.empty()) mime_part_at(index, location, {});
+  return index;
+}
+
+void check_prefixes(std::string_view archive, const std::string& location) {
+  mime_index whole_index = fresh_index(location);
+  mime_feed(whole_index, archive);
+  mime_finish(whole_index);
   mhtml_part whole_part;
-  const mhtml_status whole = lookup(archive, true, whole_part);
+  const mhtml_status whole = lookup(whole_index, archive, location, whole_part);
   check(whole != mhtml_status::need_more, "the whole file needs more");
   if (whole == mhtml_status::found) {
     check(whole_part.bytes.size() <= archive.size(), "a part decodes to more than the file");
     check(!whole_part.content_type.empty(), "a part without a content type");
   }
+  for (const mime_part_span& span : whole_index.parts) {
+    check(span.complete && span.start <= span.body && span.body <= span.end &&
+              span.end <= archive.size(),
+          "a part's span out of order");
+  }
+
+  // The part at the location asked for once the whole file was read: read again if passed.
+  if (!location.empty()) {
+    mime_index late;
+    mime_feed(late, archive);
+    mime_finish(late);
+    mhtml_part part;
+    check(lookup(late, archive, location, part) == whole,
+          "a part asked for late answers otherwise");
+    check(whole != mhtml_status::found || same_part(part, whole_part),
+          "a part asked for late is another");
+  }
+
+  mime_index growing = fresh_index(location);
+  std::size_t fed = 0;
   bool settled = false;
   for (const std::size_t size : cut_points(archive)) {
+    mime_feed(growing, archive.substr(fed, size - fed));
+    fed = size;
     mhtml_part part;
-    const mhtml_status status = lookup(archive.substr(0, size), false, part);
+    const mhtml_status status = lookup(growing, archive, location, part);
+    if (archive.size() <= 256) {
+      mime_index own = fresh_index(location);
+      mime_feed(own, archive.substr(0, size));
+      mhtml_part own_part;
+      const mhtml_status own_status = lookup(own, archive, location, own_part);
+      check(own_status == status, "a prefix fed at once answers otherwise than fed in pieces");
+      check(status != mhtml_status::found || same_part(part, own_part),
+            "a prefix fed at once gives another part than fed in pieces");
+    }
     if (status == mhtml_status::need_more) {
       check(!settled, "a longer prefix needs more after a shorter one answered");
       continue;
@@ -190,19 +254,13 @@ void check_encodings(std::string_view data, unsigned char settings) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  check_prefixes(input, [](std::string_view archive, bool whole, mhtml_part& part) {
-    return mhtml_html_part(archive, whole, part);
-  });
+  check_prefixes(input, "");
   std::string location = first_value(input, "Content-Location:");
   if (location.empty()) {
     const std::string id = first_value(input, "Content-ID: <");
     if (!id.empty()) location = "cid:" + id.substr(0, id.find('>'));
   }
-  if (!location.empty()) {
-    check_prefixes(input, [&location](std::string_view archive, bool whole, mhtml_part& part) {
-      return mhtml_part_at(archive, whole, location, part);
-    });
-  }
+  if (!location.empty()) check_prefixes(input, location);
   if (!input.empty()) check_encodings(input.substr(1), static_cast<unsigned char>(input.front()));
   return 0;
 }

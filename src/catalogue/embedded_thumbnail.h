@@ -10,11 +10,13 @@
 
 // The opening post's thumbnail (see opening_thumbnail_src) as the page holds it: the bytes of its
 // data: URI, or in an archive the part at its address resolved against the HTML part's location.
-// `file` is the page's bytes read so far, all of them when `whole`; `html` is its HTML part,
-// decoded, when it is an archive that has one, otherwise nullptr, and the page is `file` itself.
-// need_more when the archive's part is not whole in the bytes given; `bytes` is set only when
+// `page` is the page; for an archive, `archive` is its index, whose HTML part is found and is the
+// page (archive->html.bytes), and `reread` reads a part the index passed before it was asked for
+// again; for a page that is no archive, `archive` is nullptr. need_more while the archive's part
+// is not whole in the bytes fed to the index: feed it more and ask again. `bytes` is set only when
 // found.
-mhtml_status embedded_thumbnail(std::string_view file, bool whole, const mhtml_part* html,
-                                std::string_view image_name, std::string& bytes);
+mhtml_status embedded_thumbnail(std::string_view page, mime_index* archive,
+                                std::string_view image_name, const mime_reread& reread,
+                                std::string& bytes);
 
 #endif  // MORIVANE_CATALOGUE_EMBEDDED_THUMBNAIL_H_

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -128,6 +129,23 @@ std::string older(std::string_view src) {
          "Content-ID: <thumb@archive>\r\n\r\n/9j/4AAE\r\n--=_b--\r\n";
 }
 
+// An index of the whole `archive`, its HTML part found.
+mime_index index_of(std::string_view archive) {
+  mime_index index;
+  mime_feed(index, archive);
+  mime_finish(index);
+  EXPECT_EQ(mime_html_part(index), mhtml_status::found);
+  return index;
+}
+
+// Reads the archive's bytes again, as the catalogue reads a part the index passed.
+mime_reread reread_of(std::string_view archive) {
+  return [archive](std::uint64_t offset, std::uint64_t count, std::string& bytes) {
+    bytes.assign(archive.substr(offset, count));
+    return true;
+  };
+}
+
 TEST(embedded_thumbnail, is_the_part_at_the_opening_thumbnails_address) {
   const std::string lazy = [] {
     std::string archive(k_chromium);
@@ -155,25 +173,54 @@ TEST(embedded_thumbnail, is_the_part_at_the_opening_thumbnails_address) {
       {"no part at that address", older("thumb/1718000000001.jpg"), mhtml_status::none, ""},
   };
   for (const auto& c : cases) {
-    mhtml_part html;
-    ASSERT_EQ(mhtml_html_part(c.archive, true, html), mhtml_status::found) << c.what;
+    mime_index index = index_of(c.archive);
     std::string bytes;
-    EXPECT_EQ(embedded_thumbnail(c.archive, true, &html, k_image, bytes), c.status) << c.what;
+    EXPECT_EQ(embedded_thumbnail(index.html.bytes, &index, k_image, reread_of(c.archive), bytes),
+              c.status)
+        << c.what;
     EXPECT_EQ(bytes, c.bytes) << c.what;
   }
 }
 
+// The thumbnail's part before the HTML part: passed by the index, which did not know it was
+// wanted, and read again.
+TEST(embedded_thumbnail, a_part_before_the_html_part_is_read_again) {
+  std::string archive = older("../thumb/1718000000001s.jpg");
+  const std::size_t html = archive.find("--=_b\r\nContent-Type: text/html");
+  const std::size_t image = archive.find("--=_b\r\nContent-Type: image/jpeg");
+  const std::size_t after = archive.find("--=_b\r\n", image + 1);
+  archive = archive.substr(0, html) + archive.substr(image, after - image) +
+            archive.substr(html, image - html) + archive.substr(after);
+  mime_index index = index_of(archive);
+  int reads = 0;
+  const mime_reread reread = [&](std::uint64_t offset, std::uint64_t count, std::string& bytes) {
+    ++reads;
+    return reread_of(archive)(offset, count, bytes);
+  };
+  std::string bytes;
+  EXPECT_EQ(embedded_thumbnail(index.html.bytes, &index, k_image, reread, bytes),
+            mhtml_status::found);
+  EXPECT_EQ(bytes, "\xFF\xD8\xFF\xE0\x00\x03"sv);
+  EXPECT_EQ(reads, 1);
+}
+
 // Cut before the thumbnail's part is whole, an archive needs more; the answer of the whole file
-// comes once its delimiter is read.
+// comes once its delimiter is read. One index is fed a byte at a time from where its HTML part is
+// found, as the catalogue reads on after it.
 TEST(embedded_thumbnail, a_prefix_needs_more_until_the_part_is_whole) {
   const std::string_view archive = k_chromium;
-  mhtml_part html;
-  ASSERT_EQ(mhtml_html_part(archive, true, html), mhtml_status::found);
+  const std::size_t html_end =
+      archive.find("------MultipartBoundary--x----\r\n", archive.find("</html>")) + 32;
   const std::size_t part_end = archive.rfind("------MultipartBoundary--x------") + 34;
-  for (std::size_t size = archive.find("</html>"); size <= archive.size(); ++size) {
+  mime_index index;
+  mime_feed(index, archive.substr(0, html_end - 1));
+  EXPECT_EQ(mime_html_part(index), mhtml_status::need_more);
+  for (std::size_t size = html_end; size <= archive.size(); ++size) {
+    mime_feed(index, archive.substr(size - 1, 1));
+    ASSERT_EQ(mime_html_part(index), mhtml_status::found) << size;
     std::string bytes;
     const mhtml_status status =
-        embedded_thumbnail(archive.substr(0, size), false, &html, k_image, bytes);
+        embedded_thumbnail(index.html.bytes, &index, k_image, reread_of(archive), bytes);
     if (size < part_end) {
       EXPECT_EQ(status, mhtml_status::need_more) << size;
     } else {
@@ -211,7 +258,7 @@ TEST(embedded_thumbnail, of_a_single_file_page_is_its_data_uri) {
   };
   for (const auto& c : cases) {
     std::string bytes;
-    EXPECT_EQ(embedded_thumbnail(c.page, true, nullptr, k_image, bytes), c.status) << c.what;
+    EXPECT_EQ(embedded_thumbnail(c.page, nullptr, k_image, {}, bytes), c.status) << c.what;
     EXPECT_EQ(bytes, c.bytes) << c.what;
   }
 }

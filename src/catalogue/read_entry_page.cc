@@ -1,16 +1,65 @@
 // Reading a page for its catalogue entry. The row's reading comes first, as morivane's; the rest
 // of the page is then read into the same buffer, so that no byte is read twice, and an archive's
-// HTML part is the one that reading decoded.
+// HTML part is the one that reading decoded. An archive is read on through the index that reading
+// left, in the same pieces into the same buffer of one piece.
 #include "catalogue/read_entry_page.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include "catalogue/embedded_thumbnail.h"
 #include "common/fatal.h"
 #include "platform/platform.h"
+#include "scanner/read_pieces.h"
 #include "text/page_names.h"
+
+namespace {
+
+using page_buffer = std::unique_ptr<char, decltype(&std::free)>;
+
+// An archive's details from its HTML part, and the thumbnail it holds: the archive (of `size`
+// bytes, `readable` of them read at the most) is read on after the part, in the pieces it was read
+// in, into `buffer`, until the thumbnail's part is whole.
+void archive_entry(page_access& pages, int page, std::uint64_t size, std::uint64_t readable,
+                   char* buffer, mime_index& index, std::string_view image,
+                   const wants_thumbnail& wanted, entry_page& entry) {
+  const std::string_view html = index.html.bytes;
+  find_address(before_first_comment(html), image, &entry.details);
+  if (size <= k_longest_counted_page) entry.details.replies = count_replies(html);
+  if (!wanted || image.empty() || !wanted(image)) return;
+  // A part passed before its address was known is read again, and the reading goes on where it
+  // was, after what the index took.
+  const mime_reread reread = [&](std::uint64_t offset, std::uint64_t count, std::string& bytes) {
+    std::uint64_t got = 0;
+    bytes.resize(static_cast<std::size_t>(count));
+    const bool read =
+        pages.seek(page, offset) && pages.read(page, bytes.data(), count, &got) && got == count;
+    return pages.seek(page, index.fed) && read;
+  };
+  std::string thumbnail;
+  mhtml_status status = embedded_thumbnail(html, &index, image, reread, thumbnail);
+  // While the part needs more, the index has not been told the file's end; every piece fits the
+  // buffer, which holds the largest.
+  const std::uint64_t limit = readable <= k_longest_counted_page
+                                  ? readable
+                                  : std::min(readable, index.fed + k_longest_counted_page);
+  bool whole = false;
+  while (status == mhtml_status::need_more && !whole && index.fed < limit) {
+    const std::uint64_t have = index.fed;
+    const std::uint64_t want = std::min(limit, next_archive_piece_end(have, readable));
+    std::uint64_t got = 0;
+    if (!pages.read(page, buffer, want - have, &got)) break;
+    whole = have + got >= readable || got < want - have;
+    mime_feed(index, std::string_view(buffer, static_cast<std::size_t>(got)));
+    if (whole) mime_finish(index);
+    status = embedded_thumbnail(html, &index, image, reread, thumbnail);
+  }
+  if (status == mhtml_status::found) entry.thumbnail = std::move(thumbnail);
+}
+
+}  // namespace
 
 std::optional<entry_page> read_entry_page(const std::string& path,
                                           std::optional<std::string_view> row_image,
@@ -22,43 +71,50 @@ std::optional<entry_page> read_entry_page(const std::string& path,
   entry_page entry;
   std::int64_t saved = 0;
   if (file_modified(page, &saved)) entry.details.saved = saved;
-  // The buffer holds what may be read, never more: a huge page costs no more than its budget.
+  const auto image_of = [&] {
+    return row_image ? *row_image : std::string_view(reading.result.image_name);
+  };
+  // What may be read, never more: a huge page costs no more than its budget.
   const std::uint64_t readable = std::min(size, k_longest_read_page);
-  char* bytes = alloc_or_stop(readable + 1);
-  const bool read = read_page(pages, page, bytes, readable, reading, is_archive_file_name(path));
+  bool read = true;
+  if (is_archive_file_name(path)) {
+    // An archive's details are in its HTML part, decoded, as its row is; one that has none is read
+    // again as a page.
+    const page_buffer bytes(alloc_or_stop(page_buffer_bytes(readable, true)), &std::free);
+    read = read_page(pages, page, bytes.get(), readable, reading, true);
+    if (read && reading.in_html_part) {
+      entry.read = true;
+      archive_entry(pages, page, size, readable, bytes.get(), reading.archive, image_of(), wanted,
+                    entry);
+      pages.close(page);
+      return entry;
+    }
+    read = read && pages.seek(page, 0);
+  }
+  // The buffer holds what may be read.
+  page_buffer bytes(nullptr, &std::free);
+  if (read) {
+    bytes.reset(alloc_or_stop(readable + 1));
+    read = read_page(pages, page, bytes.get(), readable, reading);
+  }
   entry.read = read;
   std::uint64_t have = reading.bytes_read;
   bool whole = have >= size;
   if (read && !whole && size <= k_longest_counted_page) {
-    whole = read_more(pages, page, bytes, size, &have);
+    whole = read_more(pages, page, bytes.get(), size, &have);
   }
   if (read) {
-    std::string_view text(bytes, static_cast<std::size_t>(std::min(have, size)));
-    // An archive's details are in its HTML part, decoded, as its row is.
-    const mhtml_part* html = reading.in_html_part ? &reading.html : nullptr;
-    const std::string_view markup = html != nullptr ? std::string_view(html->bytes) : text;
-    const std::string_view image =
-        row_image ? *row_image : std::string_view(reading.result.image_name);
-    find_address(before_first_comment(markup), image, &entry.details);
-    if (whole) entry.details.replies = count_replies(markup);
+    const std::string_view text(bytes.get(), static_cast<std::size_t>(std::min(have, size)));
+    const std::string_view image = image_of();
+    find_address(before_first_comment(text), image, &entry.details);
+    if (whole) entry.details.replies = count_replies(text);
     if (wanted && !image.empty() && wanted(image)) {
       std::string thumbnail;
-      mhtml_status status = embedded_thumbnail(text, whole, html, image, thumbnail);
-      // An archive read only as far as its row needed: on to its thumbnail's part, in pieces
-      // that double what was read, by k_longest_counted_page at the most.
-      const std::uint64_t limit = std::min(readable, have + k_longest_counted_page);
-      while (status == mhtml_status::need_more && !whole && have < limit) {
-        const std::uint64_t before = have;
-        const std::uint64_t want = std::min(limit, have * 2);
-        if (!read_more(pages, page, bytes, want, &have)) break;
-        whole = have >= size || have - before < want - before;
-        text = std::string_view(bytes, static_cast<std::size_t>(have));
-        status = embedded_thumbnail(text, whole, html, image, thumbnail);
+      if (embedded_thumbnail(text, nullptr, image, {}, thumbnail) == mhtml_status::found) {
+        entry.thumbnail = std::move(thumbnail);
       }
-      if (status == mhtml_status::found) entry.thumbnail = std::move(thumbnail);
     }
   }
   pages.close(page);
-  std::free(bytes);
   return entry;
 }

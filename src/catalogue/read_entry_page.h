@@ -31,10 +31,13 @@ struct entry_page {
 
 // Reads the page `path` once: the scan its row needs into `reading`, as morivane reads it, and on
 // to the page's end when it is no longer than k_longest_counted_page, for its details. The
-// details' opening file is `row_image` when the page has a row file, otherwise the scan's. When
+// details' opening file is `row_image` when the page has a row file, otherwise the scan's. An
+// archive is read as far as its HTML part, in which its details are (its replies counted when it
+// is no longer than k_longest_counted_page); one that has none is read again as a page. When
 // `wanted` says so for that image name, the thumbnail the page holds inside is taken from those
-// same bytes; only an archive longer than that, whose thumbnail lies after what was read, is read
-// on for it, by k_longest_counted_page at the most. nullopt when the page cannot be opened.
+// same bytes; an archive is read on for it, in the pieces it was read in, to its end, or when it
+// is longer than k_longest_counted_page by that much at the most. nullopt when the page cannot be
+// opened.
 std::optional<entry_page> read_entry_page(const std::string& path,
                                           std::optional<std::string_view> row_image,
                                           const wants_thumbnail& wanted, page_reading& reading);

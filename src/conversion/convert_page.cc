@@ -54,10 +54,10 @@ bool convert_page(const std::string& page_name, const page_turn& turn, run_log& 
   std::unique_ptr<page_reading> own;
   if (read_here) {
     own = std::make_unique<page_reading>();
-    char* bytes = alloc_or_stop(size + 1);
+    const bool archive = is_archive_file_name(page_name);
+    char* bytes = alloc_or_stop(page_buffer_bytes(size, archive));
     int error_number = 0;
-    const bool read =
-        read_page(pages, page, bytes, size, *own, is_archive_file_name(page_name), &error_number);
+    const bool read = read_page(pages, page, bytes, size, *own, archive, &error_number);
     pages.close(page);
     std::free(bytes);
     if (!read) {

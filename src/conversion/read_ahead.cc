@@ -133,13 +133,15 @@ bool read_ahead_one(window& w, std::size_t index, std::unique_lock<std::mutex>& 
     if (page >= 0) w.access->close(page);
   };
 
-  // A page that did not open, or that the window cannot hold, takes no bytes and is deferred.
-  const std::uint64_t need = size + 1;
+  // A page that did not open, or whose buffer the window cannot hold, takes no bytes and is
+  // deferred. An archive's buffer is one read piece, whatever its size.
+  const bool archive = is_archive_file_name((*w.pages)[index]);
+  const std::uint64_t need = page_buffer_bytes(size, archive);
   if (w.ending || index >= w.cutoff) {
     let_go();
     return false;
   }
-  if (page < 0 || size >= w.limits.bytes) {
+  if (page < 0 || need > w.limits.bytes) {
     let_go();
     defer(w, index);
     return true;
@@ -171,12 +173,13 @@ bool read_ahead_one(window& w, std::size_t index, std::unique_lock<std::mutex>& 
   // The buffer is gone again before the page counts as read: a page the main thread reads alone
   // has no worker holding a buffer beside it.
   char* const buffer = w.access->allocate(need);
-  const bool read = buffer != nullptr && read_page(*w.access, page, buffer, size, place.reading,
-                                                   is_archive_file_name((*w.pages)[index]));
+  const bool read =
+      buffer != nullptr && read_page(*w.access, page, buffer, size, place.reading, archive);
   if (buffer != nullptr) w.access->release(buffer);
   w.access->close(page);
-  // The row needs only the scan: an archive's decoded HTML part is not held in the window.
-  place.reading.html = {};
+  // The row needs only the scan: an archive's index, its decoded HTML part with it, is not held in
+  // the window.
+  place.reading.archive = {};
 
   hold.lock();
   w.bytes_held -= need;

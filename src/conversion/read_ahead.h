@@ -10,10 +10,12 @@
 // k_window_pages pages and k_window_bytes of buffers at once.
 //
 // A worker allocates the buffer it reads a page into, and what decoding an archive (a page saved as
-// one MHTML file) takes, and frees it all before it hands the page over; only the page's scan stays
-// in the window. An allocator such as glibc's would give each worker an arena of its own, tens of
-// megabytes of address space that a run under an address-space limit would miss at random: the
-// POSIX platform keeps every thread on one arena, and a failure on a worker defers the page.
+// one MHTML file) takes: its index and the HTML part it collects and decodes; an archive's buffer
+// is one read piece, whatever its size. It frees it all before it hands the page over; only the
+// page's scan stays in the window. An allocator such as glibc's would give each worker an arena of
+// its own, tens of megabytes of address space that a run under an address-space limit would miss
+// at random: the POSIX platform keeps every thread on one arena, and a failure on a worker defers
+// the page.
 #ifndef MORIVANE_CONVERSION_READ_AHEAD_H_
 #define MORIVANE_CONVERSION_READ_AHEAD_H_
 

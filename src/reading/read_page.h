@@ -1,6 +1,9 @@
 // Reading one page for its row: in pieces, as far as its scan needs, and for a page saved as one
-// MHTML file as far as its HTML part, which is decoded once and handed back with the scan, so that
-// whatever else wants the page's markup (the catalogue's entry details) reads it from there.
+// MHTML file as far as its HTML part, through the archive's index (text/mime.h) in pieces that
+// each take the place of the one before in one buffer, so that an archive costs memory of one
+// piece whatever its size. The index is handed back with the scan, its HTML part decoded once, so
+// that whatever else wants the page's markup (the catalogue's entry details) reads it from there,
+// and whatever wants more of the archive (the thumbnail it holds) feeds the index on.
 #ifndef MORIVANE_READING_READ_PAGE_H_
 #define MORIVANE_READING_READ_PAGE_H_
 
@@ -13,22 +16,30 @@
 // What reading a page gave.
 struct page_reading {
   scan_result result;
-  bool utf8_line = false;        // the page is UTF-8 and its first line holds a byte beyond ASCII
-  std::uint64_t bytes_read = 0;  // how much of the file, from its start, is in the buffer
-  // An archive's HTML part, decoded, when it has one (it is then what was scanned); when not,
-  // the file's own bytes were scanned.
+  bool utf8_line = false;  // the page is UTF-8 and its first line holds a byte beyond ASCII
+  // How much of the file was read, from its start: for a page all of it is in the buffer; for an
+  // archive the buffer holds the last piece only, and the index took them all (archive.fed).
+  std::uint64_t bytes_read = 0;
+  // An archive's HTML part, decoded, when it has one (archive.html; it is then what was scanned);
+  // when not, the file's own bytes were scanned.
   bool in_html_part = false;
-  mhtml_part html;
+  mime_index archive;
 };
 
-// Reads the page open as `page`, `size` bytes by its size, into `buffer` (size + 1 bytes, the
+// The bytes of the buffer read_page reads a page of `size` bytes into: the page and a zero after
+// it; for an archive the largest piece (k_largest_archive_piece, less for a smaller archive) and
+// a zero.
+std::uint64_t page_buffer_bytes(std::uint64_t size, bool archive);
+
+// Reads the page open as `page`, `size` bytes by its size, into `buffer` (page_buffer_bytes, the
 // bytes read followed by a zero) and scans it. It reads in pieces, a larger one each time, and
 // stops as soon as the scan is final, so a page whose anchors are near its start is read no
 // further and the rest of its buffer is never touched. An `archive` (a page saved as one MHTML
-// file) is read until its HTML part is whole, and that part, decoded, is what is scanned; an
-// archive without one that decodes is scanned as its plain bytes. False on a read error, with the
-// system's error in `error_number` when given, and on a worker thread when decoding finds no
-// memory.
+// file) is fed to its index (reading.archive) piece by piece until its HTML part is whole, and
+// that part, decoded, is what is scanned; an archive without one that decodes is scanned as its
+// plain bytes, read again from its start when its buffer no longer holds them. False on a read
+// error, with the system's error in `error_number` when given, and on a worker thread when it
+// finds no memory.
 bool read_page(page_access& access, int page, char* buffer, std::uint64_t size,
                page_reading& reading, bool archive = false, int* error_number = nullptr);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,21 +20,36 @@ class one_page final : public page_access {
  public:
   explicit one_page(std::string bytes) : bytes_(std::move(bytes)) {}
   std::uint64_t read_so_far = 0;
+  int seeks = 0;
+  // The buffer read_page was given: every read must go inside it, or inside one of the page's
+  // size that read_page made itself.
+  const char* buffer = nullptr;
+  std::uint64_t buffer_size = 0;
+
+  std::uint64_t at() const { return at_; }
 
   int open(const std::string& /*name*/, std::uint64_t* size,
            int* /*error_number*/ = nullptr) override {
     *size = bytes_.size();
     return 0;
   }
-  bool read(int /*page*/, char* buffer, std::uint64_t size, std::uint64_t* got,
+  bool read(int /*page*/, char* into, std::uint64_t size, std::uint64_t* got,
             int* /*error_number*/ = nullptr) override {
-    *got = std::min<std::uint64_t>(size, bytes_.size() - read_so_far);
-    std::memcpy(buffer, bytes_.data() + read_so_far, static_cast<std::size_t>(*got));
+    *got = std::min<std::uint64_t>(size, bytes_.size() - at_);
+    // A read that begins in the buffer ends before its last byte, kept for the terminating zero.
+    const auto start = reinterpret_cast<std::uintptr_t>(into);
+    const auto first = reinterpret_cast<std::uintptr_t>(buffer);
+    if (start >= first && start < first + buffer_size) {
+      EXPECT_LE(start - first + *got, buffer_size - 1) << "a read past the buffer";
+    }
+    std::memcpy(into, bytes_.data() + at_, static_cast<std::size_t>(*got));
+    at_ += *got;
     read_so_far += *got;
     return true;
   }
   bool seek(int /*page*/, std::uint64_t offset) override {
-    read_so_far = std::min<std::uint64_t>(offset, bytes_.size());
+    at_ = std::min<std::uint64_t>(offset, bytes_.size());
+    ++seeks;
     return true;
   }
   void close(int /*page*/) override {}
@@ -44,6 +60,7 @@ class one_page final : public page_access {
 
  private:
   std::string bytes_;
+  std::uint64_t at_ = 0;
 };
 
 // An archive as Chromium writes it: its HTML part with `html_headers` and `html`, then `after`
@@ -81,6 +98,7 @@ struct archive_case {
   std::string expected;  // the bytes whose scan it must give
   bool utf8_line;
   std::uint64_t most_read = UINT64_MAX;  // at most this many bytes read
+  int seeks = 0;                         // times it is read again from its start
 };
 
 void PrintTo(const archive_case& c, std::ostream* out) { *out << c.what; }
@@ -106,13 +124,25 @@ std::vector<archive_case> archive_cases() {
       "Content-Transfer-Encoding: quoted-printable\r\n\r\n<blockquote>=E3=81=82<br>";
   // The whole file cut inside the HTML part: what it holds is the page.
   const std::string cut = chromium.substr(0, chromium.find("<br>"));
+  // Past the first piece of the largest size: archives without an HTML part to scan, whose plain
+  // bytes are no longer in their buffer, and a page named .mht whose anchors lie beyond it.
+  const std::string far_no_html =
+      "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=b\r\n\r\n--b\r\n" +
+      image_part(2 << 20) + "--b\r\nContent-Type: image/png\r\n\r\n" + k_qp_html + "\r\n--b--\r\n";
+  const std::string far_undecodable =
+      archive("Content-Type: text/html\r\nContent-Transfer-Encoding: base64\r\n", "<blockquote>",
+              image_part(2 << 20));
+  const std::string far_plain = "<html>\n" + std::string(3 << 20, ' ') + k_decoded_html;
+  // Its first line (which the walk must see whole to tell it from a header) longer than that.
+  const std::string one_line = "<html>" + std::string(3 << 20, ' ') + k_decoded_html;
   return {
       {"decoded from quoted-printable before it is scanned", chromium, true, k_decoded_html, false},
       {"a page named .htm is scanned as its bytes", chromium, false, chromium, false},
       {"read no further than the first piece that holds the HTML part", big_image_after, true,
        k_decoded_html, false, k_first_piece},
-      {"read through a large part before the HTML part, no further than the next piece",
-       big_image_before, true, k_decoded_html, false, std::uint64_t{4} << 20},
+      {"read through a large part before the HTML part, no further than the piece that ends it",
+       big_image_before, true, k_decoded_html, false,
+       (std::uint64_t{1} << 20) + k_largest_archive_piece},
       {"8bit Shift-JIS kept as it stands",
        archive("Content-Type: text/html\r\nContent-Transfer-Encoding: 8bit\r\n", sjis_html), true,
        sjis_html, false},
@@ -136,6 +166,14 @@ std::vector<archive_case> archive_cases() {
        true,
        archive("Content-Type: text/html\r\nContent-Transfer-Encoding: base64\r\n", "<blockquote>"),
        false},
+      {"no HTML part past the first MiB: read again as its plain bytes", far_no_html, true,
+       far_no_html, false, UINT64_MAX, 1},
+      {"an HTML part that does not decode past the first MiB: its plain bytes", far_undecodable,
+       true, far_undecodable, false, UINT64_MAX, 1},
+      {"not MIME, its anchors past the first MiB: read on from the bytes it has", far_plain, true,
+       far_plain, false},
+      {"not MIME, its first line longer than the first MiB: read again", one_line, true, one_line,
+       false, UINT64_MAX, 1},
   };
 }
 
@@ -146,7 +184,10 @@ TEST_P(archive_table, scanned_in_its_html_part) {
   one_page access(c.bytes);
   std::uint64_t size = 0;
   const int page = access.open("page", &size);
-  std::vector<char> buffer(static_cast<std::size_t>(size) + 1);
+  // An archive's buffer holds one piece.
+  std::vector<char> buffer(static_cast<std::size_t>(page_buffer_bytes(size, c.archive)));
+  access.buffer = buffer.data();
+  access.buffer_size = buffer.size();
   page_reading reading{};
   ASSERT_TRUE(read_page(access, page, buffer.data(), size, reading, c.archive));
   scan_result want{};
@@ -157,11 +198,14 @@ TEST_P(archive_table, scanned_in_its_html_part) {
   EXPECT_EQ(reading.result.line_found, want.line_found);
   EXPECT_EQ(reading.utf8_line, c.utf8_line);
   EXPECT_LE(access.read_so_far, c.most_read);
-  EXPECT_EQ(reading.bytes_read, access.read_so_far);
-  // The decoded HTML part is handed back, so that no one decodes it again.
+  EXPECT_EQ(access.seeks, c.seeks);
+  EXPECT_EQ(reading.bytes_read, access.at());
+  // The decoded HTML part is handed back, so that no one decodes it again, with the index that
+  // found it, which takes more of the file from where the reading stopped.
   EXPECT_EQ(reading.in_html_part, c.expected != c.bytes);
   if (reading.in_html_part) {
-    EXPECT_EQ(reading.html.bytes, c.expected);
+    EXPECT_EQ(reading.archive.html.bytes, c.expected);
+    EXPECT_EQ(reading.archive.fed, access.at());
   }
 }
 

@@ -1,5 +1,7 @@
 // The pieces a page is read in until its scan has settled: the reader takes them in this order,
 // and the scanner's tests cut pages where they end, since `settled` is what lets the reader stop.
+// And the pieces an archive (a page saved as one MHTML file) is read in, by the tool and by the
+// catalogue alike.
 #ifndef MORIVANE_SCANNER_READ_PIECES_H_
 #define MORIVANE_SCANNER_READ_PIECES_H_
 
@@ -15,6 +17,18 @@ inline constexpr std::uint64_t k_piece_growth = 4;
 // Where the next piece of a page of `size` bytes ends, `have` bytes of it read.
 constexpr std::uint64_t next_piece_end(std::uint64_t have, std::uint64_t size) {
   return std::min(size, std::max(k_first_piece, have * k_piece_growth));
+}
+
+// An archive's index takes each piece as it comes and never goes back, so its pieces need not
+// grow with what was read: they double from the first piece's size, to read little more than a
+// small archive or an HTML part near the start, up to this size, and stay there. Each goes into
+// one buffer of this size, where the one before it went.
+inline constexpr std::uint64_t k_largest_archive_piece = std::uint64_t{256} << 10;
+
+// Where the next piece of an archive of `size` bytes ends, `have` bytes of it read.
+constexpr std::uint64_t next_archive_piece_end(std::uint64_t have, std::uint64_t size) {
+  const std::uint64_t piece = std::clamp(have, k_first_piece, k_largest_archive_piece);
+  return std::min(size, have + piece);
 }
 
 #endif  // MORIVANE_SCANNER_READ_PIECES_H_

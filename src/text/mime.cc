@@ -1,8 +1,9 @@
-// MIME decoding and the walk of an MHTML archive. Every step looks at each byte a bounded number of
-// times: a part the walk passes over (a large image before the page) costs one search for the
-// boundary through it, and the only copies made are the few header values it needs and the decoded
-// part. A header block or a delimiter line cut by the end of the bytes given is need_more, never a
-// guess, so that an answer given on a prefix stays the answer on the whole file.
+// MIME decoding and the index of an MHTML archive's parts. The walk takes the file a line at a time
+// in header blocks and, in bodies, looks only for the boundary (a search for its first bytes,
+// memchr at heart), so a part it passes over costs one search through it. A line that the end of
+// the bytes given cuts short waits for the rest: nothing is decided on a line before its end, and
+// so whatever a prefix answers is what the whole file answers. The only copies made are the few
+// header values the walk needs, the line it waits on, and the body of the part it collects.
 #include "text/mime.h"
 
 #include <algorithm>
@@ -19,12 +20,21 @@ constexpr std::size_t k_npos = std::string_view::npos;
 // RFC 5322's limit on a line, which bounds a header's name.
 constexpr std::size_t k_max_line = 998;
 
+// The most bytes of a line cut short that the walk adds to a line that may be a delimiter line at
+// once: such a line is told within a few bytes after the boundary.
+constexpr std::size_t k_delimiter_step = 256;
+
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trim_blanks(std::string_view text) {
   while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
   return text;
+}
+
+std::string_view without_cr(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
 }
 
 int hex_value(char c) {
@@ -43,9 +53,9 @@ int base64_value(char c) {
   return -1;
 }
 
-// `cut_allowed`: the text was cut by the end of a file, so a last group of two or three
-// characters, padded or not, gives the bytes it holds.
-bool base64_decode_into(std::string_view encoded, std::string& out, bool cut_allowed) {
+// `ends_file`: the text runs to the end of the file, which may have cut it, so a last group of
+// two or three characters, padded or not, gives the bytes it holds.
+bool base64_decode_into(std::string_view encoded, std::string& out, bool ends_file) {
   const std::size_t start = out.size();
   out.reserve(start + encoded.size() / 4 * 3 + 2);
   std::uint32_t group = 0;
@@ -76,7 +86,7 @@ bool base64_decode_into(std::string_view encoded, std::string& out, bool cut_all
   }
   if (characters == 0) return true;
   const bool whole_group = characters + padding == 4 && characters >= 2;
-  if (!whole_group && !(cut_allowed && characters >= 2)) {
+  if (!whole_group && !(ends_file && characters >= 2)) {
     out.resize(start);
     return false;
   }
@@ -85,32 +95,6 @@ bool base64_decode_into(std::string_view encoded, std::string& out, bool cut_all
   if (characters == 3) out += static_cast<char>((group >> 8) & 0xff);
   return true;
 }
-
-// One line of `text` from `at`: its bytes without the line end (LF, or CR LF), where the next line
-// begins, and whether it has a line end (false: it runs to the end of `text`).
-struct text_line {
-  std::string_view bytes;
-  std::size_t next;
-  bool ended;
-};
-
-text_line line_at(std::string_view text, std::size_t at) {
-  const std::size_t lf = text.find('\n', at);
-  const bool ended = lf != k_npos;
-  std::size_t end = ended ? lf : text.size();
-  if (end > at && text[end - 1] == '\r') --end;
-  return {text.substr(at, end - at), ended ? lf + 1 : text.size(), ended};
-}
-
-// The headers the walk uses, unfolded.
-struct mime_headers {
-  std::string type;      // Content-Type's type/subtype, lower case; empty when there is none
-  std::string boundary;  // its parameters, unquoted
-  std::string charset;
-  std::string encoding;    // Content-Transfer-Encoding, lower case
-  std::string location;    // Content-Location
-  std::string content_id;  // Content-ID without its angle brackets
-};
 
 // Reads the parameters of a Content-Type after its type/subtype: `; name=value` with a token or a
 // quoted string (backslash escapes) for the value, blanks around each piece. Stops at the first
@@ -178,233 +162,352 @@ std::string_view header_name(std::string_view line) {
   return std::ranges::all_of(name, is_visible_ascii) ? name : std::string_view();
 }
 
-// Whether the beginning of a line, cut by the end of the bytes given, can no longer become a header
-// line however it goes on: whatever makes it fail here makes the whole line fail.
-bool cut_line_fails(std::string_view line, bool after_header) {
-  if (line.empty()) return false;
-  if (is_blank(line.front())) return !after_header;
-  const std::size_t colon = line.find(':');
-  if (colon == 0) return true;
-  const std::string_view name = line.substr(0, colon);
-  return name.size() > k_max_line || !std::ranges::all_of(name, is_visible_ascii);
+void end_headers(mime_header_reader& reader) {
+  if (reader.in_header) take_header(reader.name, reader.value, reader.headers);
+  reader.in_header = false;
 }
 
-enum class header_block { complete, cut, invalid };
+enum class header_line { more, end, invalid };
 
-// Reads the header block at the start of `text` up to the empty line that ends it (or the end of
-// `text` when `whole`); `body` is where what follows begins. Folded lines are joined: a line
-// starting with a blank goes on the header before it, and for Content-Location, a URL folded
-// across lines, the blanks the fold put in are dropped too. With `strict` (a message's own
-// headers, which tell an archive from a page) a line that is not a header makes the block invalid;
-// a part's headers pass over such lines.
-header_block read_headers(std::string_view text, bool whole, bool strict, mime_headers& headers,
-                          std::size_t& body) {
-  std::string_view name;
-  std::string value;
-  bool in_header = false;
-  std::size_t at = 0;
-  for (;;) {
-    const text_line line = line_at(text, at);
-    if (!line.ended && !whole) {
-      return strict && cut_line_fails(line.bytes, in_header) ? header_block::invalid
-                                                             : header_block::cut;
+// One line of a header block, `bytes` without its line end. A line starting with a blank goes on
+// the header before it, and for Content-Location, a URL folded across lines, the blanks the fold
+// put in are dropped too. The empty line ends the block. With `strict` (a message's own headers,
+// which tell an archive from a page) a line that is not a header makes the block invalid; a
+// part's headers pass over such lines.
+header_line read_header_line(mime_header_reader& reader, std::string_view bytes, bool strict) {
+  if (bytes.empty()) {
+    end_headers(reader);
+    return header_line::end;
+  }
+  if (is_blank(bytes.front())) {
+    if (reader.in_header) {
+      reader.value += equal_folded(reader.name, "content-location") ? trim_blanks(bytes) : bytes;
+    } else if (strict) {
+      return header_line::invalid;
     }
-    if (line.bytes.empty()) {
-      if (in_header) take_header(name, value, headers);
-      body = line.next;
-      return header_block::complete;
-    }
-    if (is_blank(line.bytes.front())) {
-      if (in_header) {
-        value += equal_folded(name, "content-location") ? trim_blanks(line.bytes) : line.bytes;
-      } else if (strict) {
-        return header_block::invalid;
-      }
-    } else {
-      if (in_header) take_header(name, value, headers);
-      name = header_name(line.bytes);
-      in_header = !name.empty();
-      if (!in_header && strict) return header_block::invalid;
-      if (in_header) value = line.bytes.substr(name.size() + 1);
-    }
-    at = line.next;
+    return header_line::more;
   }
+  end_headers(reader);
+  const std::string_view name = header_name(bytes);
+  if (name.empty()) return strict ? header_line::invalid : header_line::more;
+  reader.in_header = true;
+  reader.name.assign(name);
+  reader.value.assign(bytes.substr(name.size() + 1));
+  return header_line::more;
 }
 
-enum class delimiter_kind { none, part, close, cut };
+enum class delimiter { none, open, part, close };
 
-// What the line at `at` (a line start holding "--boundary") is: a delimiter, the close delimiter
-// ("--boundary--"), either with blanks after it, or none (the boundary goes on); `next` is where
-// the line after it begins. Cut when the bytes given end before its line does. (A line cut inside
-// the "--" of a close delimiter reads as none, which comes to the same: no delimiter follows it in
-// the bytes given.)
-delimiter_kind delimiter_at(std::string_view text, std::size_t at, std::size_t dash_size,
-                            bool whole, std::size_t& next) {
-  std::size_t p = at + dash_size;
-  delimiter_kind kind = delimiter_kind::part;
-  if (text.substr(p, 2) == "--") {
-    kind = delimiter_kind::close;
-    p += 2;
+// What a line is that begins with `line` at a line start: a delimiter ("--boundary"), the close
+// delimiter ("--boundary--"), either with blanks after it, or none (the boundary goes on, or the
+// line is another). `ended`: the line ends after `line` (its line end, or the file's end, comes
+// next); otherwise it may go on, and the line is open while it may still be a delimiter line.
+delimiter delimiter_of(std::string_view line, std::string_view dash, bool ended) {
+  if (line.size() < dash.size()) {
+    return !ended && dash.substr(0, line.size()) == line ? delimiter::open : delimiter::none;
   }
-  while (p < text.size() && is_blank(text[p])) ++p;
-  if (p == text.size() || (text[p] == '\r' && p + 1 == text.size())) {
-    if (!whole) return delimiter_kind::cut;
-    next = text.size();
-    return kind;
+  if (line.substr(0, dash.size()) != dash) return delimiter::none;
+  std::size_t at = dash.size();
+  delimiter kind = delimiter::part;
+  if (line.substr(at, 2) == "--") {
+    kind = delimiter::close;
+    at += 2;
+  } else if (line.size() == at + 1 && line[at] == '-') {
+    return ended ? delimiter::none : delimiter::open;
   }
-  if (text[p] == '\n') {
-    next = p + 1;
-    return kind;
+  while (at < line.size() && is_blank(line[at])) ++at;
+  if (at == line.size() || (line[at] == '\r' && at + 1 == line.size())) {
+    return ended ? kind : delimiter::open;
   }
-  if (text[p] == '\r' && text[p + 1] == '\n') {
-    next = p + 2;
-    return kind;
-  }
-  return delimiter_kind::none;
+  return delimiter::none;
 }
 
-struct delimiter_line {
-  delimiter_kind kind;  // none: no delimiter from `from` to the end of the bytes given
-  std::size_t start;    // where its line begins
-  std::size_t next;     // where the line after it begins
-};
-
-delimiter_line find_delimiter(std::string_view body, std::size_t from, std::string_view dash,
-                              bool whole) {
-  for (std::size_t at = body.find(dash, from); at != k_npos; at = body.find(dash, at + 1)) {
-    if (at != 0 && body[at - 1] != '\n') continue;
-    std::size_t next = 0;
-    const delimiter_kind kind = delimiter_at(body, at, dash.size(), whole, next);
-    if (kind != delimiter_kind::none) return {kind, at, next};
-  }
-  return {delimiter_kind::none, k_npos, k_npos};
-}
-
-// A part that runs to the end of the file, less a last line that is the beginning of the close
-// delimiter cut short by that end, and the line end before it.
-std::string_view without_cut_delimiter(std::string_view content, std::string_view close) {
-  const std::size_t lf = content.rfind('\n');
-  const std::size_t start = lf == k_npos ? 0 : lf + 1;
-  const std::string_view last = content.substr(start);
-  if (last.empty() || last.size() >= close.size() || close.substr(0, last.size()) != last) {
-    return content;
-  }
-  std::size_t end = start;
-  if (end > 0 && content[end - 1] == '\n') --end;
-  if (end > 0 && content[end - 1] == '\r') --end;
-  return content.substr(0, end);
-}
-
-using part_test = bool (*)(const mime_headers& headers, std::string_view location);
-
-// A part the walk found: its headers, its content after them and whether the content runs to the
-// end of the file.
-struct found_part {
-  mime_headers headers;
-  std::string_view content;
-  bool to_end = false;
-};
-
-// The first part of the multipart `body` that `wanted` takes.
-mhtml_status find_part(std::string_view body, std::string_view boundary, bool whole,
-                       part_test wanted, std::string_view location, found_part& found) {
-  std::string close = "--";
-  close += boundary;
-  close += "--";
-  const std::string_view dash = std::string_view(close).substr(0, close.size() - 2);
-  delimiter_line at = find_delimiter(body, 0, dash, whole);
-  for (;;) {
-    if (at.kind == delimiter_kind::cut) return mhtml_status::need_more;
-    if (at.kind == delimiter_kind::none) {
-      return whole ? mhtml_status::none : mhtml_status::need_more;
-    }
-    if (at.kind == delimiter_kind::close) return mhtml_status::none;
-    const std::size_t begin = at.next;
-    at = find_delimiter(body, begin, dash, whole);
-    if (at.kind == delimiter_kind::cut || (at.kind == delimiter_kind::none && !whole)) {
-      return mhtml_status::need_more;
-    }
-    std::string_view content;
-    if (at.kind == delimiter_kind::none) {
-      content = without_cut_delimiter(body.substr(begin), close);
-    } else {
-      // The line end before a delimiter belongs to the delimiter.
-      std::size_t end = at.start;
-      if (end > begin && body[end - 1] == '\n') --end;
-      if (end > begin && body[end - 1] == '\r') --end;
-      content = body.substr(begin, end - begin);
-    }
-    found.headers = mime_headers{};
-    std::size_t content_body = 0;
-    read_headers(content, true, false, found.headers, content_body);
-    if (wanted(found.headers, location)) {
-      found.content = content.substr(content_body);
-      found.to_end = at.kind == delimiter_kind::none;
-      return mhtml_status::found;
-    }
-    if (at.kind == delimiter_kind::none) return mhtml_status::none;
-  }
-}
-
-bool decode_content(const found_part& found, std::string& out) {
-  const std::string& encoding = found.headers.encoding;
-  if (encoding.empty() || encoding == "7bit" || encoding == "8bit" || encoding == "binary") {
-    out.assign(found.content);
-    return true;
-  }
-  if (encoding == "quoted-printable") {
-    quoted_printable_decode(found.content, out);
-    return true;
-  }
-  if (encoding == "base64") return base64_decode_into(found.content, out, found.to_end);
-  return false;
-}
-
-// The walk both lookups share: the message's headers, then its parts or its own body.
-mhtml_status locate(std::string_view archive, bool whole, part_test wanted,
-                    std::string_view location, mhtml_part& part) {
-  mime_headers top;
-  std::size_t body = 0;
-  switch (read_headers(archive, whole, true, top, body)) {
-    case header_block::cut:
-      return mhtml_status::need_more;
-    case header_block::invalid:
-      return mhtml_status::none;
-    case header_block::complete:
-      break;
-  }
-  if (top.type.empty()) return mhtml_status::none;
-  found_part found;
-  if (top.type == "multipart/related") {
-    if (top.boundary.empty()) return mhtml_status::none;
-    const mhtml_status status =
-        find_part(archive.substr(body), top.boundary, whole, wanted, location, found);
-    if (status != mhtml_status::found) return status;
-  } else {
-    if (!wanted(top, location)) return mhtml_status::none;
-    if (!whole) return mhtml_status::need_more;
-    found.headers = std::move(top);
-    found.content = archive.substr(body);
-    found.to_end = true;
-  }
-  std::string bytes;
-  if (!decode_content(found, bytes)) return mhtml_status::none;
-  part.bytes = std::move(bytes);
-  // A part without a Content-Type is plain text (RFC 2045).
-  part.content_type = found.headers.type.empty() ? "text/plain" : found.headers.type;
-  part.charset = found.headers.charset;
-  part.location = found.headers.location;
-  return mhtml_status::found;
-}
-
-bool is_html(const mime_headers& headers, std::string_view /*location*/) {
-  return headers.type == "text/html";
-}
+bool is_html(const mime_headers& headers) { return headers.type == "text/html"; }
 
 bool is_at_location(const mime_headers& headers, std::string_view location) {
   if (!headers.location.empty() && headers.location == location) return true;
   return location.size() > 4 && equal_folded(location.substr(0, 4), "cid:") &&
          headers.content_id == location.substr(4);
+}
+
+// A part met: the lookups see whether it is the one they want, and its body is kept if so.
+void add_part(mime_index& index, mime_part_span span) {
+  const std::size_t at = index.parts.size();
+  if (index.html_at == SIZE_MAX && is_html(span.headers)) {
+    index.html_at = at;
+    span.kept = true;
+  }
+  if (index.locating && index.located_at == SIZE_MAX &&
+      is_at_location(span.headers, index.location)) {
+    index.located_at = at;
+    span.kept = true;
+  }
+  index.parts.push_back(std::move(span));
+  index.collecting.clear();
+  index.body_seen = 0;
+  index.last_two[0] = index.last_two[1] = 0;
+}
+
+// The last part is whole, its body `end` bytes from its start.
+void complete_part(mime_index& index, std::uint64_t end, bool to_end) {
+  mime_part_span& span = index.parts.back();
+  span.end = std::max(end, span.body);
+  span.complete = true;
+  span.to_end = to_end;
+  if (!span.kept) return;
+  const std::size_t at = index.parts.size() - 1;
+  index.collecting.resize(static_cast<std::size_t>(span.end - span.body));
+  (at == index.html_at ? index.html_body : index.located_body) = std::move(index.collecting);
+  index.collecting = {};
+}
+
+// Body bytes passed, kept when the part's body is collected. The preamble's are passed too, and
+// only tell where lines start.
+void pass(mime_index& index, std::string_view bytes) {
+  if (bytes.empty()) return;
+  index.line_start = bytes.back() == '\n';
+  if (index.stage != mime_stage::part_body && index.stage != mime_stage::single_body) return;
+  if (index.parts.back().kept) index.collecting.append(bytes);
+  index.body_seen += bytes.size();
+  index.last_two[0] = bytes.size() >= 2 ? bytes[bytes.size() - 2] : index.last_two[1];
+  index.last_two[1] = bytes.back();
+}
+
+// A header block's line held until the next told whether it was the part's last: as the last, the
+// line end before the delimiter goes with the delimiter, and a CR before that goes too.
+void read_held(mime_index& index, bool last) {
+  if (index.held.empty()) return;
+  std::string_view bytes = without_cr(index.held);
+  if (last) bytes = without_cr(bytes);
+  read_header_line(index.reader, bytes, false);
+  index.held.clear();
+}
+
+void start_part(mime_index& index, std::uint64_t start) {
+  index.stage = mime_stage::part_headers;
+  index.reader = {};
+  index.held.clear();
+  index.line.clear();
+  index.skipping_line = false;
+  index.line_start = true;
+  // The part gets its span once its header block is read (add_part).
+  index.part_start = start;
+}
+
+// The part (or preamble) before a delimiter line at `at`, of `kind`, ends there; the next part
+// begins at `next`. `cut`: the line is the start of a delimiter that the file's end cut short.
+void at_delimiter(mime_index& index, delimiter kind, std::uint64_t at, std::uint64_t next,
+                  bool cut) {
+  if (index.stage == mime_stage::part_headers) {
+    // The header block runs to the part's end: its last line loses the line end before the
+    // delimiter.
+    read_held(index, true);
+    end_headers(index.reader);
+    mime_part_span span;
+    span.start = index.part_start;
+    span.body = at;
+    span.headers = std::move(index.reader.headers);
+    add_part(index, std::move(span));
+    complete_part(index, at, cut);
+  } else if (index.stage == mime_stage::part_body) {
+    // The line end before a delimiter belongs to the delimiter.
+    std::uint64_t end = index.parts.back().body + index.body_seen;
+    std::uint64_t seen = index.body_seen;
+    if (seen > 0 && index.last_two[1] == '\n') {
+      --end;
+      --seen;
+      if (seen > 0 && index.last_two[0] == '\r') --end;
+    }
+    complete_part(index, end, cut);
+  }
+  index.line.clear();
+  if (cut || kind == delimiter::close) {
+    index.stage = mime_stage::ended;
+    return;
+  }
+  start_part(index, next);
+}
+
+// The message's headers are read; its body begins at `body`.
+void begin_body(mime_index& index, std::uint64_t body) {
+  mime_headers top = std::move(index.reader.headers);
+  index.reader = {};
+  if (top.type.empty()) {
+    index.stage = mime_stage::not_mime;
+    return;
+  }
+  if (top.type == "multipart/related") {
+    if (top.boundary.empty()) {
+      index.stage = mime_stage::not_mime;
+      return;
+    }
+    index.boundary = top.boundary;
+    index.dash = "--" + top.boundary;
+    index.stage = mime_stage::preamble;
+    index.line_start = true;
+    return;
+  }
+  index.stage = mime_stage::single_body;
+  mime_part_span span;
+  span.body = body;
+  span.headers = std::move(top);
+  add_part(index, std::move(span));
+}
+
+// The message's header block, a line at a time, from `at` in `bytes` (the file from `base`).
+std::size_t feed_top_headers(mime_index& index, std::string_view bytes, std::size_t at,
+                             std::uint64_t base) {
+  while (at < bytes.size() && index.stage == mime_stage::top_headers) {
+    const std::size_t lf = bytes.find('\n', at);
+    if (lf == k_npos) {
+      index.line.append(bytes.substr(at));
+      return bytes.size();
+    }
+    index.line.append(bytes.substr(at, lf - at));
+    at = lf + 1;
+    const header_line read = read_header_line(index.reader, without_cr(index.line), true);
+    index.line.clear();
+    if (read == header_line::invalid) index.stage = mime_stage::not_mime;
+    if (read == header_line::end) begin_body(index, base + at);
+  }
+  return at;
+}
+
+// A line of a part's header block is one that can be no header however it goes on: too long for
+// a header's name before any colon, and no delimiter.
+bool is_no_header_line(const mime_index& index) {
+  const std::string_view line = index.line;
+  return line.size() > k_max_line + 1 && !is_blank(line.front()) && header_name(line).empty() &&
+         delimiter_of(line, index.dash, false) == delimiter::none;
+}
+
+// A part's header block, a line at a time. Each line is a delimiter line or one of the block's,
+// which is held until the next is read; the empty line ends the block.
+std::size_t feed_part_headers(mime_index& index, std::string_view bytes, std::size_t at,
+                              std::uint64_t base) {
+  while (at < bytes.size() && index.stage == mime_stage::part_headers) {
+    const std::size_t lf = bytes.find('\n', at);
+    if (index.skipping_line) {
+      if (lf == k_npos) return bytes.size();
+      index.skipping_line = false;
+      at = lf + 1;
+      continue;
+    }
+    if (lf == k_npos) {
+      index.line.append(bytes.substr(at));
+      // A line that can be no header is read now, and the rest of it passed over unkept.
+      if (is_no_header_line(index)) {
+        read_held(index, false);
+        read_header_line(index.reader, index.line, false);
+        index.line.clear();
+        index.skipping_line = true;
+      }
+      return bytes.size();
+    }
+    index.line.append(bytes.substr(at, lf - at));
+    const std::uint64_t line_at = base + lf - index.line.size();
+    at = lf + 1;
+    const delimiter kind = delimiter_of(index.line, index.dash, true);
+    if (kind != delimiter::none) {
+      at_delimiter(index, kind, line_at, base + at, false);
+      continue;
+    }
+    read_held(index, false);
+    if (without_cr(index.line).empty()) {
+      end_headers(index.reader);
+      mime_part_span span;
+      span.start = index.part_start;
+      span.body = base + at;
+      span.headers = std::move(index.reader.headers);
+      index.stage = mime_stage::part_body;
+      index.line_start = true;
+      add_part(index, std::move(span));
+      index.line.clear();
+    } else {
+      index.held.swap(index.line);
+      index.line.clear();
+    }
+  }
+  return at;
+}
+
+// The preamble or a part's body: passed (or kept) up to the next delimiter line. A line carried
+// from the bytes before, which may be a delimiter line, is told first.
+std::size_t feed_body(mime_index& index, std::string_view bytes, std::size_t at,
+                      std::uint64_t base) {
+  while (!index.line.empty()) {
+    const std::size_t lf = bytes.find('\n', at);
+    const std::size_t stop = lf == k_npos ? bytes.size() : lf;
+    const std::size_t step = std::min(stop - at, k_delimiter_step);
+    index.line.append(bytes.substr(at, step));
+    at += step;
+    const delimiter kind = delimiter_of(index.line, index.dash, at == lf);
+    if (kind == delimiter::open) {
+      if (at == bytes.size()) return at;
+      continue;
+    }
+    if (kind == delimiter::none) {
+      const std::string line = std::move(index.line);
+      index.line.clear();
+      pass(index, line);
+      break;
+    }
+    const std::uint64_t line_at = base + at - index.line.size();
+    at_delimiter(index, kind, line_at, base + lf + 1, false);
+    return lf + 1;
+  }
+  const std::string_view rest = bytes.substr(at);
+  const std::string_view dash = index.dash;
+  for (std::size_t from = rest.find(dash); from != k_npos; from = rest.find(dash, from + 1)) {
+    if (from == 0 ? !index.line_start : rest[from - 1] != '\n') continue;
+    const std::size_t lf = rest.find('\n', from + dash.size());
+    const std::string_view line = rest.substr(from, (lf == k_npos ? rest.size() : lf) - from);
+    const delimiter kind = delimiter_of(line, dash, lf != k_npos);
+    if (kind == delimiter::none) continue;
+    pass(index, rest.substr(0, from));
+    if (kind == delimiter::open) {
+      index.line.assign(line);
+      return bytes.size();
+    }
+    at_delimiter(index, kind, base + at + from, base + at + lf + 1, false);
+    return at + lf + 1;
+  }
+  // No delimiter line: the last line may yet be one, its beginning cut short here.
+  const std::size_t lf = rest.rfind('\n');
+  const std::size_t last = lf == k_npos ? (index.line_start ? 0 : k_npos) : lf + 1;
+  if (last != k_npos && last < rest.size() &&
+      delimiter_of(rest.substr(last), dash, false) == delimiter::open) {
+    pass(index, rest.substr(0, last));
+    index.line.assign(rest.substr(last));
+    return bytes.size();
+  }
+  pass(index, rest);
+  return bytes.size();
+}
+
+// Whether the walk can meet no part after those it has.
+bool no_more_parts(const mime_index& index) {
+  return index.stage == mime_stage::single_body || index.stage == mime_stage::ended ||
+         index.stage == mime_stage::not_mime;
+}
+
+// Decodes a whole part's `body` from its transfer encoding into `part`; false when it cannot be.
+bool decode_part(const mime_part_span& span, std::string body, mhtml_part& part) {
+  const std::string& encoding = span.headers.encoding;
+  std::string bytes;
+  if (encoding.empty() || encoding == "7bit" || encoding == "8bit" || encoding == "binary") {
+    bytes = std::move(body);
+  } else if (encoding == "quoted-printable") {
+    quoted_printable_decode(body, bytes);
+  } else if (encoding != "base64" || !base64_decode_into(body, bytes, span.to_end)) {
+    return false;
+  }
+  part.bytes = std::move(bytes);
+  // A part without a Content-Type is plain text (RFC 2045).
+  part.content_type = span.headers.type.empty() ? "text/plain" : span.headers.type;
+  part.charset = span.headers.charset;
+  part.location = span.headers.location;
+  return true;
 }
 
 }  // namespace
@@ -456,11 +559,153 @@ bool base64_decode(std::string_view encoded, std::string& out) {
   return base64_decode_into(encoded, out, false);
 }
 
-mhtml_status mhtml_html_part(std::string_view archive, bool whole, mhtml_part& part) {
-  return locate(archive, whole, is_html, {}, part);
+void mime_feed(mime_index& index, std::string_view bytes) {
+  const std::uint64_t base = index.fed;
+  index.fed += bytes.size();
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    switch (index.stage) {
+      case mime_stage::top_headers:
+        at = feed_top_headers(index, bytes, at, base);
+        break;
+      case mime_stage::part_headers:
+        at = feed_part_headers(index, bytes, at, base);
+        break;
+      case mime_stage::preamble:
+      case mime_stage::part_body:
+        at = feed_body(index, bytes, at, base);
+        break;
+      case mime_stage::single_body:
+        pass(index, bytes.substr(at));
+        at = bytes.size();
+        break;
+      case mime_stage::ended:
+      case mime_stage::not_mime:
+        at = bytes.size();
+        break;
+    }
+  }
 }
 
-mhtml_status mhtml_part_at(std::string_view archive, bool whole, std::string_view location,
-                           mhtml_part& part) {
-  return locate(archive, whole, is_at_location, location, part);
+void mime_finish(mime_index& index) {
+  const std::uint64_t end = index.fed;
+  for (;;) {
+    switch (index.stage) {
+      case mime_stage::top_headers: {
+        // The last line, ended by the file's end, then the end of the block.
+        header_line read = read_header_line(index.reader, without_cr(index.line), true);
+        index.line.clear();
+        if (read == header_line::invalid) {
+          index.stage = mime_stage::not_mime;
+        } else {
+          end_headers(index.reader);
+          begin_body(index, end);
+        }
+        continue;
+      }
+      case mime_stage::preamble:
+        if (!index.line.empty()) {
+          const delimiter kind = delimiter_of(index.line, index.dash, true);
+          if (kind != delimiter::none) {
+            at_delimiter(index, kind, end - index.line.size(), end, false);
+            continue;
+          }
+        }
+        index.stage = mime_stage::ended;
+        continue;
+      case mime_stage::part_headers: {
+        const std::uint64_t line_at = end - index.line.size();
+        if (!index.skipping_line && !index.line.empty()) {
+          const delimiter kind = delimiter_of(index.line, index.dash, true);
+          const std::string close = index.dash + "--";
+          if (kind != delimiter::none || (index.line.size() < close.size() &&
+                                          close.compare(0, index.line.size(), index.line) == 0)) {
+            at_delimiter(index, kind == delimiter::none ? delimiter::close : kind, line_at, end,
+                         kind == delimiter::none);
+            continue;
+          }
+          read_held(index, false);
+          read_header_line(index.reader, without_cr(index.line), false);
+        }
+        read_held(index, false);
+        end_headers(index.reader);
+        mime_part_span span;
+        span.start = index.part_start;
+        span.body = end;
+        span.headers = std::move(index.reader.headers);
+        add_part(index, std::move(span));
+        complete_part(index, end, true);
+        index.line.clear();
+        index.stage = mime_stage::ended;
+        continue;
+      }
+      case mime_stage::part_body:
+        if (!index.line.empty()) {
+          // A line that could still have become a delimiter line: one, or one cut short.
+          const delimiter kind = delimiter_of(index.line, index.dash, true);
+          at_delimiter(index, kind == delimiter::none ? delimiter::close : kind,
+                       end - index.line.size(), end, kind == delimiter::none);
+          continue;
+        }
+        complete_part(index, index.parts.back().body + index.body_seen, true);
+        index.stage = mime_stage::ended;
+        continue;
+      case mime_stage::single_body:
+        complete_part(index, end, true);
+        index.stage = mime_stage::ended;
+        continue;
+      case mime_stage::ended:
+      case mime_stage::not_mime:
+        return;
+    }
+  }
+}
+
+mhtml_status mime_html_part(mime_index& index) {
+  if (index.html_answer != mhtml_status::need_more) return index.html_answer;
+  if (index.html_at == SIZE_MAX) {
+    if (no_more_parts(index)) index.html_answer = mhtml_status::none;
+    return index.html_answer;
+  }
+  const mime_part_span& span = index.parts[index.html_at];
+  if (!span.complete) return mhtml_status::need_more;
+  index.html_answer = decode_part(span, std::exchange(index.html_body, {}), index.html)
+                          ? mhtml_status::found
+                          : mhtml_status::none;
+  return index.html_answer;
+}
+
+mhtml_status mime_part_at(mime_index& index, std::string_view location, const mime_reread& reread) {
+  if (index.located_answer != mhtml_status::need_more) return index.located_answer;
+  if (!index.locating) {
+    index.locating = true;
+    index.location = location;
+    for (std::size_t at = 0; at < index.parts.size(); ++at) {
+      if (is_at_location(index.parts[at].headers, location)) {
+        index.located_at = at;
+        break;
+      }
+    }
+  }
+  if (index.located_at == SIZE_MAX) {
+    if (no_more_parts(index)) index.located_answer = mhtml_status::none;
+    return index.located_answer;
+  }
+  const mime_part_span& span = index.parts[index.located_at];
+  if (!span.complete) return mhtml_status::need_more;
+  if (index.located_at == index.html_at) {
+    index.located_answer = mime_html_part(index);
+    if (index.located_answer == mhtml_status::found) index.located = index.html;
+    return index.located_answer;
+  }
+  std::string body;
+  if (span.kept) {
+    body = std::exchange(index.located_body, {});
+  } else if (span.end > span.body && (!reread || !reread(span.body, span.end - span.body, body))) {
+    index.located_answer = mhtml_status::none;
+    return index.located_answer;
+  }
+  index.located_answer =
+      decode_part(span, std::move(body), index.located) ? mhtml_status::found : mhtml_status::none;
+  return index.located_answer;
 }

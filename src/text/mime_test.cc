@@ -1,14 +1,16 @@
 // MIME decoding: quoted-printable by each of its rules, base64 by the standard's test vectors, and
-// the walk of MHTML archives as the browsers write them (an older Windows browser's .mht: CR LF,
+// the index of MHTML archives as the browsers write them (an older Windows browser's .mht: CR LF,
 // Shift-JIS, a base64 HTML part; Chrome's .mhtml: folded headers, quoted-printable HTML, images),
-// whole and cut at every byte.
+// whole, cut at every byte, and fed a byte at a time.
 #include "text/mime.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -218,6 +220,32 @@ constexpr std::string_view k_single =
 constexpr std::string_view k_related =
     "MIME-Version: 1.0\r\nContent-Type: multipart/related; boundary=b\r\n\r\n";
 
+// An index fed `archive` in one piece, told the file ends there when `whole`.
+mime_index index_of(std::string_view archive, bool whole) {
+  mime_index index;
+  mime_feed(index, archive);
+  if (whole) mime_finish(index);
+  return index;
+}
+
+mhtml_status html_part(std::string_view archive, bool whole, mhtml_part& part) {
+  mime_index index = index_of(archive, whole);
+  const mhtml_status status = mime_html_part(index);
+  part = std::move(index.html);
+  return status;
+}
+
+// The part at `location` of the whole `archive`, asked for before any byte is fed.
+mhtml_status part_at(std::string_view archive, std::string_view location, mhtml_part& part) {
+  mime_index index;
+  EXPECT_EQ(mime_part_at(index, location, {}), mhtml_status::need_more);
+  mime_feed(index, archive);
+  mime_finish(index);
+  const mhtml_status status = mime_part_at(index, location, {});
+  part = std::move(index.located);
+  return status;
+}
+
 struct mhtml_case {
   const char* what;
   std::string archive;
@@ -305,9 +333,11 @@ TEST(mhtml, finds_and_decodes_the_html_part) {
       {"no Content-Type", "MIME-Version: 1.0\r\n\r\n<html>", true, mhtml_status::none, "", ""},
       {"a plain page", "<!DOCTYPE html>\r\n<html><body>x</body></html>\r\n", true,
        mhtml_status::none, "", ""},
-      {"a plain page, told from its first bytes", "<!DOCTYPE ht", false, mhtml_status::none, "",
-       ""},
-      {"a plain page starting with a URL", "http://example.net/\r\n<html lang=ja>", false,
+      {"a plain page, told from its first line", "<!DOCTYPE html>\r\n<ht", false,
+       mhtml_status::none, "", ""},
+      {"a first line not yet ended waits for its end", "<!DOCTYPE ht", false,
+       mhtml_status::need_more, "", ""},
+      {"a plain page starting with a URL", "http://example.net/\r\n<html lang=ja>\n", false,
        mhtml_status::none, "", ""},
       {"a folded line first", " Content-Type: text/html\r\n\r\nx", true, mhtml_status::none, "",
        ""},
@@ -316,7 +346,7 @@ TEST(mhtml, finds_and_decodes_the_html_part) {
   };
   for (const mhtml_case& c : cases) {
     mhtml_part part;
-    EXPECT_EQ(mhtml_html_part(c.archive, c.whole, part), c.status) << c.what;
+    EXPECT_EQ(html_part(c.archive, c.whole, part), c.status) << c.what;
     if (c.status != mhtml_status::found) continue;
     EXPECT_EQ(part.bytes, c.bytes) << c.what;
     EXPECT_EQ(part.charset, c.charset) << c.what;
@@ -326,7 +356,8 @@ TEST(mhtml, finds_and_decodes_the_html_part) {
 
 // Cut at every byte, an archive gives need_more until its answer is settled, and from then on the
 // whole file's answer; for the browsers' archives, exactly from the end of the line that closes
-// the HTML part.
+// the HTML part. Each prefix is fed to an index of its own in one piece, and the same bytes to one
+// index a byte at a time, which answers at every size as the fresh one does.
 TEST(mhtml, a_prefix_answers_as_the_whole_file_once_it_answers) {
   struct {
     std::string archive;
@@ -341,25 +372,32 @@ TEST(mhtml, a_prefix_answers_as_the_whole_file_once_it_answers) {
   };
   for (const auto& c : cases) {
     mhtml_part whole_part;
-    const mhtml_status whole = mhtml_html_part(c.archive, true, whole_part);
+    const mhtml_status whole = html_part(c.archive, true, whole_part);
     const std::size_t settled = c.archive.find(c.settled_by) + c.settled_by.size();
+    mime_index growing;
     for (std::size_t size = 0; size <= c.archive.size(); ++size) {
+      if (size > 0) mime_feed(growing, std::string_view(c.archive).substr(size - 1, 1));
+      const mhtml_status grown = mime_html_part(growing);
       mhtml_part part;
       const mhtml_status status =
-          mhtml_html_part(std::string_view(c.archive).substr(0, size), false, part);
+          html_part(std::string_view(c.archive).substr(0, size), false, part);
       if (size < settled) {
         EXPECT_EQ(status, mhtml_status::need_more) << size << " of " << c.archive;
+        EXPECT_EQ(grown, mhtml_status::need_more) << size << " of " << c.archive;
         continue;
       }
       EXPECT_EQ(status, whole) << size << " of " << c.archive;
       EXPECT_EQ(part.bytes, whole_part.bytes) << size << " of " << c.archive;
       EXPECT_EQ(part.charset, whole_part.charset) << size << " of " << c.archive;
+      EXPECT_EQ(grown, whole) << size << " of " << c.archive;
+      EXPECT_EQ(growing.html.bytes, whole_part.bytes) << size << " of " << c.archive;
     }
   }
 }
 
-// An image of megabytes before the page: every prefix that ends inside it needs more, and the page
-// comes as soon as its own closing line is read, with nothing after it.
+// An image of megabytes before the page: every prefix that ends inside it needs more, the index
+// keeps none of it, and the page comes as soon as its own closing line is read, with nothing after
+// it. Asked for, the image is kept as it comes; asked for once it went by, it is read again.
 TEST(mhtml, a_large_image_before_the_page_is_passed_over) {
   std::string archive(k_related);
   archive +=
@@ -374,29 +412,114 @@ TEST(mhtml, a_large_image_before_the_page_is_passed_over) {
   archive += "--b\r\nContent-Type: text/html\r\n\r\n<blockquote>x</blockquote>\r\n--b\r\n";
   const std::size_t page_end = archive.size();
   archive += "Content-Type: image/png\r\n\r\n";
+  const std::string_view bytes = archive;
 
+  mime_index index;
+  std::size_t fed = 0;
   for (const std::size_t size :
        {image_start, image_start + 1, image_start + 77, (image_start + image_end) / 2,
         image_end - 1, image_end, image_end + 3, page_end - 1}) {
-    mhtml_part part;
-    EXPECT_EQ(mhtml_html_part(std::string_view(archive).substr(0, size), false, part),
-              mhtml_status::need_more)
-        << size;
+    mime_feed(index, bytes.substr(fed, size - fed));
+    fed = size;
+    EXPECT_EQ(mime_html_part(index), mhtml_status::need_more) << size;
+    EXPECT_LT(index.collecting.size() + index.line.size(), 100U) << size;
   }
-  mhtml_part part;
-  ASSERT_EQ(mhtml_html_part(std::string_view(archive).substr(0, page_end), false, part),
-            mhtml_status::found);
-  EXPECT_EQ(part.bytes, "<blockquote>x</blockquote>");
+  mime_feed(index, bytes.substr(fed, page_end - fed));
+  ASSERT_EQ(mime_html_part(index), mhtml_status::found);
+  EXPECT_EQ(index.html.bytes, "<blockquote>x</blockquote>");
 
-  mhtml_part image;
-  EXPECT_EQ(mhtml_part_at(std::string_view(archive).substr(0, image_end - 1), false,
-                          "http://example.net/big.jpg", image),
-            mhtml_status::need_more);
-  ASSERT_EQ(mhtml_part_at(std::string_view(archive).substr(0, image_end + 5), false,
-                          "http://example.net/big.jpg", image),
-            mhtml_status::found);
-  EXPECT_EQ(image.bytes, std::string(k_lines * 57, '\0'));
-  EXPECT_EQ(image.content_type, "image/jpeg");
+  const std::string image(k_lines * 57, '\0');
+  mime_index asked;
+  EXPECT_EQ(mime_part_at(asked, "http://example.net/big.jpg", {}), mhtml_status::need_more);
+  mime_feed(asked, bytes.substr(0, image_end - 1));
+  EXPECT_EQ(mime_part_at(asked, "http://example.net/big.jpg", {}), mhtml_status::need_more);
+  mime_feed(asked, bytes.substr(image_end - 1, 6));
+  ASSERT_EQ(mime_part_at(asked, "http://example.net/big.jpg", {}), mhtml_status::found);
+  EXPECT_EQ(asked.located.bytes, image);
+  EXPECT_EQ(asked.located.content_type, "image/jpeg");
+
+  std::vector<std::uint64_t> read_again;
+  const mime_reread reread = [&](std::uint64_t offset, std::uint64_t count, std::string& out) {
+    read_again.insert(read_again.end(), {offset, count});
+    out.assign(bytes.substr(offset, count));
+    return true;
+  };
+  ASSERT_EQ(mime_part_at(index, "http://example.net/big.jpg", reread), mhtml_status::found);
+  EXPECT_EQ(read_again, (std::vector<std::uint64_t>{image_start, image_end - 2 - image_start}));
+  EXPECT_EQ(index.located.bytes, image);
+}
+
+// The index's spans: where each part's header block and body lie, and the boundary.
+TEST(mhtml, notes_where_each_part_lies) {
+  for (const std::string& archive : {std::string(k_mhtml), with_lf(k_mhtml)}) {
+    const mime_index index = index_of(archive, true);
+    EXPECT_EQ(index.boundary, "----MultipartBoundary--AbCdEf0123456789----");
+    ASSERT_EQ(index.parts.size(), 2U);
+    const std::string_view text = archive;
+    const std::size_t html_start = text.find("Content-Type: text/html");
+    const std::size_t html_body = text.find("<html>");
+    const std::size_t html_end = text.find("</html>") + 7;
+    const std::size_t image_start = text.find("Content-Type: image/jpeg");
+    const std::size_t image_body = text.find("/9j/");
+    const std::size_t image_end = text.find("==", image_body) + 2;
+    const mime_part_span& html = index.parts[0];
+    EXPECT_EQ(html.start, html_start);
+    EXPECT_EQ(html.body, html_body);
+    EXPECT_EQ(html.end, html_end);
+    EXPECT_TRUE(html.complete);
+    EXPECT_FALSE(html.to_end);
+    EXPECT_TRUE(html.kept);
+    EXPECT_EQ(html.headers.type, "text/html");
+    EXPECT_EQ(html.headers.content_id, "frame-0123@mhtml.blink");
+    const mime_part_span& image = index.parts[1];
+    EXPECT_EQ(image.start, image_start);
+    EXPECT_EQ(image.body, image_body);
+    EXPECT_EQ(image.end, image_end);
+    EXPECT_FALSE(image.kept);
+    EXPECT_EQ(image.headers.location, "https://example.net/b/thumb/1718000000001s.jpg");
+    EXPECT_EQ(index.stage, mime_stage::ended);
+  }
+  const mime_index single = index_of(k_single, true);
+  ASSERT_EQ(single.parts.size(), 1U);
+  EXPECT_EQ(single.parts[0].body, k_single.find("<blockquote>"));
+  EXPECT_EQ(single.parts[0].end, k_single.size());
+  EXPECT_TRUE(single.parts[0].to_end);
+}
+
+// A part asked for after it went by is read again from its span; one that cannot be read again is
+// none, and so is one asked for without a way to read it.
+TEST(mhtml, a_part_asked_for_late_is_read_again) {
+  const std::string_view location = "https://example.net/b/thumb/1718000000001s.jpg";
+  struct {
+    const char* what;
+    bool reads;
+    bool can_reread;
+    mhtml_status status;
+  } const cases[] = {
+      {"read again", true, true, mhtml_status::found},
+      {"the read fails", false, true, mhtml_status::none},
+      {"no way to read", false, false, mhtml_status::none},
+  };
+  for (const auto& c : cases) {
+    mime_index index = index_of(k_mhtml, true);
+    ASSERT_EQ(mime_html_part(index), mhtml_status::found) << c.what;
+    const mime_reread reread = [&](std::uint64_t offset, std::uint64_t count, std::string& out) {
+      out.assign(k_mhtml.substr(offset, count));
+      return c.reads;
+    };
+    EXPECT_EQ(mime_part_at(index, location, c.can_reread ? reread : mime_reread()), c.status)
+        << c.what;
+    if (c.status == mhtml_status::found) {
+      EXPECT_EQ(index.located.bytes, "\xff\xd8\xff\xe0\x00\x10JFIF"sv) << c.what;
+      EXPECT_EQ(index.located.location, location) << c.what;
+    }
+  }
+  // The HTML part's own address gives the HTML part, decoded once.
+  mime_index index = index_of(k_mhtml, false);
+  ASSERT_EQ(mime_part_at(index, "cid:frame-0123@mhtml.blink", {}), mhtml_status::found);
+  EXPECT_EQ(index.located.bytes, k_mhtml_page);
+  EXPECT_EQ(mime_html_part(index), mhtml_status::found);
+  EXPECT_EQ(index.html.bytes, k_mhtml_page);
 }
 
 TEST(mhtml, finds_a_part_by_its_location) {
@@ -435,7 +558,7 @@ TEST(mhtml, finds_a_part_by_its_location) {
   };
   for (const auto& c : cases) {
     mhtml_part part;
-    EXPECT_EQ(mhtml_part_at(c.archive, true, c.location, part), c.status) << c.location;
+    EXPECT_EQ(part_at(c.archive, c.location, part), c.status) << c.location;
     if (c.status != mhtml_status::found) continue;
     EXPECT_EQ(part.bytes, c.bytes) << c.location;
     EXPECT_EQ(part.content_type, c.type) << c.location;
@@ -446,15 +569,15 @@ TEST(mhtml, finds_a_part_by_its_location) {
 // resolved against its HTML part's.
 TEST(mhtml, a_part_keeps_its_location) {
   mhtml_part part;
-  ASSERT_EQ(mhtml_html_part(k_mht, true, part), mhtml_status::found);
+  ASSERT_EQ(html_part(k_mht, true, part), mhtml_status::found);
   EXPECT_EQ(part.location, "http://example.net/b/res/123.htm");
-  ASSERT_EQ(mhtml_html_part(k_mhtml, true, part), mhtml_status::found);
+  ASSERT_EQ(html_part(k_mhtml, true, part), mhtml_status::found);
   EXPECT_EQ(part.location, "https://example.net/b/res/123.htm");
-  ASSERT_EQ(mhtml_part_at(k_mhtml, true, "https://example.net/b/thumb/1718000000001s.jpg", part),
+  ASSERT_EQ(part_at(k_mhtml, "https://example.net/b/thumb/1718000000001s.jpg", part),
             mhtml_status::found);
   EXPECT_EQ(part.location, "https://example.net/b/thumb/1718000000001s.jpg");
   mhtml_part single;
-  ASSERT_EQ(mhtml_html_part(k_single, true, single), mhtml_status::found);
+  ASSERT_EQ(html_part(k_single, true, single), mhtml_status::found);
   EXPECT_EQ(single.location, "");
 }
 

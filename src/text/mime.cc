@@ -7,6 +7,7 @@
 #include "text/mime.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -37,21 +38,45 @@ std::string_view without_cr(std::string_view line) {
   return line;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+constexpr std::array<std::int8_t, 256> make_hex_values() {
+  std::array<std::int8_t, 256> values{};
+  values.fill(-1);
+  for (int i = 0; i < 10; ++i) values['0' + i] = static_cast<std::int8_t>(i);
+  for (int i = 0; i < 6; ++i) {
+    values['A' + i] = values['a' + i] = static_cast<std::int8_t>(10 + i);
+  }
+  return values;
 }
 
-int base64_value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
+constexpr std::array<std::int8_t, 256> k_hex_values = make_hex_values();
+
+int hex_value(char c) { return k_hex_values[static_cast<unsigned char>(c)]; }
+
+// Each byte's value in base64: 0 to 63, k_base64_space for what is skipped, k_base64_padding for
+// '=', k_base64_other for any other byte.
+constexpr std::uint8_t k_base64_space = 64;
+constexpr std::uint8_t k_base64_padding = 65;
+constexpr std::uint8_t k_base64_other = 66;
+
+constexpr std::array<std::uint8_t, 256> make_base64_values() {
+  std::array<std::uint8_t, 256> values{};
+  values.fill(k_base64_other);
+  for (int i = 0; i < 26; ++i) {
+    values['A' + i] = static_cast<std::uint8_t>(i);
+    values['a' + i] = static_cast<std::uint8_t>(26 + i);
+  }
+  for (int i = 0; i < 10; ++i) values['0' + i] = static_cast<std::uint8_t>(52 + i);
+  values['+'] = 62;
+  values['/'] = 63;
+  // The white space is_space names.
+  for (const char c : {' ', '\t', '\r', '\n', '\f'}) {
+    values[static_cast<unsigned char>(c)] = k_base64_space;
+  }
+  values['='] = k_base64_padding;
+  return values;
 }
+
+constexpr std::array<std::uint8_t, 256> k_base64_values = make_base64_values();
 
 // `ends_file`: the text runs to the end of the file, which may have cut it, so a last group of
 // two or three characters, padded or not, gives the bytes it holds.
@@ -62,26 +87,23 @@ bool base64_decode_into(std::string_view encoded, std::string& out, bool ends_fi
   int characters = 0;
   int padding = 0;
   for (const char c : encoded) {
-    if (is_space(c)) continue;
-    if (c == '=') {
-      if (characters == 0 || characters + ++padding > 4) {
-        out.resize(start);
-        return false;
+    const std::uint8_t value = k_base64_values[static_cast<unsigned char>(c)];
+    if (value < k_base64_space && padding == 0) {  // a character of the alphabet
+      group = (group << 6) | value;
+      if (++characters == 4) {
+        const char bytes[3] = {static_cast<char>(group >> 16),
+                               static_cast<char>((group >> 8) & 0xff),
+                               static_cast<char>(group & 0xff)};
+        out.append(bytes, 3);
+        group = 0;
+        characters = 0;
       }
       continue;
     }
-    const int value = base64_value(c);
-    if (value < 0 || padding > 0) {
+    if (value == k_base64_space) continue;
+    if (value != k_base64_padding || characters == 0 || characters + ++padding > 4) {
       out.resize(start);
       return false;
-    }
-    group = (group << 6) | static_cast<std::uint32_t>(value);
-    if (++characters == 4) {
-      out += static_cast<char>(group >> 16);
-      out += static_cast<char>((group >> 8) & 0xff);
-      out += static_cast<char>(group & 0xff);
-      group = 0;
-      characters = 0;
     }
   }
   if (characters == 0) return true;
@@ -513,43 +535,55 @@ bool decode_part(const mime_part_span& span, std::string body, mhtml_part& part)
 }  // namespace
 
 void quoted_printable_decode(std::string_view encoded, std::string& out) {
-  out.reserve(out.size() + encoded.size());
+  // Written in place: the result is never longer than the text.
+  const std::size_t start = out.size();
+  out.resize(start + encoded.size());
+  char* const put = out.data();
+  std::size_t end = start;
   // Bytes of `out` up to `kept` stay at a line end; blanks after it are the line's trailing ones.
-  std::size_t kept = out.size();
+  std::size_t kept = start;
+  const char* const text = encoded.data();
   const std::size_t size = encoded.size();
   std::size_t at = 0;
   while (at < size) {
-    const char c = encoded[at];
-    if (c == '\n' || (c == '\r' && at + 1 < size && encoded[at + 1] == '\n')) {
-      out.resize(kept);
-      const std::size_t length = c == '\n' ? 1 : 2;
-      out.append(encoded.substr(at, length));
-      kept = out.size();
-      at += length;
+    const char c = text[at];
+    if (c != '=' && c != '\r' && c != '\n') {
+      put[end++] = c;
+      if (!is_blank(c)) kept = end;
+      ++at;
       continue;
     }
     if (c == '=') {
+      // A hex pair, the most common by far, can begin neither kind of soft line break.
+      const int high = at + 2 < size ? hex_value(text[at + 1]) : -1;
+      const int low = high >= 0 ? hex_value(text[at + 2]) : -1;
+      if (low >= 0) {
+        put[end++] = static_cast<char>(high * 16 + low);
+        kept = end;
+        at += 3;
+        continue;
+      }
       std::size_t after = at + 1;
-      while (after < size && is_blank(encoded[after])) ++after;
+      while (after < size && is_blank(text[after])) ++after;
       if (after == size) {
         at = size;  // a soft line break whose line end went with the text's end
         continue;
       }
-      if (encoded[after] == '\n' ||
-          (encoded[after] == '\r' && after + 1 < size && encoded[after + 1] == '\n')) {
-        at = after + (encoded[after] == '\n' ? 1 : 2);
-        kept = out.size();  // blanks before a soft line break are the text's own
+      if (text[after] == '\n' ||
+          (text[after] == '\r' && after + 1 < size && text[after + 1] == '\n')) {
+        at = after + (text[after] == '\n' ? 1 : 2);
+        kept = end;  // blanks before a soft line break are the text's own
         continue;
       }
-      if (at + 2 < size && hex_value(encoded[at + 1]) >= 0 && hex_value(encoded[at + 2]) >= 0) {
-        out += static_cast<char>(hex_value(encoded[at + 1]) * 16 + hex_value(encoded[at + 2]));
-        kept = out.size();
-        at += 3;
-        continue;
-      }
+    } else if (c == '\n' || (at + 1 < size && text[at + 1] == '\n')) {
+      end = kept;
+      if (c == '\r') put[end++] = text[at++];
+      put[end++] = text[at++];
+      kept = end;
+      continue;
     }
-    out += c;
-    if (!is_blank(c)) kept = out.size();
+    put[end++] = c;  // a '=' that begins nothing, a CR that ends no line
+    kept = end;
     ++at;
   }
   out.resize(kept);

@@ -122,7 +122,7 @@ void check_prefixes(std::string_view archive, const std::string& location) {
 
   mime_index growing = fresh_index(location);
   std::size_t fed = 0;
-  bool settled = false;
+  bool answered = false;
   for (const std::size_t size : cut_points(archive)) {
     mime_feed(growing, archive.substr(fed, size - fed));
     fed = size;
@@ -138,10 +138,10 @@ void check_prefixes(std::string_view archive, const std::string& location) {
             "a prefix fed at once gives another part than fed in pieces");
     }
     if (status == mhtml_status::need_more) {
-      check(!settled, "a longer prefix needs more after a shorter one answered");
+      check(!answered, "a longer prefix needs more after a shorter one answered");
       continue;
     }
-    settled = true;
+    answered = true;
     check(status == whole, "a prefix answers otherwise than the whole file");
     if (status == mhtml_status::found) {
       check(same_part(part, whole_part), "a prefix gives another part than the whole file");

@@ -6,7 +6,7 @@
 // The page is scanned in a heap block of exactly size + 1 bytes, so AddressSanitizer catches a read
 // past the terminating zero, and once more with tempting bytes behind that zero, which must not
 // change the result. scan_page takes the SSE2 path on x86-64; the portable path, which other
-// machines take, is scanned the same way and must agree with it. A result that says it is settled
+// machines take, is scanned the same way and must agree with it. A result that says it is final
 // must stay the same with more bytes behind the page.
 #include <algorithm>
 #include <cstddef>
@@ -92,7 +92,7 @@ void reference_scan(std::string_view page, scan_result& result) {
   for (; at < page.size() && copied < k_first_line_limit; ++at) {
     if (word_at(page, at, "<BR>") || word_at(page, at, "</BLOCKQUOTE>")) {
       result.line_found = 1;
-      result.settled = 1;
+      result.is_final = 1;
       return;
     }
     if (page[at] != '\r' && page[at] != '\n') result.first_line[copied++] = page[at];
@@ -104,7 +104,7 @@ void reference_scan(std::string_view page, scan_result& result) {
     completable = completable || word_cut_at_end(page, p, "<BR>") ||
                   word_cut_at_end(page, p, "</BLOCKQUOTE>");
   }
-  result.settled = at < page.size() && !completable ? 1 : 0;
+  result.is_final = at < page.size() && !completable ? 1 : 0;
 }
 
 // Copies the page into a fresh block of size + 1 + tail bytes: the page, its zero, then `tail`.
@@ -183,9 +183,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   reference_scan(page, g_reference);
   check(same(g_result, g_reference), "result differs from the reference model");
 
-  // A settled result is the result of every page that begins with these bytes: the tempting
+  // A final result is the result of every page that begins with these bytes: the tempting
   // tail behind it, or the rest of a terminator that its last bytes begin.
-  if (g_result.settled != 0) {
+  if (g_result.is_final != 0) {
     std::string tails[3] = {std::string(k_tempting_tail)};
     std::size_t count = 1;
     for (const std::string_view terminator : {"<BR>", "</BLOCKQUOTE>"}) {
@@ -201,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       char* continued = page_block(longer, "");
       scan_page(continued, longer.size(), g_continued);
       std::free(continued);
-      check(same(g_result, g_continued), "bytes after a settled scan changed the result");
+      check(same(g_result, g_continued), "bytes after a final scan changed the result");
     }
   }
   return 0;

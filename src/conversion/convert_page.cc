@@ -23,13 +23,13 @@
 #include "scanner/page_scanner.h"
 #include "text/page_names.h"
 
-bool convert_page(const std::string& page_name, const page_turn& turn, run_log& log,
+bool convert_page(const std::string& page_name, const taken_page& turn, run_log& log,
                   conversion_failure* failed) {
   // The name goes out as its own bytes: a line feed in it is part of the quoted name, not a line
   // end, and must not become CR LF.
   const name_encodings encodings = page_name_encodings(page_name);
   page_access& pages = platform_pages();
-  const bool read_here = turn.kind == turn_kind::read_it_yourself;
+  const bool read_here = turn.kind == page_source::read_now;
   std::uint64_t size = 0;
   int page = -1;
   if (read_here) {

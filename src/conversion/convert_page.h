@@ -29,7 +29,7 @@ struct conversion_failure {
 // file and the flags are one deferred-interrupt section (hold_interrupts): write_row and
 // write_flags come back with it still held, so that an interrupt meanwhile waits for the caller's
 // stop, which ends the run in the failure's message; a caller that goes on releases it.
-bool convert_page(const std::string& page_name, const page_turn& turn, run_log& log,
+bool convert_page(const std::string& page_name, const taken_page& turn, run_log& log,
                   conversion_failure* failed);
 
 #endif  // MORIVANE_CONVERSION_CONVERT_PAGE_H_

@@ -31,7 +31,7 @@ std::string contents(const std::string& name) {
   return {std::istreambuf_iterator<char>(file), {}};
 }
 
-const page_turn k_read_here{turn_kind::read_it_yourself, nullptr};
+const taken_page k_read_here{page_source::read_now, nullptr};
 
 #ifdef _WIN32
 constexpr int k_no_such_file = ERROR_FILE_NOT_FOUND;

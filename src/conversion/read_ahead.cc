@@ -254,9 +254,9 @@ read_ahead::~read_ahead() {
   for (std::thread& worker : w.workers) worker.join();
 }
 
-page_turn read_ahead::take(std::size_t index) {
+taken_page read_ahead::take(std::size_t index) {
   window& w = *window_;
-  if (w.workers.empty()) return {turn_kind::read_it_yourself, nullptr};
+  if (w.workers.empty()) return {page_source::read_now, nullptr};
   slot& place = w.slot_of(index);
   std::unique_lock hold(w.lock);
   // Read alone: every worker done with the pages behind it.
@@ -272,12 +272,12 @@ page_turn read_ahead::take(std::size_t index) {
     w.to_main.wait(hold, here);
     w.main_waiting = false;
   }
-  if (place.state == slot_state::ready) return {turn_kind::read_ahead, &place.reading};
+  if (place.state == slot_state::ready) return {page_source::prefetched, &place.reading};
   // The pages behind the cutoff that were read are dropped.
   for (slot& other : w.slots) {
     if (&other != &place) other.state = slot_state::free;
   }
-  return {turn_kind::read_it_yourself, nullptr};
+  return {page_source::read_now, nullptr};
 }
 
 void read_ahead::done(std::size_t index) {

@@ -32,14 +32,14 @@ inline constexpr std::size_t k_window_pages = 64;
 inline constexpr std::uint64_t k_window_bytes = std::uint64_t{64} << 20;
 
 // What the main thread does at a page's turn.
-enum class turn_kind {
-  read_ahead,        // the page was read ahead: its reading is there
-  read_it_yourself,  // the page was deferred: read it now; nothing of the window is held
+enum class page_source {
+  prefetched,  // the page was read ahead: its reading is there
+  read_now,    // the page was deferred: read it now; nothing of the window is held
 };
 
-struct page_turn {
-  turn_kind kind;
-  const page_reading* reading;  // with read_ahead, until done(); otherwise nullptr
+struct taken_page {
+  page_source kind;
+  const page_reading* reading;  // when prefetched, until done(); otherwise nullptr
 };
 
 // The workers for this machine: as many as it has cores, 4 at least and 8 at most.
@@ -67,7 +67,7 @@ class read_ahead {
 
   // Page `index`'s turn, waiting for its reading if need be. Pages are taken in order, each once,
   // and each is done with before the next is taken.
-  page_turn take(std::size_t index);
+  taken_page take(std::size_t index);
 
   // Page `index` is converted: its place in the window goes to a page further on.
   void done(std::size_t index);

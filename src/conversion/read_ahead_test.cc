@@ -191,8 +191,8 @@ run_seen run_pages(fake_access& access, const read_ahead_limits& limits, int end
   {
     read_ahead ahead(access.names, access, limits);
     for (std::size_t i = 0; i < access.names.size(); ++i) {
-      const page_turn turn = ahead.take(i);
-      if (turn.kind == turn_kind::read_ahead) {
+      const taken_page turn = ahead.take(i);
+      if (turn.kind == page_source::prefetched) {
         EXPECT_NE(turn.reading, nullptr);
         seen.turns += 'A';
         seen.readings.push_back(*turn.reading);
@@ -263,7 +263,7 @@ fake_page page_of_size(int number, std::size_t size) {
   return {.bytes = bytes};
 }
 
-// Without anchors the scan never settles: a page that shrank must still end its read.
+// Without anchors the scan is never final: a page that shrank must still end its read.
 const std::string k_no_thread = "<html><body>no thread here</body></html>";
 
 std::vector<read_ahead_case> read_ahead_cases() {

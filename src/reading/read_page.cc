@@ -39,7 +39,7 @@ bool scan_as_read(page_access& access, int page, char* buffer, std::uint64_t roo
     if (scan) {
       buffer[length] = '\0';
       scan_page(buffer, length, reading.result);
-      if (whole || reading.result.settled != 0) {
+      if (whole || reading.result.is_final != 0) {
         // The charset is declared before the first BLOCKQUOTE, which a final scan has read.
         reading.utf8_line = has_non_ascii(reading.result) && page_is_utf8(buffer, length);
         return true;

@@ -213,7 +213,7 @@ void scan_with(const char* data, std::size_t size, scan_result& result) {
       if (is_line_end(data + k)) {
         result.first_line[i] = '\0';
         result.line_found = 1;
-        result.settled = 1;
+        result.is_final = 1;
         return;
       }
       result.first_line[i++] = '<';
@@ -223,9 +223,9 @@ void scan_with(const char* data, std::size_t size, scan_result& result) {
       k = skip_line_breaks(data, k, size);
     }
   }
-  // A full line with bytes still to come is settled, unless a '<' it copied was cut off by the end
+  // A full line with bytes still to come is final, unless a '<' it copied was cut off by the end
   // of what was read: the whole page may hold a terminator there, and the line would end before.
-  result.settled = k < size && !line_end_may_follow(data, line_start, k, size) ? 1 : 0;
+  result.is_final = k < size && !line_end_may_follow(data, line_start, k, size) ? 1 : 0;
 }
 
 // --- SSE2: sixteen bytes at a time.

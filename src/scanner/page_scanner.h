@@ -16,7 +16,7 @@ struct scan_result {
   int line_found;                           // 1 when the first line ended at a terminator
   // 1 when the scan finished inside the bytes it was given: every page that begins with them gives
   // this same result, so a page read in pieces need not be read further.
-  int settled;
+  int is_final;
 };
 
 // True when the n bytes at `at` equal those of `pattern`, ASCII letters compared without regard to

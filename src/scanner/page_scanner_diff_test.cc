@@ -4,7 +4,7 @@
 // on a table of hard cases and on repeatable random pages built near every boundary: digit runs of
 // 12 to 16, the line limit, words and terminators cut by the page's end, letters in every case,
 // zero bytes, CR and LF runs, candidates at the edges of 8- and 16-byte blocks. On each, a page cut
-// where the scan says it has settled must give the whole page's result (scan_cuts.h).
+// where the scan says it is final must give the whole page's result (scan_cuts.h).
 #include <gtest/gtest.h>
 
 #include <cstdint>

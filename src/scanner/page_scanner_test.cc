@@ -116,8 +116,8 @@ TEST(scan_page_limit, limit_is_tested_before_the_terminator) {
   }
 }
 
-// The reader stops at the end of a piece once the scan has settled, so a line near the limit whose
-// terminator straddles a piece end must not settle on the part of the terminator read: the line
+// The reader stops at the end of a piece once the scan is final, so a line near the limit whose
+// terminator straddles a piece end must not be final on the part of the terminator read: the line
 // takes the whole page's result at every piece end, on every implementation. Every piece end is a
 // multiple of the first piece, so each lands on the scanner's 8- and 16-byte blocks alike; the
 // larger ones differ only in the page's size.

@@ -1,5 +1,5 @@
-// The pieces a page is read in until its scan has settled: the reader takes them in this order,
-// and the scanner's tests cut pages where they end, since `settled` is what lets the reader stop.
+// The pieces a page is read in until its scan is final: the reader takes them in this order,
+// and the scanner's tests cut pages where they end, since `is_final` is what lets the reader stop.
 // And the pieces an archive (a page saved as one MHTML file) is read in, by the tool and by the
 // catalogue alike.
 #ifndef MORIVANE_SCANNER_READ_PIECES_H_

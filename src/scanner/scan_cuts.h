@@ -1,6 +1,6 @@
 // For the scanner's tests: a page read in pieces may stop at any cut where the scan of what was
-// read says it has settled. At every such cut, the result (and the page's charset) must be the
-// whole page's, on every implementation; the whole page must be settled wherever its first line
+// read says it is final. At every such cut, the result (and the page's charset) must be the
+// whole page's, on every implementation; the whole page must be final wherever its first line
 // ended.
 #ifndef MORIVANE_SCANNER_SCAN_CUTS_H_
 #define MORIVANE_SCANNER_SCAN_CUTS_H_
@@ -46,24 +46,24 @@ inline testing::AssertionResult settles_like_the_whole_at(const std::string& pag
   const bool utf8 = page_is_utf8(block.get(), page.size());
   for (auto* scan : k_cut_scans) {
     scan(block.get(), page.size(), whole);
-    if (whole.line_found == 1 && whole.settled != 1) {
+    if (whole.line_found == 1 && whole.is_final != 1) {
       return testing::AssertionFailure()
-             << "a found line not settled on a page of " << page.size() << " bytes";
+             << "a found line not final on a page of " << page.size() << " bytes";
     }
     for (const std::size_t cut : cuts) {
       // Exactly as a read in pieces leaves the buffer: the page's bytes up to the cut, a zero.
       const char kept = block[cut];
       block[cut] = '\0';
       scan(block.get(), cut, part);
-      const bool same_charset = part.settled == 0 || page_is_utf8(block.get(), cut) == utf8;
+      const bool same_charset = part.is_final == 0 || page_is_utf8(block.get(), cut) == utf8;
       block[cut] = kept;
-      if (part.settled == 0) continue;
+      if (part.is_final == 0) continue;
       if (std::memcmp(&part, &whole, sizeof part) != 0) {
-        return testing::AssertionFailure() << "settled at the cut " << cut << " of a page of "
+        return testing::AssertionFailure() << "final at the cut " << cut << " of a page of "
                                            << page.size() << " bytes with another result";
       }
       if (!same_charset) {
-        return testing::AssertionFailure() << "settled at the cut " << cut << " of a page of "
+        return testing::AssertionFailure() << "final at the cut " << cut << " of a page of "
                                            << page.size() << " bytes with another charset";
       }
     }

@@ -354,14 +354,14 @@ TEST(mhtml, finds_and_decodes_the_html_part) {
   }
 }
 
-// Cut at every byte, an archive gives need_more until its answer is settled, and from then on the
+// Cut at every byte, an archive gives need_more until its answer is final, and from then on the
 // whole file's answer; for the browsers' archives, exactly from the end of the line that closes
 // the HTML part. Each prefix is fed to an index of its own in one piece, and the same bytes to one
 // index a byte at a time, which answers at every size as the fresh one does.
 TEST(mhtml, a_prefix_answers_as_the_whole_file_once_it_answers) {
   struct {
     std::string archive;
-    std::string_view settled_by;  // the text whose end first settles the answer
+    std::string_view settled_by;  // the text whose end first is final the answer
   } const cases[] = {
       {std::string(k_mht), "Cg==\r\n\r\n------=_NextPart_000_0000_01DABCDE.12345670\r\n"},
       {with_lf(k_mht), "Cg==\n\n------=_NextPart_000_0000_01DABCDE.12345670\n"},
@@ -373,7 +373,7 @@ TEST(mhtml, a_prefix_answers_as_the_whole_file_once_it_answers) {
   for (const auto& c : cases) {
     mhtml_part whole_part;
     const mhtml_status whole = html_part(c.archive, true, whole_part);
-    const std::size_t settled = c.archive.find(c.settled_by) + c.settled_by.size();
+    const std::size_t final = c.archive.find(c.settled_by) + c.settled_by.size();
     mime_index growing;
     for (std::size_t size = 0; size <= c.archive.size(); ++size) {
       if (size > 0) mime_feed(growing, std::string_view(c.archive).substr(size - 1, 1));
@@ -381,7 +381,7 @@ TEST(mhtml, a_prefix_answers_as_the_whole_file_once_it_answers) {
       mhtml_part part;
       const mhtml_status status =
           html_part(std::string_view(c.archive).substr(0, size), false, part);
-      if (size < settled) {
+      if (size < final) {
         EXPECT_EQ(status, mhtml_status::need_more) << size << " of " << c.archive;
         EXPECT_EQ(grown, mhtml_status::need_more) << size << " of " << c.archive;
         continue;

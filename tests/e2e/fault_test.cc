@@ -374,7 +374,7 @@ std::vector<e2e_case> other_cases() {
 
 // --- Pages read in pieces ----------------------------------------------------------------------
 //
-// A page is read in pieces of 64 KiB, then 256 KiB, then 1 MiB, ..., until its scan has settled.
+// A page is read in pieces of 64 KiB, then 256 KiB, then 1 MiB, ..., until its scan is final.
 // These pages have their anchors past the first piece, and across the ends of pieces: a scan that
 // stopped early, or a piece read over the one before, gives another row.
 

@@ -26,7 +26,7 @@ class one_page final : public page_access {
   const char* buffer = nullptr;
   std::uint64_t buffer_size = 0;
 
-  std::uint64_t at() const { return at_; }
+  [[nodiscard]] std::uint64_t at() const { return at_; }
 
   int open(const std::string& /*name*/, std::uint64_t* size,
            int* /*error_number*/ = nullptr) override {

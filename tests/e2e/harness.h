@@ -170,8 +170,8 @@ struct case_setup {
   std::vector<std::string> unreadable{};  // `before` entries given mode 0
   // `before` entries given these modification times, in seconds since the epoch.
   std::vector<std::pair<std::string, std::int64_t>> modified{};
-  std::uint64_t sparse_page_size = 0;  // creates the sparse page of this size without writing it
-  std::string sparse_page_head{};      // the bytes at the start of the sparse page
+  std::uint64_t sparse_page_size = 0;   // creates the sparse page of this size without writing it
+  std::string sparse_page_head{};       // the bytes at the start of the sparse page
   std::string sparse_page = "big.htm";  // its name in the folder
   run_options run{};
 };

@@ -1,22 +1,34 @@
-// The catalogue page's own script: a second view (a grid of thumbnails), the sorts, the filter,
-// and the entries shown 200 to a page, only those on view made elements. The build puts it into
-// the head's script element (cmake/catalogue_head.cmake, from head.htm.in), where the page's
-// policy admits it by the SHA-256 of these bytes, which therefore never hold that element's tags. It is ES5, so that every browser with
-// the few features it tests for runs it; a browser without them keeps the page as written, the
-// whole list. Under Node.js, where there is no document, it only hands its functions on text to
-// the unit tests (tests/js/catalogue_test.js).
+// The catalogue page's own script: a second view (a grid of thumbnails) in three sizes, the sorts,
+// the filter, a choice of board, the threads opened marked read and those saved since the last
+// visit marked new, words that hide threads, and the entries shown 200 to a page, only those on
+// view made elements. Where the user is (the page, the choices, the scroll) is kept in the URL's
+// fragment and in localStorage, so that Back, a reload and opening the file again come back to
+// it. The build puts it into the head's script element (cmake/catalogue_head.cmake, from
+// head.htm.in), where the page's policy admits it by the SHA-256 of these bytes, which therefore
+// never hold that element's tags. It is ES5, so that every browser with the few features it tests
+// for runs it; a browser without them keeps the page as written, the whole list. Under Node.js,
+// where there is no document, it only hands its functions on text to the unit tests
+// (tests/js/catalogue_test.js).
 (function () {
   "use strict";
   var page_size = 200;
+  // The first of each is what a page gets that has not chosen.
   var views = ["list", "grid"];
   var sorts = ["newest", "oldest", "replies", "saved"];
+  var sizes = ["medium", "small", "large"];
+  // What pages before these kept, for every catalogue alike: still read where a catalogue has
+  // nothing of its own kept.
   var view_key = "morivane-catalogue-view";
   var sort_key = "morivane-catalogue-sort";
+  // Read marks kept for each catalogue at the most; the oldest go first.
+  var mark_limit = 20000;
   var patterns = {
     posted: /\sdata-posted="([^"]*)"/,
     replies: /\sdata-replies="([^"]*)"/,
     saved: /\sdata-saved="([^"]*)"/,
     board: /\sdata-board="([^"]*)"/,
+    board_name: /\sdata-board-name="([^"]*)"/,
+    thread: /\sdata-thread="([^"]*)"/,
     href: /\shref="([^"]*)"/
   };
   var markup = /<!--[\s\S]*?-->|<[A-Za-z\/!?][^>]*>/g;
@@ -78,14 +90,16 @@
   }
 
   // The lines of the text after the script: the entries, one item each in the page's order, and
-  // what the head has after the script (before) and the tail (after).
+  // what the head has after the script (before) and the tail (after). An item's facts (posted to
+  // key) are read from its line when first wanted (known), its filter texts (text, first) too.
   function split_page(text) {
     var lines = text.split("\n");
     var parts = { before: [], items: [], after: [] };
     for (var i = 0; i < lines.length; i++) {
       if (is_entry(lines[i])) {
         parts.items.push({ line: lines[i], index: parts.items.length, entry: null, text: null,
-                           posted: NaN, replies: NaN, saved: NaN });
+                           first: null, known: false, posted: NaN, replies: NaN, saved: NaN,
+                           board: "", board_name: "", key: "", fresh: false });
       } else {
         (parts.items.length > 0 ? parts.after : parts.before).push(lines[i]);
       }
@@ -147,7 +161,9 @@
     } catch (e) {}
     return name;
   }
-  // The folded texts the filter looks in, one for each of the entries' `lines`.
+  // The folded texts the filter looks in, one for each of the entries' `lines`: `text`, the first
+  // line, the board and the page's name, and `first`, the first line alone, which hidden words
+  // are looked for in. Each part is folded alone: a line end between them folds with neither.
   function search_texts(lines, parse) {
     var cells = [];
     var boards = [];
@@ -163,7 +179,9 @@
     decoded(names, parse);
     var texts = [];
     for (var k = 0; k < cells.length; k++) {
-      texts.push(fold(cells[k] + "\n" + boards[k] + "\n" + page_name(names[k])));
+      var first = fold(cells[k]);
+      texts.push({ text: first + "\n" + fold(boards[k]) + "\n" + fold(page_name(names[k])),
+                   first: first });
     }
     return texts;
   }
@@ -174,6 +192,137 @@
       if (order[i].text.indexOf(needle) >= 0) kept.push(order[i]);
     }
     return kept;
+  }
+
+  // What a thread is known by over runs of the program, whatever its place in the list: its board
+  // and thread number where the entry has both, else the name of the page it links; "" for an
+  // entry without either.
+  function thread_key(line) {
+    var tag = opening_tag(line);
+    var board = value_in(tag, "board");
+    var thread = value_in(tag, "thread");
+    if (board && thread) return "t " + board + " " + thread;
+    var href = value_in(line, "href");
+    return href ? "p " + page_name(href) : "";
+  }
+  // The entry's board and the board's name, as written in its opening tag ("" where not).
+  function entry_board(line) {
+    var tag = opening_tag(line);
+    return { board: value_in(tag, "board"), name: value_in(tag, "board_name") };
+  }
+  // The boards of `items` (each with its board and board_name) and how many threads each has,
+  // the most first, then by board; a board's name is the first one its entries give. The threads
+  // without a board come last, as the board "".
+  function board_counts(items) {
+    var found = {};
+    var boards = [];
+    for (var i = 0; i < items.length; i++) {
+      var key = "b " + items[i].board;
+      if (!found[key]) {
+        found[key] = { board: items[i].board, name: "", count: 0 };
+        boards.push(found[key]);
+      }
+      found[key].count++;
+      if (!found[key].name) found[key].name = items[i].board_name;
+    }
+    return boards.sort(function (a, b) {
+      if (!a.board !== !b.board) return a.board ? -1 : 1;
+      if (a.count !== b.count) return b.count - a.count;
+      return a.board < b.board ? -1 : a.board > b.board ? 1 : 0;
+    });
+  }
+  // The board select's value for a board: "-" for the threads without one ("" is every board).
+  function board_value(board) {
+    return board || "-";
+  }
+  // What the board select shows for `board` (one of board_counts'): `name`, its name or else the
+  // board itself, decoded, and its count.
+  function board_label(board, name) {
+    return (board.board ? name || board.board : "板なし") + "（" + board.count + "）";
+  }
+
+  // The hidden words: those of `text`, one a line, blank ones and repeats (as folded) left out.
+  function word_list(text) {
+    var words = [];
+    var lines = text ? text.split("\n") : [];
+    for (var i = 0; i < lines.length; i++) words = with_word(words, lines[i]);
+    return words;
+  }
+  // `words` with `word` (its spaces at the ends trimmed) at their end, unless it is blank or one of
+  // them already, as folded.
+  function with_word(words, word) {
+    var trimmed = word.replace(/^\s+|\s+$/g, "");
+    if (!trimmed) return words;
+    var folded = fold(trimmed);
+    for (var i = 0; i < words.length; i++) {
+      if (fold(words[i]) === folded) return words;
+    }
+    return words.concat([trimmed]);
+  }
+  // Whether the folded first line `first` holds one of the folded `words`.
+  function ng_hit(first, words) {
+    for (var i = 0; i < words.length; i++) {
+      if (first.indexOf(words[i]) >= 0) return true;
+    }
+    return false;
+  }
+
+  // The read marks: the time each thread (by thread_key) was opened, kept as "key TAB time" lines.
+  function marks_of(text) {
+    var marks = {};
+    var lines = text ? text.split("\n") : [];
+    for (var i = 0; i < lines.length; i++) {
+      var tab = lines[i].lastIndexOf("\t");
+      var time = tab > 0 ? Number(lines[i].substring(tab + 1)) : NaN;
+      if (time === time) marks[lines[i].substring(0, tab)] = time;
+    }
+    return marks;
+  }
+  // The lines of `marks`, the latest `limit` of them, oldest first.
+  function marks_text(marks, limit) {
+    var keys = Object.keys(marks).sort(function (a, b) {
+      return marks[a] - marks[b] || (a < b ? -1 : a > b ? 1 : 0);
+    });
+    var lines = [];
+    for (var i = Math.max(0, keys.length - limit); i < keys.length; i++) {
+      lines.push(keys[i] + "\t" + marks[keys[i]]);
+    }
+    return lines.join("\n");
+  }
+  // A thread is new when it was saved after `since` (the newest save the last visit had; NaN on a
+  // first visit, which has none new) and not opened since it was saved (read_at, or undefined).
+  function is_new(saved, since, read_at) {
+    return saved > since && !(read_at >= saved);
+  }
+  // The newest of the items' saves; NaN where none says.
+  function newest_saved(items) {
+    var newest = NaN;
+    for (var i = 0; i < items.length; i++) {
+      if (items[i].saved > newest || newest !== newest) newest = items[i].saved;
+    }
+    return newest;
+  }
+
+  // The items of `order` that `choice` keeps, in that order, and how many its hidden words hid:
+  // choice.board (one board_value, "" for every board), needle (folded text to find, or ""),
+  // only_new, words (folded hidden words) and show_hidden (those hidden shown all the same, but
+  // still counted). The items have what the choice needs: board, text, fresh, first.
+  function narrowed(order, choice) {
+    var from = choice.needle ? matching(order, choice.needle) : order;
+    var board = choice.board === "-" ? "" : choice.board;
+    var shown = [];
+    var hidden = 0;
+    for (var i = 0; i < from.length; i++) {
+      var item = from[i];
+      if (choice.board && item.board !== board) continue;
+      if (choice.only_new && !item.fresh) continue;
+      if (choice.words.length > 0 && ng_hit(item.first, choice.words)) {
+        hidden++;
+        if (!choice.show_hidden) continue;
+      }
+      shown.push(item);
+    }
+    return { shown: shown, hidden: hidden };
   }
 
   // The pager: page `page` (from 0) of `total` entries, brought within the pages there are, and
@@ -191,25 +340,133 @@
     if (value === "last") return Math.ceil(total / size) - 1;
     return page;
   }
-  // Whether the button `value` has nowhere to go from the page of `view` (a page_view).
+  // The page (from 0) that the page number typed, `text`, names, brought within `pages`; null for
+  // what is not a number. Full-width digits are digits.
+  function jumped(text, pages) {
+    var digits = fold(text).replace(/^\s+|\s+$/g, "");
+    if (!/^[0-9]+$/.test(digits)) return null;
+    return Math.max(0, Math.min(Number(digits), pages) - 1);
+  }
+  // Whether the button `value` has nowhere to go from the page of `view` (a page_view); the jump
+  // to a page number always has.
   function held_back(value, view) {
+    if (value === "jump") return false;
     var back = value === "first" || value === "previous";
     return back ? view.page === 0 : view.page === view.pages - 1;
   }
-  // "3 / 13": the page of the pager, or the entries shown of all of them.
+  // "3 / 13": the page of the pager.
   function out_of(part, whole) {
     return String(part) + " / " + String(whole);
+  }
+  // "3000件中 161件": the entries shown of all of them.
+  function count_text(shown, total) {
+    return String(total) + "件中 " + String(shown) + "件";
+  }
+  function hidden_text(hidden) {
+    return "NGワードで隠したスレ " + String(hidden) + "件";
+  }
+  // Of `count` boxes in the order of the page, each at least as low as the one before, the first
+  // whose bottom (bottom_of(i)) is below `edge`; `count` where none is.
+  function first_below(count, bottom_of, edge) {
+    var low = 0, high = count;
+    while (low < high) {
+      var middle = (low + high) >> 1;
+      if (bottom_of(middle) > edge) {
+        high = middle;
+      } else {
+        low = middle + 1;
+      }
+    }
+    return low;
+  }
+
+  // Where the user is: the page (from 0), the filter's text, the sort, view, size and board, the
+  // new threads only, the hidden ones shown, and the entry of the page at the top of the screen
+  // (at, from 0). The URL's fragment and the storage hold it as "p=2&q=...", the page counted from
+  // 1 and always written, the rest only where they are not the first choice.
+  var place_default = { page: 0, filter: "", sort: sorts[0], view: views[0], size: sizes[0],
+                        board: "", only_new: false, show_hidden: false, at: 0 };
+  var place_fields = [["p", "page"], ["q", "filter"], ["sort", "sort"], ["view", "view"],
+                      ["size", "size"], ["board", "board"], ["new", "only_new"],
+                      ["ng", "show_hidden"], ["at", "at"]];
+  function whole_number(text) {
+    return /^[0-9]{1,9}$/.test(text) ? Number(text) : -1;
+  }
+  // The place a fragment or a kept text ("#" or not) says, what it does not say as by default;
+  // null where it says nothing of a place (another page's fragment, or none).
+  function place_of(text) {
+    var fields = {};
+    var said = false;
+    var pairs = (text || "").replace(/^#/, "").split("&");
+    for (var i = 0; i < pairs.length; i++) {
+      var equals = pairs[i].indexOf("=");
+      if (equals < 0) continue;
+      var value = pairs[i].substring(equals + 1);
+      try {
+        value = decodeURIComponent(value.replace(/\+/g, " "));
+      } catch (e) {
+        continue;
+      }
+      for (var f = 0; f < place_fields.length; f++) {
+        if (place_fields[f][0] !== pairs[i].substring(0, equals)) continue;
+        fields[place_fields[f][1]] = value;
+        said = true;
+      }
+    }
+    if (!said) return null;
+    var page = whole_number(fields.page || "");
+    var at = whole_number(fields.at || "");
+    return {
+      page: page > 0 ? page - 1 : 0,
+      filter: fields.filter || "",
+      sort: chosen(fields.sort, sorts),
+      view: chosen(fields.view, views),
+      size: chosen(fields.size, sizes),
+      board: fields.board || "",
+      only_new: fields.only_new === "1",
+      show_hidden: fields.show_hidden === "1",
+      at: at > 0 ? at : 0
+    };
+  }
+  // The text of `place`, for the fragment and the storage; place_of reads it back.
+  function place_text(place) {
+    var parts = [];
+    for (var f = 0; f < place_fields.length; f++) {
+      var name = place_fields[f][1];
+      var value = place[name];
+      if (name === "page") {
+        value = value + 1;
+      } else if (value === place_default[name]) {
+        continue;
+      } else if (value === true) {
+        value = 1;
+      }
+      parts.push(place_fields[f][0] + "=" + encodeURIComponent(String(value)));
+    }
+    return parts.join("&");
+  }
+  // The key that catalogue `path` (its URL's path) keeps `what` under: pages opened from files
+  // may all share one storage, so each catalogue keeps its own.
+  function storage_key(path, what) {
+    return "morivane-catalogue " + what + " " + path;
   }
 
   // Under Node.js: these functions, for the unit tests, and nothing done.
   if (typeof document === "undefined") {
     if (typeof module === "object" && module) {
       module.exports = {
-        page_size: page_size, sorts: sorts, chosen: chosen, fold: fold, is_entry: is_entry,
-        sort_keys: sort_keys, by: by, orders: orders, next_unsorted: next_unsorted,
-        split_page: split_page, first_page: first_page, search_parts: search_parts,
-        decoded: decoded, page_name: page_name, search_texts: search_texts, matching: matching,
-        page_view: page_view, turned: turned, held_back: held_back, out_of: out_of
+        page_size: page_size, sorts: sorts, sizes: sizes, views: views, chosen: chosen, fold: fold,
+        is_entry: is_entry, sort_keys: sort_keys, by: by, orders: orders,
+        next_unsorted: next_unsorted, split_page: split_page, first_page: first_page,
+        search_parts: search_parts, decoded: decoded, page_name: page_name,
+        search_texts: search_texts, matching: matching, thread_key: thread_key,
+        entry_board: entry_board, board_counts: board_counts, board_value: board_value,
+        board_label: board_label, word_list: word_list, with_word: with_word, ng_hit: ng_hit,
+        marks_of: marks_of, marks_text: marks_text, is_new: is_new, newest_saved: newest_saved,
+        narrowed: narrowed, page_view: page_view, turned: turned, jumped: jumped,
+        held_back: held_back, out_of: out_of, count_text: count_text, hidden_text: hidden_text,
+        first_below: first_below, place_default: place_default, place_of: place_of,
+        place_text: place_text, storage_key: storage_key
       };
     }
     return;
@@ -217,37 +474,45 @@
 
   // The page. Everything the script keeps is in one object, `state`, made by begin():
   //   the elements: root, controls, pager, filter, rest (the text after the script), maker (the
-  //     template that makes elements of lines); those start() finds above the entries: sorter,
-  //     count and the view's choices; and what the script adds before the rest (added), among
-  //     them the table, its body (list) and the pager under it (bottom);
-  //   the choices: view, sort, and the localStorage they are kept in (store);
+  //     template that makes elements of lines); those start() finds above the entries (the other
+  //     controls, the count, the hidden words' editor); and what the script adds before the rest
+  //     (added), among them the table, its body (list) and the pager under it (bottom);
+  //   the place (view, sort, size, board, only_new, show_hidden, page, at; the filter's text is
+  //     the box's) and where it is kept: the URL's fragment, and localStorage (store) under the
+  //     catalogue's path; the hidden words (words, and folded); the read marks (marks) and the
+  //     newest save of the last visit (since), which sessionStorage (session) holds while the
+  //     browser's tab is open, so that a reload or Back shows the same threads new;
   //   the entries: items (the page's order), sorted (each sort's order, made when first wanted),
-  //     keyed (the items have their sort keys), indexed (how many have their filter text), shown
-  //     (those the filter keeps, in the sort's order), page (the page of them on view); early (the
+  //     known (the items have their facts), counted (the boards and the new threads are counted),
+  //     indexed (how many have their filter texts), shown (those the choices keep, in the sort's
+  //     order) and hidden (how many the words hid), page (the page of them on view); early (the
   //     elements of the first page, made before the rest is in) and watch, which makes them.
 
-  function local_store() {
+  function web_store(name) {
     try {
-      var store = window.localStorage;
+      var store = window[name];
       store.getItem(view_key);
       return store;
     } catch (e) {
       return null;
     }
   }
-  function recall(store, key, allowed) {
+  function recall_text(store, key) {
     var value = null;
     try {
       value = store ? store.getItem(key) : null;
     } catch (e) {
       value = null;
     }
-    return chosen(value, allowed);
+    return value;
   }
   function remember(store, key, value) {
     try {
       if (store) store.setItem(key, value);
     } catch (e) {}
+  }
+  function kept_key(state, what) {
+    return storage_key(state.path, what);
   }
 
   function entry_from(state, line) {
@@ -255,7 +520,10 @@
     return state.maker.content.firstElementChild || document.createElement("tr");
   }
   function entry_of(state, item) {
-    if (!item.entry) item.entry = entry_from(state, item.line);
+    if (!item.entry) {
+      item.entry = entry_from(state, item.line);
+      item.entry.catalogue_index = item.index;
+    }
     return item.entry;
   }
   // The texts of the paragraphs in `html`, as decoded's `parse`.
@@ -266,6 +534,11 @@
     for (var i = 0; i < nodes.length; i++) texts.push(nodes[i].textContent);
     state.maker.innerHTML = "";
     return texts;
+  }
+  function parser(state) {
+    return function (html) {
+      return paragraph_texts(state, html);
+    };
   }
 
   // Puts `html` before the rest: the parts of the page around the entries; `with_table`, the part
@@ -293,8 +566,44 @@
     state.table = state.list = state.bottom = null;
   }
 
-  // The first page, newest first, is on view as soon as its lines are in, before the rest.
-  function watch_first_page(state) {
+  // The item's facts, from its line.
+  function know(state, item) {
+    if (item.known) return;
+    var keys = sort_keys(item.line);
+    var board = entry_board(item.line);
+    item.posted = keys.posted;
+    item.replies = keys.replies;
+    item.saved = keys.saved;
+    item.board = board.board;
+    item.board_name = board.name;
+    item.key = thread_key(item.line);
+    item.fresh = is_new(item.saved, state.since, state.marks[item.key]);
+    item.known = true;
+  }
+  function know_all(state) {
+    if (state.known) return;
+    for (var i = 0; i < state.items.length; i++) know(state, state.items[i]);
+    state.known = true;
+  }
+  // The marks of an entry on view: read, new, and hidden by a word (shown all the same).
+  function mark(state, item) {
+    var entry = entry_of(state, item);
+    know(state, item);
+    var hit = state.folded.length > 0 && item.first !== null && ng_hit(item.first, state.folded);
+    var marks = { read: state.marks[item.key] !== undefined, "new": item.fresh, ng: hit };
+    for (var name in marks) {
+      if (marks[name]) {
+        entry.classList.add(name);
+      } else {
+        entry.classList.remove(name);
+      }
+    }
+    return entry;
+  }
+
+  // The first page, newest first, is on view as soon as its lines are in, before the rest, where
+  // the place is the first page of them all.
+  function watch_first_page(state, place) {
     state.watch = new MutationObserver(function () {
       var found = first_page(state.rest.textContent, page_size);
       if (!found) return;
@@ -303,14 +612,17 @@
       try {
         insert(state, found.before.join("\n"), true);
         for (var i = 0; i < found.lines.length; i++) {
-          state.early.push(state.list.appendChild(entry_from(state, found.lines[i])));
+          var item = { line: found.lines[i], index: i, entry: null, text: null, first: null,
+                       known: false, key: "", fresh: false };
+          state.early.push(state.list.appendChild(mark(state, item)));
         }
       } catch (e) {
         take_back(state);
         state.early = [];
       }
     });
-    if (state.sort === "newest" && !(state.filter && state.filter.value)) {
+    if (place.sort === "newest" && place.page === 0 && !place.filter && !place.board &&
+        !place.only_new && state.words.length === 0) {
       state.watch.observe(state.rest, { childList: true, characterData: true, subtree: true });
     }
   }
@@ -323,32 +635,24 @@
     insert(state, parts.after.join("\n"), false);
     for (var e = 0; e < state.early.length && e < state.items.length; e++) {
       state.items[e].entry = state.early[e];
+      state.early[e].catalogue_index = e;
     }
   }
-  function key_all(state) {
-    if (state.keyed) return;
-    for (var i = 0; i < state.items.length; i++) {
-      var keys = sort_keys(state.items[i].line);
-      state.items[i].posted = keys.posted;
-      state.items[i].replies = keys.replies;
-      state.items[i].saved = keys.saved;
-    }
-    state.keyed = true;
-  }
-  // Gives the items up to `to` their filter text.
+  // Gives the items up to `to` their filter texts.
   function index_to(state, to) {
     if (to <= state.indexed) return;
     var lines = [];
     for (var i = state.indexed; i < to; i++) lines.push(state.items[i].line);
-    var texts = search_texts(lines, function (html) {
-      return paragraph_texts(state, html);
-    });
-    for (var k = 0; k < texts.length; k++) state.items[state.indexed + k].text = texts[k];
+    var texts = search_texts(lines, parser(state));
+    for (var k = 0; k < texts.length; k++) {
+      state.items[state.indexed + k].text = texts[k].text;
+      state.items[state.indexed + k].first = texts[k].first;
+    }
     state.indexed = to;
   }
   function order_of(state, name) {
     if (!state.sorted[name]) {
-      key_all(state);
+      know_all(state);
       state.sorted[name] = state.items.slice().sort(orders[name]);
     }
     return state.sorted[name];
@@ -357,9 +661,17 @@
     if (window.requestIdleCallback) return window.requestIdleCallback(then);
     return setTimeout(then, 200);
   }
-  // What the filter and the sorts need is made ahead, a piece at a time while the page is idle.
+  // What the filter, the sorts, the boards and the new marks need is made ahead, a piece at a time
+  // while the page is idle: first the facts, which the board select and the count of new threads
+  // are made of.
   function prepare(state) {
-    if (state.indexed < state.items.length) {
+    if (!state.counted) {
+      state.counted = true;
+      know_all(state);
+      list_boards(state);
+      show_fresh(state);
+      keep_visit(state);
+    } else if (state.indexed < state.items.length) {
       index_to(state, Math.min(state.items.length, state.indexed + 2000));
     } else {
       var name = next_unsorted(state.sorted);
@@ -371,88 +683,377 @@
     });
   }
 
+  // The board select: every board with its threads, the chosen one still there should it have
+  // none now.
+  function list_boards(state) {
+    if (!state.boards || state.boards_listed) return;
+    know_all(state);
+    var boards = board_counts(state.items);
+    var names = [];
+    for (var i = 0; i < boards.length; i++) names.push(boards[i].name || boards[i].board);
+    decoded(names, parser(state));
+    var pieces = document.createDocumentFragment();
+    var all = document.createElement("option");
+    all.value = "";
+    all.textContent = "すべての板（" + state.items.length + "）";
+    pieces.appendChild(all);
+    var listed = false;
+    for (var k = 0; k < boards.length; k++) {
+      var option = document.createElement("option");
+      option.value = board_value(boards[k].board);
+      option.textContent = board_label(boards[k], names[k]);
+      if (boards[k].board) option.title = boards[k].board;
+      if (option.value === state.board) listed = true;
+      pieces.appendChild(option);
+    }
+    if (state.board && !listed) {
+      var gone = document.createElement("option");
+      gone.value = state.board;
+      gone.textContent = board_label({ board: state.board === "-" ? "" : state.board, count: 0 },
+                                     "");
+      pieces.appendChild(gone);
+    }
+    state.boards.textContent = "";
+    state.boards.appendChild(pieces);
+    state.boards.value = state.board;
+    state.boards_listed = true;
+  }
+  // How many threads are new, beside the "new only" choice.
+  function show_fresh(state) {
+    if (!state.fresh_count || !state.known) return;
+    var count = 0;
+    for (var i = 0; i < state.items.length; i++) {
+      if (state.items[i].fresh) count++;
+    }
+    state.fresh_count.textContent = "（" + count + "）";
+  }
+  // The newest save on the page is what the next visit's new threads are newer than, and on a
+  // first visit what the tab's are.
+  function keep_visit(state) {
+    var newest = newest_saved(state.items);
+    if (newest !== newest) return;
+    var kept = Number(recall_text(state.store, kept_key(state, "visit")) || NaN);
+    if (!(kept >= newest)) remember(state.store, kept_key(state, "visit"), String(newest));
+    if (state.first_visit) remember(state.session, kept_key(state, "since"), String(newest));
+  }
+
   function show_pager(bar, view) {
     bar.hidden = view.pages < 2;
     bar.querySelector(".page").textContent = out_of(view.page + 1, view.pages);
     var buttons = bar.querySelectorAll("button");
     for (var k = 0; k < buttons.length; k++) buttons[k].disabled = held_back(buttons[k].value, view);
+    var jump = bar.querySelector("input");
+    if (jump) jump.max = String(view.pages);
   }
   function show(state) {
     var view = page_view(state.page, state.shown.length, page_size);
     state.page = view.page;
     var pieces = document.createDocumentFragment();
-    for (var i = view.start; i < view.end; i++) pieces.appendChild(entry_of(state, state.shown[i]));
+    for (var i = view.start; i < view.end; i++) pieces.appendChild(mark(state, state.shown[i]));
     state.list.textContent = "";
     state.list.appendChild(pieces);
     show_pager(state.pager, view);
     show_pager(state.bottom, view);
-    if (state.count) state.count.textContent = out_of(state.shown.length, state.items.length);
-  }
-  function narrow(state) {
-    var needle = fold(state.filter ? state.filter.value : "");
-    var order = order_of(state, state.sort);
-    if (needle) {
-      index_to(state, state.items.length);
-      state.shown = matching(order, needle);
-    } else {
-      state.shown = order;
+    if (state.count) state.count.textContent = count_text(state.shown.length, state.items.length);
+    if (state.hidden_note) {
+      state.hidden_note.hidden = state.hidden === 0 && !state.show_hidden;
+      state.hidden_count.textContent = hidden_text(state.hidden);
     }
-    state.page = 0;
+  }
+  // The entries the choices keep, from page `page` on.
+  function narrow(state, page) {
+    var choice = { board: state.board, needle: fold(state.filter ? state.filter.value : ""),
+                   only_new: state.only_new, words: state.folded, show_hidden: state.show_hidden };
+    var order = order_of(state, state.sort);
+    if (choice.needle || choice.words.length > 0) index_to(state, state.items.length);
+    if (choice.board || choice.only_new) know_all(state);
+    var found = narrowed(order, choice);
+    state.shown = found.shown;
+    state.hidden = found.hidden;
+    state.page = page;
     show(state);
+  }
+
+  // The entry at the top of the screen: the first whose bottom is below the top; 0 while the top
+  // of the list is on the screen.
+  function top_entry(state) {
+    var rows = state.list ? state.list.children : [];
+    if (rows.length === 0 || state.list.getBoundingClientRect().top >= 0) return 0;
+    var at = first_below(rows.length, function (i) {
+      return rows[i].getBoundingClientRect().bottom;
+    }, 0);
+    return at < rows.length ? at : 0;
+  }
+  // The entries above are laid out only as they come near the screen, in sizes guessed until
+  // then: once those near it have theirs (the next frame), the entry is put at the top again.
+  function scroll_to_entry(state, at) {
+    var rows = state.list.children;
+    if (!(at > 0 && at < rows.length)) {
+      window.scrollTo(0, 0);
+      return;
+    }
+    var entry = rows[at];
+    var put = function () {
+      window.scrollTo(0, entry.getBoundingClientRect().top + window.pageYOffset);
+      return window.pageYOffset;
+    };
+    var then = put();
+    if (window.requestAnimationFrame) {
+      window.requestAnimationFrame(function () {
+        if (window.pageYOffset === then && entry.parentNode === state.list) put();
+      });
+    }
+  }
+  function place_now(state) {
+    return { page: state.page, filter: state.filter ? state.filter.value : "", sort: state.sort,
+             view: state.view, size: state.size, board: state.board, only_new: state.only_new,
+             show_hidden: state.show_hidden, at: state.at };
+  }
+  // The place into the URL's fragment, replacing the history entry's (each keystroke its own
+  // entry would make Back walk through them), and into the storage.
+  function keep(state) {
+    var text = place_text(place_now(state));
+    if (window.history && history.replaceState && location.hash !== "#" + text) {
+      try {
+        history.replaceState(history.state, "", "#" + text);
+      } catch (e) {}
+    }
+    remember(state.store, kept_key(state, "place"), text);
+  }
+  // The choices from `place`, into the controls as well, and the entries it was on.
+  function go_to(state, place) {
+    state.view = place.view;
+    state.sort = place.sort;
+    state.size = place.size;
+    state.board = place.board;
+    state.only_new = place.only_new;
+    state.show_hidden = place.show_hidden;
+    state.root.setAttribute("data-view", state.view);
+    state.root.setAttribute("data-size", state.size);
+    for (var c = 0; c < state.choices.length; c++) {
+      state.choices[c].checked = state.choices[c].value === state.view;
+    }
+    if (state.sorter) state.sorter.value = state.sort;
+    if (state.sizer) state.sizer.value = state.size;
+    if (state.board) list_boards(state);
+    if (state.boards && state.boards_listed) state.boards.value = state.board;
+    if (state.fresh_box) state.fresh_box.checked = state.only_new;
+    if (state.show_hidden_box) state.show_hidden_box.checked = state.show_hidden;
+    if (state.filter) state.filter.value = place.filter;
+    narrow(state, place.page);
+    state.at = place.at;
+    scroll_to_entry(state, state.at);
+  }
+
+  function turn_to(state, page) {
+    state.page = page;
+    show(state);
+    var top = state.pager.getBoundingClientRect().top;
+    if (top < 0) window.scrollBy(0, top);
+    state.at = 0;
+    keep(state);
   }
   function turn(state, event) {
     var button = event.target.closest ? event.target.closest("button") : null;
     if (!button || button.disabled) return;
-    state.page = turned(button.value, state.page, state.shown.length, page_size);
-    show(state);
-    var top = state.pager.getBoundingClientRect().top;
-    if (top < 0) window.scrollBy(0, top);
+    if (button.value === "jump") {
+      jump(state, button.parentNode.querySelector("input"));
+    } else {
+      turn_to(state, turned(button.value, state.page, state.shown.length, page_size));
+    }
+  }
+  function jump(state, input) {
+    if (!input) return;
+    var page = jumped(input.value, page_view(0, state.shown.length, page_size).pages);
+    input.value = "";
+    if (page !== null) turn_to(state, page);
   }
 
+  // A thread opened from its entry is read from then on, in every tab: the marks are read again
+  // from the storage before this one is added.
+  function opened(state, event) {
+    if (event.type === "auxclick" && event.button !== 1) return;
+    var link = event.target.closest ? event.target.closest("a[href]") : null;
+    var row = link ? link.closest("tr.thread") : null;
+    if (!row || row.parentNode !== state.list || row.catalogue_index === undefined) return;
+    var item = state.items[row.catalogue_index];
+    know(state, item);
+    if (!item.key) return;
+    state.marks = marks_of(recall_text(state.store, kept_key(state, "read")));
+    state.marks[item.key] = Date.now();
+    remember(state.store, kept_key(state, "read"), marks_text(state.marks, mark_limit));
+    item.fresh = false;
+    mark(state, item);
+    show_fresh(state);
+    state.at = top_entry(state);
+    keep(state);
+  }
+
+  // The hidden words' editor: each word with a button that takes it away, a box and a button
+  // that add one.
+  function show_words(state) {
+    state.folded = [];
+    for (var i = 0; i < state.words.length; i++) state.folded.push(fold(state.words[i]));
+    if (!state.word_list) return;
+    var pieces = document.createDocumentFragment();
+    for (var k = 0; k < state.words.length; k++) {
+      var item = document.createElement("li");
+      var word = document.createElement("span");
+      word.textContent = state.words[k];
+      var remove = document.createElement("button");
+      remove.type = "button";
+      remove.value = String(k);
+      remove.textContent = "削除";
+      item.appendChild(word);
+      item.appendChild(remove);
+      pieces.appendChild(item);
+    }
+    state.word_list.textContent = "";
+    state.word_list.appendChild(pieces);
+    if (state.word_count) {
+      state.word_count.textContent = state.words.length ? "（" + state.words.length + "）" : "";
+    }
+  }
+  function change_words(state, words) {
+    state.words = words;
+    remember(state.store, kept_key(state, "ng"), words.join("\n"));
+    show_words(state);
+    narrow(state, 0);
+    state.at = 0;
+    keep(state);
+  }
+
+  // Enter pressed, not the one that ends a conversion of the input method.
+  function entered(event) {
+    return event.key === "Enter" && !event.isComposing && event.keyCode !== 229;
+  }
   function listen(state) {
     var choices = state.choices;
-    for (var c = 0; c < choices.length; c++) {
-      choices[c].checked = choices[c].value === state.view;
-      choices[c].addEventListener("change", function () {
-        state.view = this.value;
-        state.root.setAttribute("data-view", state.view);
-        remember(state.store, view_key, state.view);
-      });
-    }
-    var sorter = state.sorter;
-    if (sorter) {
-      sorter.value = state.sort;
-      sorter.addEventListener("change", function () {
-        state.sort = chosen(sorter.value, sorts);
-        remember(state.store, sort_key, state.sort);
-        narrow(state);
-      });
-    }
-    if (state.filter) {
-      state.filter.addEventListener("input", function () {
-        narrow(state);
-      });
-    }
-    var turn_page = function (event) {
-      turn(state, event);
+    var kept = function () {
+      state.at = 0;
+      keep(state);
     };
-    state.pager.addEventListener("click", turn_page);
-    state.bottom.addEventListener("click", turn_page);
+    for (var c = 0; c < choices.length; c++) {
+      choices[c].addEventListener("change", function () {
+        state.view = chosen(this.value, views);
+        state.root.setAttribute("data-view", state.view);
+        kept();
+      });
+    }
+    var on = function (element, type, then) {
+      if (element) element.addEventListener(type, then);
+    };
+    on(state.sizer, "change", function () {
+      state.size = chosen(state.sizer.value, sizes);
+      state.root.setAttribute("data-size", state.size);
+      kept();
+    });
+    on(state.sorter, "change", function () {
+      state.sort = chosen(state.sorter.value, sorts);
+      narrow(state, 0);
+      kept();
+    });
+    on(state.boards, "change", function () {
+      state.board = state.boards.value;
+      narrow(state, 0);
+      kept();
+    });
+    on(state.filter, "input", function () {
+      narrow(state, 0);
+      kept();
+    });
+    on(state.fresh_box, "change", function () {
+      state.only_new = state.fresh_box.checked;
+      narrow(state, 0);
+      kept();
+    });
+    on(state.show_hidden_box, "change", function () {
+      state.show_hidden = state.show_hidden_box.checked;
+      narrow(state, 0);
+      kept();
+    });
+    on(state.word_add, "click", function () {
+      change_words(state, with_word(state.words, state.word_box.value));
+      state.word_box.value = "";
+    });
+    on(state.word_box, "keydown", function (event) {
+      if (!entered(event)) return;
+      event.preventDefault();
+      change_words(state, with_word(state.words, state.word_box.value));
+      state.word_box.value = "";
+    });
+    on(state.word_list, "click", function (event) {
+      var button = event.target.closest ? event.target.closest("button") : null;
+      if (!button) return;
+      var words = state.words.slice();
+      words.splice(Number(button.value), 1);
+      change_words(state, words);
+    });
+    var bars = [state.pager, state.bottom];
+    for (var b = 0; b < bars.length; b++) {
+      on(bars[b], "click", function (event) {
+        turn(state, event);
+      });
+      on(bars[b], "keydown", function (event) {
+        if (!entered(event) || event.target.tagName !== "INPUT") return;
+        event.preventDefault();
+        jump(state, event.target);
+      });
+    }
+    var open = function (event) {
+      opened(state, event);
+    };
+    on(state.list, "click", open);
+    on(state.list, "auxclick", open);
+    // The scroll is kept once it rests, and as the page is left.
+    var waiting = null;
+    window.addEventListener("scroll", function () {
+      if (waiting !== null) clearTimeout(waiting);
+      waiting = setTimeout(function () {
+        waiting = null;
+        state.at = top_entry(state);
+        keep(state);
+      }, 250);
+    });
+    window.addEventListener("pagehide", function () {
+      state.at = top_entry(state);
+      keep(state);
+    });
+    // A fragment typed or followed: its place.
+    window.addEventListener("hashchange", function () {
+      var place = place_of(location.hash);
+      if (place) go_to(state, place);
+    });
   }
 
-  function start(state) {
+  function start(state, place) {
     state.watch.disconnect();
-    state.sorter = document.getElementById("catalogue-sort");
-    state.count = document.getElementById("catalogue-count");
+    var by_id = function (id) {
+      return document.getElementById(id);
+    };
+    state.sorter = by_id("catalogue-sort");
+    state.sizer = by_id("catalogue-size");
+    state.boards = by_id("catalogue-board");
+    state.fresh_box = by_id("catalogue-new");
+    state.fresh_count = by_id("catalogue-new-count");
+    state.count = by_id("catalogue-count");
+    state.word_list = by_id("catalogue-ng-words");
+    state.word_box = by_id("catalogue-ng-word");
+    state.word_add = by_id("catalogue-ng-add");
+    state.word_count = by_id("catalogue-ng-count");
+    state.hidden_note = by_id("catalogue-hidden");
+    state.hidden_count = by_id("catalogue-hidden-count");
+    state.show_hidden_box = by_id("catalogue-show-hidden");
     state.choices = state.controls.querySelectorAll("input[name=catalogue-view]");
     take_entries(state);
     state.sorted = { newest: state.items };
     state.shown = state.items;
-    state.page = 0;
+    show_words(state);
     listen(state);
-    narrow(state);
     state.rest.parentNode.removeChild(state.rest);
     state.controls.hidden = false;
+    go_to(state, place);
+    keep(state);
     later(function () {
       prepare(state);
     });
@@ -466,19 +1067,69 @@
     }
   }
 
+  // Where the page opens: the place in the URL's fragment (Back, a reload, a link to it), else the
+  // place this catalogue was left at, else the view and sort that every catalogue kept before.
+  function opening_place(state) {
+    var place = place_of(location.hash) ||
+                place_of(recall_text(state.store, kept_key(state, "place")));
+    if (place) return place;
+    place = place_of("p=1");
+    place.view = chosen(recall_text(state.store, view_key), views);
+    place.sort = chosen(recall_text(state.store, sort_key), sorts);
+    return place;
+  }
+  // The newest save of the last visit, once for the tab: its reloads and Back show the same
+  // threads new. A first visit has none new, and is the last visit for the tab (keep_visit).
+  function since_last_visit(state) {
+    var since = recall_text(state.session, kept_key(state, "since"));
+    if (since === null) {
+      since = recall_text(state.store, kept_key(state, "visit"));
+      if (since === null) {
+        state.first_visit = true;
+      } else {
+        remember(state.session, kept_key(state, "since"), since);
+      }
+    }
+    return since ? Number(since) : NaN;
+  }
+
   function begin() {
-    var store = local_store();
     var state = {
       root: document.documentElement,
-      store: store,
-      view: recall(store, view_key, views),
-      sort: recall(store, sort_key, sorts),
+      store: web_store("localStorage"),
+      session: web_store("sessionStorage"),
+      path: location.pathname,
+      view: views[0],
+      sort: sorts[0],
+      size: sizes[0],
+      board: "",
+      only_new: false,
+      show_hidden: false,
+      page: 0,
+      at: 0,
+      words: [],
+      folded: [],
+      marks: {},
+      since: NaN,
+      first_visit: false,
       controls: document.getElementById("catalogue-controls"),
       pager: document.getElementById("catalogue-pager"),
       filter: document.getElementById("catalogue-filter"),
       sorter: null,
+      sizer: null,
+      boards: null,
+      boards_listed: false,
+      fresh_box: null,
+      fresh_count: null,
       count: null,
       choices: [],
+      word_list: null,
+      word_box: null,
+      word_add: null,
+      word_count: null,
+      hidden_note: null,
+      hidden_count: null,
+      show_hidden_box: null,
       rest: null,
       maker: null,
       added: [],
@@ -489,27 +1140,40 @@
       watch: null,
       items: [],
       sorted: null,
-      keyed: false,
+      known: false,
+      counted: false,
       indexed: 0,
       shown: [],
-      page: 0
+      hidden: 0
     };
-    state.root.setAttribute("data-view", state.view);
+    var place = opening_place(state);
+    state.root.setAttribute("data-view", place.view);
+    state.root.setAttribute("data-size", place.size);
     // The entries follow this script, one line each. From here on the parser takes the rest of
     // the page for plain text (<plaintext>): far quicker to read than thousands of entries made
     // elements (bench/catalogue_browser.sh measures it), and the script makes elements of the
     // entries on view only, from their lines. Where the controls are not above the script, or
     // the browser lacks what it needs, it leaves the page as it is: the whole list.
-    if (!state.controls || !state.pager || !window.HTMLTemplateElement || !window.MutationObserver ||
-        !String.prototype.normalize) return;
+    if (!state.controls || !state.pager || !window.HTMLTemplateElement ||
+        !window.MutationObserver || !String.prototype.normalize || !state.root.classList ||
+        !Element.prototype.closest) {
+      return;
+    }
+    state.words = word_list(recall_text(state.store, kept_key(state, "ng")));
+    state.marks = marks_of(recall_text(state.store, kept_key(state, "read")));
+    state.since = since_last_visit(state);
+    show_words(state);
+    // The browser keeps its own scroll of a page it reloads or goes back to; this page keeps its
+    // own, by entry, as the entries are made after the load.
+    if (window.history && "scrollRestoration" in history) history.scrollRestoration = "manual";
     document.write("<plaintext id=\"catalogue-rest\" hidden>");
     state.rest = document.getElementById("catalogue-rest");
     if (!state.rest) return;
     state.maker = document.createElement("template");
-    watch_first_page(state);
+    watch_first_page(state, place);
     document.addEventListener("DOMContentLoaded", function () {
       try {
-        start(state);
+        start(state, place);
       } catch (e) {
         give_up(state);
         throw e;

@@ -335,30 +335,30 @@ look "$paged/check.htm" "$kit/paged-seen"
 seen="$kit/paged-seen"
 expect OFF entries "2500 below"
 expect PLACE "pagers, table, tail" "2 in order"
-expect PAGE first "200 p0000.htm p0199.htm 1 / 13 2500 / 2500"
-expect PAGE next "200 p0200.htm p0399.htm 2 / 13 2500 / 2500"
-expect PAGE "next below" "200 p0400.htm p0599.htm 3 / 13 2500 / 2500"
-expect PAGE last "100 p2400.htm p2499.htm 13 / 13 2500 / 2500"
-expect PAGE previous "200 p2200.htm p2399.htm 12 / 13 2500 / 2500"
-expect PAGE "first again" "200 p0000.htm p0199.htm 1 / 13 2500 / 2500"
-expect FILTER "thread 44" "11 p0044.htm p0449.htm no pager 11 / 2500"
-expect FILTER "thread 1" "200 p0001.htm p1088.htm 1 / 6 1111 / 2500"
-expect FILTER "tom & jerry" "1 p0300.htm p0300.htm no pager 1 / 2500"
-expect FILTER "bold words" "1 p0301.htm p0301.htm no pager 1 / 2500"
-expect FILTER "1 < 2 and 3 > 2" "1 p0302.htm p0302.htm no pager 1 / 2500"
-expect FILTER 789922 "0 - no pager 0 / 2500"
-expect FILTER p0007.htm "1 p0007.htm p0007.htm no pager 1 / 2500"
-expect FILTER "" "200 p0000.htm p0199.htm 1 / 13 2500 / 2500"
-expect SORT oldest "200 p2499.htm p2300.htm 1 / 13 2500 / 2500"
-expect SORT "oldest, last page" "100 p0099.htm p0000.htm 13 / 13 2500 / 2500"
-expect BOTH "thread 1, oldest" "200 p1999.htm p1800.htm 1 / 6 1111 / 2500"
-expect SORT newest "200 p0000.htm p0199.htm 1 / 13 2500 / 2500"
-for button in "previous 200 p0000.htm p0199.htm 1 / 13 2500 / 2500	true" \
-  "first 200 p0000.htm p0199.htm 1 / 13 2500 / 2500	true" \
-  "next 200 p0000.htm p0199.htm 1 / 13 2500 / 2500	false" \
-  "next 100 p2400.htm p2499.htm 13 / 13 2500 / 2500	true" \
-  "last 100 p2400.htm p2499.htm 13 / 13 2500 / 2500	true" \
-  "previous 100 p2400.htm p2499.htm 13 / 13 2500 / 2500	false"; do
+expect PAGE first "200 p0000.htm p0199.htm 1 / 13 2500件中 2500件"
+expect PAGE next "200 p0200.htm p0399.htm 2 / 13 2500件中 2500件"
+expect PAGE "next below" "200 p0400.htm p0599.htm 3 / 13 2500件中 2500件"
+expect PAGE last "100 p2400.htm p2499.htm 13 / 13 2500件中 2500件"
+expect PAGE previous "200 p2200.htm p2399.htm 12 / 13 2500件中 2500件"
+expect PAGE "first again" "200 p0000.htm p0199.htm 1 / 13 2500件中 2500件"
+expect FILTER "thread 44" "11 p0044.htm p0449.htm no pager 2500件中 11件"
+expect FILTER "thread 1" "200 p0001.htm p1088.htm 1 / 6 2500件中 1111件"
+expect FILTER "tom & jerry" "1 p0300.htm p0300.htm no pager 2500件中 1件"
+expect FILTER "bold words" "1 p0301.htm p0301.htm no pager 2500件中 1件"
+expect FILTER "1 < 2 and 3 > 2" "1 p0302.htm p0302.htm no pager 2500件中 1件"
+expect FILTER 789922 "0 - no pager 2500件中 0件"
+expect FILTER p0007.htm "1 p0007.htm p0007.htm no pager 2500件中 1件"
+expect FILTER "" "200 p0000.htm p0199.htm 1 / 13 2500件中 2500件"
+expect SORT oldest "200 p2499.htm p2300.htm 1 / 13 2500件中 2500件"
+expect SORT "oldest, last page" "100 p0099.htm p0000.htm 13 / 13 2500件中 2500件"
+expect BOTH "thread 1, oldest" "200 p1999.htm p1800.htm 1 / 6 2500件中 1111件"
+expect SORT newest "200 p0000.htm p0199.htm 1 / 13 2500件中 2500件"
+for button in "previous 200 p0000.htm p0199.htm 1 / 13 2500件中 2500件	true" \
+  "first 200 p0000.htm p0199.htm 1 / 13 2500件中 2500件	true" \
+  "next 200 p0000.htm p0199.htm 1 / 13 2500件中 2500件	false" \
+  "next 100 p2400.htm p2499.htm 13 / 13 2500件中 2500件	true" \
+  "last 100 p2400.htm p2499.htm 13 / 13 2500件中 2500件	true" \
+  "previous 100 p2400.htm p2499.htm 13 / 13 2500件中 2500件	false"; do
   expect DISABLED "${button%%	*}" "${button#*	}"
 done
 

@@ -91,8 +91,9 @@ test("split_page parts the lines before, the entries and the lines after", () =>
   assert.deepEqual(parts.before, ["<!-- the entries -->", "<table>"]);
   assert.deepEqual(parts.after, ["</table>", "</body>", ""]);
   assert.deepEqual(parts.items.map((item) => [item.line, item.index]), [[cat, 0], [no_time, 1], [cat, 2]]);
-  assert.deepEqual(parts.items[0], { line: cat, index: 0, entry: null, text: null, posted: NaN,
-                                     replies: NaN, saved: NaN });
+  assert.deepEqual(parts.items[0], { line: cat, index: 0, entry: null, text: null, first: null,
+                                     known: false, posted: NaN, replies: NaN, saved: NaN,
+                                     board: "", board_name: "", key: "", fresh: false });
   assert.deepEqual(page.split_page(""), { before: [""], items: [], after: [] });
 });
 
@@ -150,10 +151,14 @@ test("page_name is the link's decoded name without ./htm/", () => {
 
 test("search_texts fold the first line, the board and the page's name of each entry", () => {
   const board_ref = entry('data-board="a&amp;b"', "./htm/x%26y.htm", "Line");
-  assert.deepEqual(page.search_texts([cat, no_time, board_ref], parse), [
-    "\u0020cat in a & box\nimg.example.net/b\ncat_thread.htm",
-    "\u0020bold words\n\n\u306d\u3053.htm",
-    "\u0020line\na&b\nx&y.htm"
+  // A line end in the first line (a reference) stays in it: the first line is kept on its own.
+  const two_lines = entry('data-board="b"', "./htm/z.htm", "\uff21&#10;\uff22");
+  assert.deepEqual(page.search_texts([cat, no_time, board_ref, two_lines], (html) =>
+    parse(html).map((text) => text.replace(/&#10;/g, "\n"))), [
+    { text: "\u0020cat in a & box\nimg.example.net/b\ncat_thread.htm", first: "\u0020cat in a & box" },
+    { text: "\u0020bold words\n\n\u306d\u3053.htm", first: "\u0020bold words" },
+    { text: "\u0020line\na&b\nx&y.htm", first: "\u0020line" },
+    { text: "\u0020a\nb\nb\nz.htm", first: "\u0020a\nb" }
   ]);
   assert.deepEqual(page.search_texts([], parse), []);
 });
@@ -198,5 +203,176 @@ test("the pager's buttons turn the page and hold back at the ends", () => {
                      wanted, `page ${at} of ${pages}`);
   }
   assert.equal(page.out_of(3, 13), "3 / 13");
-  assert.equal(page.out_of(0, 2500), "0 / 2500");
+  // The jump to a page number always has somewhere to go.
+  assert.equal(page.held_back("jump", { page: 0, pages: 13 }), false);
+  assert.equal(page.held_back("jump", { page: 12, pages: 13 }), false);
+});
+
+test("jumped takes the page number typed, within the pages, and nothing else", () => {
+  for (const [text, pages, wanted] of [["1", 13, 0], ["5", 13, 4], ["13", 13, 12], ["14", 13, 12],
+                                       ["999999", 13, 12], ["0", 13, 0], [" 7 ", 13, 6],
+                                       ["\uff15", 13, 4], ["\uff11\uff12", 13, 11], ["3", 1, 0],
+                                       ["", 13, null], ["-2", 13, null], ["2.5", 13, null],
+                                       ["five", 13, null], ["1e3", 13, null]]) {
+    assert.equal(page.jumped(text, pages), wanted, `${JSON.stringify(text)} of ${pages}`);
+  }
+});
+
+test("the count says how many are shown of all, with its unit; the hidden ones too", () => {
+  assert.equal(page.count_text(161, 3000), "3000\u4ef6\u4e2d 161\u4ef6");
+  assert.equal(page.count_text(0, 0), "0\u4ef6\u4e2d 0\u4ef6");
+  assert.equal(page.hidden_text(12), "NG\u30ef\u30fc\u30c9\u3067\u96a0\u3057\u305f\u30b9\u30ec 12\u4ef6");
+});
+
+test("thread_key knows a thread by board and number, else by its page, never by its place", () => {
+  for (const [line, wanted] of [
+    [cat, "t img.example.net/b 205"],
+    [no_time, "p \u306d\u3053.htm"],
+    // A board without a number, or a number without a board: the page's name.
+    [entry('data-board="img.example.net/b" data-thread=""', "./htm/a%20b.htm", "x"), "p a b.htm"],
+    [entry('data-board="" data-thread="9"', "./htm/c.htm", "x"), "p c.htm"],
+    // The first line's own attributes are not the entry's.
+    [entry('data-posted="1"', "./htm/d.htm", '<i data-board="e" data-thread="1"></i>'), "p d.htm"],
+    ["<tr>", ""]]) {
+    assert.equal(page.thread_key(line), wanted, line);
+  }
+  // The same thread at another place in the list, or in another run's catalogue, has one key.
+  assert.equal(page.thread_key(cat.replace('data-posted="1718000123456"', 'data-posted="1"')),
+               page.thread_key(cat));
+});
+
+test("board_counts counts each board's threads, the most first, those without a board last", () => {
+  const items = [["may.example.net/b", ""], ["img.example.net/b", ""], ["", ""],
+                 ["may.example.net/b", "\u4e8c\u6b21\u5143\u88cf"], ["img.example.net/b", ""],
+                 ["may.example.net/b", "other name"], ["dat.example.net/b", ""], ["", ""],
+                 ["", ""], ["", ""]]
+    .map(([board, board_name]) => ({ board, board_name }));
+  assert.deepEqual(page.board_counts(items), [
+    { board: "may.example.net/b", name: "\u4e8c\u6b21\u5143\u88cf", count: 3 },
+    { board: "img.example.net/b", name: "", count: 2 },
+    { board: "dat.example.net/b", name: "", count: 1 },
+    { board: "", name: "", count: 4 }
+  ]);
+  assert.deepEqual(page.board_counts([]), []);
+  assert.deepEqual(page.entry_board(cat), { board: "img.example.net/b", name: "" });
+  assert.deepEqual(page.entry_board(entry('data-board="may.example.net/b" data-board-name="&amp;b"',
+                                          "./htm/x.htm", "x")),
+                   { board: "may.example.net/b", name: "&amp;b" });
+  assert.equal(page.board_value("may.example.net/b"), "may.example.net/b");
+  assert.equal(page.board_value(""), "-");
+  assert.equal(page.board_label({ board: "may.example.net/b", count: 3 }, "\u4e8c\u6b21\u5143\u88cf"),
+               "\u4e8c\u6b21\u5143\u88cf\uff083\uff09");
+  assert.equal(page.board_label({ board: "img.example.net/b", count: 2 }, ""), "img.example.net/b\uff082\uff09");
+  assert.equal(page.board_label({ board: "", count: 4 }, ""), "\u677f\u306a\u3057\uff084\uff09");
+});
+
+test("the hidden words: kept one a line, blank ones and repeats left out, found folded", () => {
+  assert.deepEqual(page.word_list("\u30e9\u30fc\u30e1\u30f3\n\n  spam \nSPAM\n\uff53\uff50\uff41\uff4d\n\u3000\n"),
+                   ["\u30e9\u30fc\u30e1\u30f3", "spam"]);
+  assert.deepEqual(page.word_list(null), []);
+  assert.deepEqual(page.with_word(["a"], " b "), ["a", "b"]);
+  assert.deepEqual(page.with_word(["a"], "A"), ["a"]);
+  assert.deepEqual(page.with_word(["a"], "  "), ["a"]);
+  // The words are folded as the filter folds, and looked for in the folded first line.
+  const words = ["\u30e9\u30fc\u30e1\u30f3", "Spam"].map(page.fold);
+  for (const [first, wanted] of [["\uff97\uff70\uff92\uff9d\u5c4b", true], ["my spam thread", true],
+                                 ["\uff33\uff30\uff21\uff2d", true], ["\u30e9\u30e1\u30f3", false],
+                                 ["", false]]) {
+    assert.equal(page.ng_hit(page.fold(first), words), wanted, first);
+  }
+  assert.equal(page.ng_hit("anything", []), false);
+});
+
+test("read marks read back as written, the latest kept, broken lines left out", () => {
+  const marks = page.marks_of("t b 1\t1000\np a.htm\t3000\nbroken\n\t5\np b.htm\tx\nt b 2\t2000");
+  assert.deepEqual(marks, { "t b 1": 1000, "p a.htm": 3000, "t b 2": 2000 });
+  assert.equal(page.marks_text(marks, 10), "t b 1\t1000\nt b 2\t2000\np a.htm\t3000");
+  assert.equal(page.marks_text(marks, 2), "t b 2\t2000\np a.htm\t3000");
+  assert.deepEqual(page.marks_of(page.marks_text(marks, 10)), marks);
+  // A key with a tab of its own (a page's name) reads back whole.
+  assert.deepEqual(page.marks_of(page.marks_text({ "p a\tb.htm": 7 }, 10)), { "p a\tb.htm": 7 });
+  assert.deepEqual(page.marks_of(null), {});
+  assert.equal(page.marks_text({}, 10), "");
+});
+
+test("a thread is new when saved after the last visit and not opened since", () => {
+  for (const [saved, since, read_at, wanted] of [[2000, 1000, undefined, true],
+                                                 [1000, 1000, undefined, false],
+                                                 [500, 1000, undefined, false],
+                                                 [2000, 1000, 2500, false], [2000, 1000, 1500, true],
+                                                 [2000, NaN, undefined, false],
+                                                 [NaN, 1000, undefined, false]]) {
+    assert.equal(page.is_new(saved, since, read_at), wanted, `${saved} ${since} ${read_at}`);
+  }
+  assert.equal(page.newest_saved([{ saved: 5 }, { saved: NaN }, { saved: 9 }, { saved: 7 }]), 9);
+  assert.equal(page.newest_saved([{ saved: NaN }, { saved: 3 }]), 3);
+  assert.ok(Number.isNaN(page.newest_saved([{ saved: NaN }])));
+  assert.ok(Number.isNaN(page.newest_saved([])));
+});
+
+test("narrowed keeps what the board, the filter, new only and the hidden words keep", () => {
+  const items = [["a/b", "ramen shop", true], ["a/b", "spam ramen", false], ["c/d", "ramen", false],
+                 ["", "ramen spam", true], ["c/d", "other", true]]
+    .map(([board, first, fresh], index) => ({ index, board, first, fresh, text: `${first}\n${board}\n` }));
+  const names = (found) => [found.shown.map((item) => item.index), found.hidden];
+  const none = { board: "", needle: "", only_new: false, words: [], show_hidden: false };
+  for (const [choice, wanted] of [
+    [{}, [[0, 1, 2, 3, 4], 0]],
+    [{ board: "a/b" }, [[0, 1], 0]],
+    [{ board: "-" }, [[3], 0]],
+    [{ board: "x/y" }, [[], 0]],
+    [{ needle: "ramen" }, [[0, 1, 2, 3], 0]],
+    [{ needle: "ramen", board: "c/d" }, [[2], 0]],
+    [{ only_new: true }, [[0, 3, 4], 0]],
+    [{ words: ["spam"] }, [[0, 2, 4], 2]],
+    [{ words: ["spam"], show_hidden: true }, [[0, 1, 2, 3, 4], 2]],
+    [{ words: ["spam"], board: "a/b" }, [[0], 1]],
+    [{ words: ["spam", "other"], needle: "ramen", only_new: true }, [[0], 1]],
+    // The board is not the first line: a word in the board hides nothing.
+    [{ words: ["a/b"] }, [[0, 1, 2, 3, 4], 0]]]) {
+    assert.deepEqual(names(page.narrowed(items, Object.assign({}, none, choice))), wanted,
+                     JSON.stringify(choice));
+  }
+});
+
+test("first_below finds the first box below the edge", () => {
+  const bottoms = [-300, -200, -200, -100, 0, 77, 154, 154];
+  for (const [edge, wanted] of [[0, 5], [-250, 1], [-200, 3], [-1000, 0], [154, 8], [76, 5]]) {
+    assert.equal(page.first_below(bottoms.length, (i) => bottoms[i], edge), wanted, String(edge));
+  }
+  assert.equal(page.first_below(0, () => assert.fail("looked at no box"), 0), 0);
+});
+
+test("a place goes into the fragment and comes back from it", () => {
+  const place = (fields) => Object.assign({}, page.place_default, fields);
+  for (const [fields, text] of [
+    [{}, "p=1"],
+    [{ page: 4 }, "p=5"],
+    [{ filter: "\u30e9\u30fc\u30e1\u30f3" }, "p=1&q=%E3%83%A9%E3%83%BC%E3%83%A1%E3%83%B3"],
+    [{ page: 2, sort: "oldest", view: "grid", size: "small", board: "may.example.net/b",
+       only_new: true, show_hidden: true, at: 37 },
+     "p=3&sort=oldest&view=grid&size=small&board=may.example.net%2Fb&new=1&ng=1&at=37"],
+    [{ filter: "a&b=c +d#e%" }, "p=1&q=a%26b%3Dc%20%2Bd%23e%25"],
+    [{ board: "-" }, "p=1&board=-"]]) {
+    assert.equal(page.place_text(place(fields)), text, text);
+    assert.deepEqual(page.place_of(text), place(fields), text);
+    assert.deepEqual(page.place_of("#" + text), place(fields), "#" + text);
+  }
+  // What is not one of the choices is the first of them; another page's fragment is no place.
+  assert.deepEqual(page.place_of("#sort=best&view=table&size=huge&p=0&at=-3&new=yes"), place({}));
+  assert.deepEqual(page.place_of("#p=x&q=%E3%81"), place({}));
+  assert.deepEqual(page.place_of("#q=a+b&unknown=1"), place({ filter: "a b" }));
+  for (const text of ["", "#", "#top", "#pp=2", null, undefined]) {
+    assert.equal(page.place_of(text), null, String(text));
+  }
+  assert.deepEqual([page.sorts[0], page.views[0], page.sizes[0]], ["newest", "list", "medium"]);
+});
+
+test("each catalogue keeps its own: the storage keys name its path and what is kept", () => {
+  const keys = new Set();
+  for (const path of ["/home/u/a/catalogue.htm", "/home/u/b/catalogue.htm", "/C:/Users/u/catalogue.htm"]) {
+    for (const what of ["place", "read", "ng", "visit", "since"]) keys.add(page.storage_key(path, what));
+  }
+  assert.equal(keys.size, 15);
+  assert.equal(page.storage_key("/a/catalogue.htm", "read"), "morivane-catalogue read /a/catalogue.htm");
 });

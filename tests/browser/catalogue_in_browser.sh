@@ -113,20 +113,16 @@ chrome() {
 }
 if [ -n "${SCREENSHOT:-}" ]; then
   # Both views side by side: the list as a first visit shows it, then the grid, chosen the way
-  # the page remembers a choice (its localStorage, kept in the browser's profile).
+  # a link to a place in the page chooses it (its URL's fragment).
   shoot() {
     chrome --hide-scrollbars --force-device-scale-factor=1 --window-size=820,470 \
-      --screenshot="$1" "file://$kit/catalogue.htm" >/dev/null || {
+      --screenshot="$1" "file://$kit/catalogue.htm$2" >/dev/null || {
       cat "$scratch/browser.log"
       exit 1
     }
   }
-  shoot "$scratch/list.png"
-  printf '<script>localStorage.setItem("morivane-catalogue-view", "grid")</script>' \
-    >"$kit/choose_grid.htm"
-  chrome --dump-dom "file://$kit/choose_grid.htm" >/dev/null
-  rm "$kit/choose_grid.htm"
-  shoot "$scratch/grid.png"
+  shoot "$scratch/list.png" ""
+  shoot "$scratch/grid.png" "#p=1&view=grid"
   "$magick" "$scratch/list.png" "$scratch/grid.png" -background '#888888' -splice 4x0 +append \
     -chop 4x0 -strip "$SCREENSHOT"
   exit 0

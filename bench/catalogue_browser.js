@@ -161,7 +161,9 @@ async function measure(browser, file, kind) {
   await send("Page.enable", {}, sessionId);
   await send("Page.addScriptToEvaluateOnNewDocument", { source: first_entries }, sessionId);
   const loaded = event("Page.loadEventFired");
-  await send("Page.navigate", { url: `file://${file}` }, sessionId);
+  // Each run a first visit: the kit's page keeps where it was left (the filter and the page the
+  // last run ends on) and opens there again, unless its URL's fragment names a place.
+  await send("Page.navigate", { url: `file://${file}#p=1` }, sessionId);
   await loaded;
   const evaluate = async (expression) => (await send("Runtime.evaluate",
     { expression, awaitPromise: true, returnByValue: true }, sessionId)).result.value;

@@ -585,19 +585,22 @@
     for (var i = 0; i < state.items.length; i++) know(state, state.items[i]);
     state.known = true;
   }
-  // The marks of an entry on view: read, new, and hidden by a word (shown all the same).
+  // The marks of an entry on view, as classes after its own: read, new, and hidden by a word
+  // (shown all the same). The class is set only where it changes, and the facts are read only
+  // where there can be a mark: on a first visit there is none.
   function mark(state, item) {
     var entry = entry_of(state, item);
-    know(state, item);
-    var hit = state.folded.length > 0 && item.first !== null && ng_hit(item.first, state.folded);
-    var marks = { read: state.marks[item.key] !== undefined, "new": item.fresh, ng: hit };
-    for (var name in marks) {
-      if (marks[name]) {
-        entry.classList.add(name);
-      } else {
-        entry.classList.remove(name);
-      }
+    if (entry.catalogue_class === undefined) entry.catalogue_class = entry.className;
+    var classes = entry.catalogue_class;
+    if (state.marked || state.since === state.since) {
+      know(state, item);
+      if (state.marks[item.key] !== undefined) classes += " read";
+      if (item.fresh) classes += " new";
     }
+    if (state.folded.length > 0 && item.first !== null && ng_hit(item.first, state.folded)) {
+      classes += " ng";
+    }
+    if (entry.className !== classes) entry.className = classes;
     return entry;
   }
 
@@ -850,7 +853,7 @@
     show(state);
     var top = state.pager.getBoundingClientRect().top;
     if (top < 0) window.scrollBy(0, top);
-    state.at = 0;
+    state.at = top_entry(state);
     keep(state);
   }
   function turn(state, event) {
@@ -881,6 +884,7 @@
     if (!item.key) return;
     state.marks = marks_of(recall_text(state.store, kept_key(state, "read")));
     state.marks[item.key] = Date.now();
+    state.marked = true;
     remember(state.store, kept_key(state, "read"), marks_text(state.marks, mark_limit));
     item.fresh = false;
     mark(state, item);
@@ -919,7 +923,7 @@
     remember(state.store, kept_key(state, "ng"), words.join("\n"));
     show_words(state);
     narrow(state, 0);
-    state.at = 0;
+    state.at = top_entry(state);
     keep(state);
   }
 
@@ -930,7 +934,7 @@
   function listen(state) {
     var choices = state.choices;
     var kept = function () {
-      state.at = 0;
+      state.at = top_entry(state);
       keep(state);
     };
     for (var c = 0; c < choices.length; c++) {
@@ -1022,7 +1026,9 @@
     // A fragment typed or followed: its place.
     window.addEventListener("hashchange", function () {
       var place = place_of(location.hash);
-      if (place) go_to(state, place);
+      if (!place) return;
+      go_to(state, place);
+      keep(state);
     });
   }
 
@@ -1110,6 +1116,7 @@
       words: [],
       folded: [],
       marks: {},
+      marked: false,
       since: NaN,
       first_visit: false,
       controls: document.getElementById("catalogue-controls"),
@@ -1161,6 +1168,7 @@
     }
     state.words = word_list(recall_text(state.store, kept_key(state, "ng")));
     state.marks = marks_of(recall_text(state.store, kept_key(state, "read")));
+    state.marked = Object.keys(state.marks).length > 0;
     state.since = since_last_visit(state);
     show_words(state);
     // The browser keeps its own scroll of a page it reloads or goes back to; this page keeps its

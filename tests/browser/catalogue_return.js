@@ -132,7 +132,16 @@ async function open_thread_and_back(page, name) {
   }, name)]);
   check(`opened ${name}`, path.basename(new URL(page.url()).pathname), name);
   await page.goBack({ waitUntil: "load" });
-  return ready(page);
+  await ready(page);
+  // The marks come from the storage as the page settles, on a busy machine after the controls:
+  // the thread opened is waited for as read, for a while; the check on what is shown then says
+  // whether it is.
+  await page.waitForFunction((wanted) => {
+    const link = Array.from(document.querySelectorAll("tr.thread a"))
+      .find((a) => a.getAttribute("href") === "./htm/" + wanted);
+    return !link || link.closest("tr.thread").classList.contains("read");
+  }, { timeout: 20000 }, name).catch(() => {});
+  return page.evaluate(shown);
 }
 async function type_filter(page, text) {
   await page.click("input[type=search]", { clickCount: 3 });

@@ -4,7 +4,8 @@
 // answering as it grows. One index is fed the cuts' pieces one after another and asked at each;
 // for a short input, each prefix is also fed to an index of its own in one piece; and the part at
 // the location, asked for only once the index has read the whole file, is read again from the
-// input and is the same part. The same bytes, less the first, are also data for the encodings:
+// input and is the same part; and the HTML part's start, decoded as its lines come, is always the
+// start of the whole part decoded. The same bytes, less the first, are also data for the encodings:
 // quoted-printable written by the encoder here (line length and soft line breaks from the first
 // byte, hex digits of either case) and base64 must decode back to them, and a decoder never gives
 // more bytes than it was given. Any broken check aborts, which libFuzzer reports as a crash.
@@ -126,6 +127,13 @@ void check_prefixes(std::string_view archive, const std::string& location) {
   for (const std::size_t size : cut_points(archive)) {
     mime_feed(growing, archive.substr(fed, size - fed));
     fed = size;
+    if (location.empty()) {
+      // The HTML part's start, decoded as its lines come, is the start of the whole part decoded.
+      const std::string_view start = mime_html_start(growing, size % 5 == 0 ? 1 : size * 4);
+      check(start.empty() || whole == mhtml_status::found, "a start of a part the file lacks");
+      check(whole != mhtml_status::found || whole_part.bytes.starts_with(start),
+            "a part's start that is not the start of the whole part");
+    }
     mhtml_part part;
     const mhtml_status status = lookup(growing, archive, location, part);
     if (archive.size() <= 256) {

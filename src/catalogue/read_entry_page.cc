@@ -19,16 +19,40 @@ namespace {
 
 using page_buffer = std::unique_ptr<char, decltype(&std::free)>;
 
+// Reads an archive's next piece, up to `limit` at the most, into `buffer` and feeds it to the
+// index, which is told the file ends there when the piece reaches `readable`, all of the archive
+// that is read, or the file shrank. Every piece fits the buffer, which holds the largest. False
+// on a read error.
+bool feed_next_piece(page_access& pages, int page, char* buffer, std::uint64_t readable,
+                     std::uint64_t limit, mime_index& index) {
+  const std::uint64_t have = index.fed;
+  const std::uint64_t want = std::min(limit, next_archive_piece_end(have, readable));
+  std::uint64_t got = 0;
+  if (!pages.read(page, buffer, want - have, &got)) return false;
+  mime_feed(index, std::string_view(buffer, static_cast<std::size_t>(got)));
+  if (have + got >= readable || got < want - have) mime_finish(index);
+  return true;
+}
+
 // An archive's details from its HTML part, and the thumbnail it holds: the archive (of `size`
-// bytes, `readable` of them read at the most) is read on after the part, in the pieces it was read
-// in, into `buffer`, until the thumbnail's part is whole.
-void archive_entry(page_access& pages, int page, std::uint64_t size, std::uint64_t readable,
+// bytes, `readable` of them read at the most) is read on, in the pieces it was read in, into
+// `buffer`, until the part is whole (the row's reading stops once its scan of the part's start is
+// final) and then until the thumbnail's part is. False when a read fails before the part is whole.
+bool archive_entry(page_access& pages, int page, std::uint64_t size, std::uint64_t readable,
                    char* buffer, mime_index& index, std::string_view image,
                    const wants_thumbnail& wanted, entry_page& entry) {
+  // The index needs more only while it has not been told the file's end.
+  mhtml_status status = mime_html_part(index);
+  while (status == mhtml_status::need_more &&
+         feed_next_piece(pages, page, buffer, readable, readable, index)) {
+    status = mime_html_part(index);
+  }
+  // The part's start decoded as lines of text can fail to decode no more than the whole part can.
+  if (status != mhtml_status::found) return false;
   const std::string_view html = index.html.bytes;
   find_address(before_first_comment(html), image, &entry.details);
   if (size <= k_longest_counted_page) entry.details.replies = count_replies(html);
-  if (!wanted || image.empty() || !wanted(image)) return;
+  if (!wanted || image.empty() || !wanted(image)) return true;
   // A part passed before its address was known is read again, and the reading goes on where it
   // was, after what the index took.
   const mime_reread reread = [&](std::uint64_t offset, std::uint64_t count, std::string& bytes) {
@@ -39,24 +63,16 @@ void archive_entry(page_access& pages, int page, std::uint64_t size, std::uint64
     return pages.seek(page, index.fed) && read;
   };
   std::string thumbnail;
-  mhtml_status status = embedded_thumbnail(html, &index, image, reread, thumbnail);
-  // While the part needs more, the index has not been told the file's end; every piece fits the
-  // buffer, which holds the largest.
+  status = embedded_thumbnail(html, &index, image, reread, thumbnail);
   const std::uint64_t limit = readable <= k_longest_counted_page
                                   ? readable
                                   : std::min(readable, index.fed + k_longest_counted_page);
-  bool whole = false;
-  while (status == mhtml_status::need_more && !whole && index.fed < limit) {
-    const std::uint64_t have = index.fed;
-    const std::uint64_t want = std::min(limit, next_archive_piece_end(have, readable));
-    std::uint64_t got = 0;
-    if (!pages.read(page, buffer, want - have, &got)) break;
-    whole = have + got >= readable || got < want - have;
-    mime_feed(index, std::string_view(buffer, static_cast<std::size_t>(got)));
-    if (whole) mime_finish(index);
+  while (status == mhtml_status::need_more && index.fed < limit &&
+         feed_next_piece(pages, page, buffer, readable, limit, index)) {
     status = embedded_thumbnail(html, &index, image, reread, thumbnail);
   }
   if (status == mhtml_status::found) entry.thumbnail = std::move(thumbnail);
+  return true;
 }
 
 }  // namespace
@@ -83,9 +99,8 @@ std::optional<entry_page> read_entry_page(const std::string& path,
     const page_buffer bytes(alloc_or_stop(page_buffer_bytes(readable, true)), &std::free);
     read = read_page(pages, page, bytes.get(), readable, reading, true);
     if (read && reading.in_html_part) {
-      entry.read = true;
-      archive_entry(pages, page, size, readable, bytes.get(), reading.archive, image_of(), wanted,
-                    entry);
+      entry.read = archive_entry(pages, page, size, readable, bytes.get(), reading.archive,
+                                 image_of(), wanted, entry);
       pages.close(page);
       return entry;
     }

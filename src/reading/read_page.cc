@@ -60,13 +60,40 @@ bool scan_as_read(page_access& access, int page, char* buffer, std::uint64_t roo
   }
 }
 
+// The decoded start of an archive's HTML part first scanned, before the part is whole; then twice
+// as much each time, so that the start is scanned about twice over at the most.
+constexpr std::size_t k_first_start_scan = std::size_t{8} << 10;
+
+// Scans the start of the HTML part the index is collecting, `scanned` bytes of it scanned before,
+// as far as it has grown by the doubling steps; true when the scan is final there, as it is in the
+// whole part.
+bool scan_html_start(mime_index& index, page_reading& reading, std::size_t& scanned) {
+  for (;;) {
+    const std::size_t want = std::max(k_first_start_scan, scanned * 2);
+    const std::string_view start = mime_html_start(index, want);
+    if (start.size() < want) return false;
+    // The start is the whole of a string: a zero follows it.
+    scan_page(start.data(), start.size(), reading.result);
+    scanned = start.size();
+    if (reading.result.is_final != 0) {
+      const std::string& charset = index.parts[index.html_at].headers.charset;
+      reading.in_html_part = true;
+      reading.utf8_line = has_non_ascii(reading.result) &&
+                          page_is_utf8_declared(start.data(), start.size(), charset);
+      return true;
+    }
+  }
+}
+
 // An archive: its pieces fed to the index, each where it fits in the buffer, until the index
-// answers. Until a piece goes back to the buffer's start, the buffer holds all that was read.
+// answers, or until the scan of the start of its HTML part is final. Until a piece goes back to the
+// buffer's start, the buffer holds all that was read.
 bool read_archive(page_access& access, int page, char* buffer, std::uint64_t size,
                   page_reading& reading, int* error_number) {
   mime_index& index = reading.archive;
   const std::uint64_t room = page_buffer_bytes(size, true) - 1;
   std::uint64_t have = 0;
+  std::size_t scanned = 0;
   bool whole = false;
   mhtml_status html = mhtml_status::need_more;
   while (html == mhtml_status::need_more) {
@@ -80,6 +107,7 @@ bool read_archive(page_access& access, int page, char* buffer, std::uint64_t siz
     mime_feed(index, std::string_view(piece, static_cast<std::size_t>(got)));
     if (whole) mime_finish(index);
     html = mime_html_part(index);
+    if (html == mhtml_status::need_more && scan_html_start(index, reading, scanned)) return true;
   }
   if (html == mhtml_status::found) {
     const mhtml_part& part = index.html;

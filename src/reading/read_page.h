@@ -20,8 +20,10 @@ struct page_reading {
   // How much of the file was read, from its start: for a page all of it is in the buffer; for an
   // archive the buffer holds the last piece only, and the index took them all (archive.fed).
   std::uint64_t bytes_read = 0;
-  // An archive's HTML part, decoded, when it has one (archive.html; it is then what was scanned);
-  // when not, the file's own bytes were scanned.
+  // Whether an archive was scanned in its HTML part, decoded; when not, the file's own bytes were
+  // scanned. The part is in archive.html once mime_html_part(archive) finds it whole: the reading
+  // stops sooner when the scan of the part's start is final, and more of the file fed to the
+  // index gives the rest.
   bool in_html_part = false;
   mime_index archive;
 };
@@ -35,11 +37,12 @@ std::uint64_t page_buffer_bytes(std::uint64_t size, bool archive);
 // bytes read followed by a zero) and scans it. It reads in pieces, a larger one each time, and
 // stops as soon as the scan is final, so a page whose anchors are near its start is read no
 // further and the rest of its buffer is never touched. An `archive` (a page saved as one MHTML
-// file) is fed to its index (reading.archive) piece by piece until its HTML part is whole, and
-// that part, decoded, is what is scanned; an archive without one that decodes is scanned as its
-// plain bytes, read again from its start when its buffer no longer holds them. False on a read
-// error, with the system's error in `error_number` when given, and on a worker thread when it
-// finds no memory.
+// file) is fed to its index (reading.archive) piece by piece until its HTML part is whole, or
+// until the scan of the part's start, decoded as it comes (mime_html_start), is final, and that
+// part, decoded, is what is scanned; an archive without one that decodes is scanned as its plain
+// bytes, read again from its start when its buffer no longer holds them. False on a read error,
+// with the system's error in `error_number` when given, and on a worker thread when it finds no
+// memory.
 bool read_page(page_access& access, int page, char* buffer, std::uint64_t size,
                page_reading& reading, bool archive = false, int* error_number = nullptr);
 

@@ -124,6 +124,17 @@ std::vector<archive_case> archive_cases() {
       "Content-Transfer-Encoding: quoted-printable\r\n\r\n<blockquote>=E3=81=82<br>";
   // The whole file cut inside the HTML part: what it holds is the page.
   const std::string cut = chromium.substr(0, chromium.find("<br>"));
+  // An HTML part of more than the first piece, its anchors near its start.
+  std::string long_qp = k_qp_html;
+  std::string long_html = k_decoded_html;
+  for (int i = 0; i < 1000; ++i) {
+    long_qp += "\r\n";
+    long_html += "\r\n";
+    for (int j = 0; j < 20; ++j) {
+      long_qp += "=82=A0";
+      long_html += "\x82\xA0";
+    }
+  }
   // Past the first piece of the largest size: archives without an HTML part to scan, whose plain
   // bytes are no longer in their buffer, and a page named .mht whose anchors lie beyond it.
   const std::string far_no_html =
@@ -140,6 +151,8 @@ std::vector<archive_case> archive_cases() {
       {"a page named .htm is scanned as its bytes", chromium, false, chromium, false},
       {"read no further than the first piece that holds the HTML part", big_image_after, true,
        k_decoded_html, false, k_first_piece},
+      {"a long HTML part, its scan final in its start: read no further than the first piece",
+       archive(k_qp, long_qp, "", image_part(1 << 20)), true, long_html, false, k_first_piece},
       {"read through a large part before the HTML part, no further than the piece that ends it",
        big_image_before, true, k_decoded_html, false,
        (std::uint64_t{1} << 20) + k_largest_archive_piece},
@@ -204,8 +217,16 @@ TEST_P(archive_table, scanned_in_its_html_part) {
   // found it, which takes more of the file from where the reading stopped.
   EXPECT_EQ(reading.in_html_part, c.expected != c.bytes);
   if (reading.in_html_part) {
-    EXPECT_EQ(reading.archive.html.bytes, c.expected);
     EXPECT_EQ(reading.archive.fed, access.at());
+    // The rest of the part, fed as the catalogue feeds it, when the reading stopped at its start.
+    std::vector<char> more(static_cast<std::size_t>(k_largest_archive_piece));
+    while (mime_html_part(reading.archive) == mhtml_status::need_more) {
+      std::uint64_t got = 0;
+      ASSERT_TRUE(access.read(page, more.data(), more.size(), &got));
+      mime_feed(reading.archive, std::string_view(more.data(), static_cast<std::size_t>(got)));
+      if (access.at() == size) mime_finish(reading.archive);
+    }
+    EXPECT_EQ(reading.archive.html.bytes, c.expected);
   }
 }
 

@@ -513,14 +513,47 @@ bool no_more_parts(const mime_index& index) {
          index.stage == mime_stage::not_mime;
 }
 
-// Decodes a whole part's `body` from its transfer encoding into `part`; false when it cannot be.
-bool decode_part(const mime_part_span& span, std::string body, mhtml_part& part) {
+bool is_plain_encoding(const std::string& encoding) {
+  return encoding.empty() || encoding == "7bit" || encoding == "8bit" || encoding == "binary";
+}
+
+// Whether a part's body decodes a line at a time and never fails: its start decoded is the start
+// of it all decoded.
+bool decodes_by_lines(const mime_part_span& span) {
+  return is_plain_encoding(span.headers.encoding) || span.headers.encoding == "quoted-printable";
+}
+
+// Appends `body`, of a part that decodes_by_lines, decoded to `out`.
+void decode_lines(const mime_part_span& span, std::string_view body, std::string& out) {
+  if (is_plain_encoding(span.headers.encoding)) {
+    out.append(body);
+  } else {
+    quoted_printable_decode(body, out);
+  }
+}
+
+// Where a run of whole lines of `raw` from `from` ends that holds about `want` bytes (at least one
+// line), each line end followed by a byte: `from` when there is none.
+std::size_t decodable_end(std::string_view raw, std::size_t from, std::size_t want) {
+  if (raw.size() < from + 2) return from;
+  // The last line end there may be is the one before the last byte.
+  const std::size_t last = raw.size() - 2;
+  const std::size_t ahead = want < last - from ? from + want : last;
+  std::size_t lf = raw.rfind('\n', ahead);
+  if (lf == k_npos || lf < from) lf = raw.find('\n', ahead);
+  return lf == k_npos || lf > last ? from : lf + 1;
+}
+
+// Decodes a whole part's `body` from its transfer encoding into `part`, after `decoded`, its first
+// `done` bytes decoded already; false when it cannot be.
+bool decode_part(const mime_part_span& span, std::string body, mhtml_part& part,
+                 std::string decoded = {}, std::size_t done = 0) {
   const std::string& encoding = span.headers.encoding;
-  std::string bytes;
-  if (encoding.empty() || encoding == "7bit" || encoding == "8bit" || encoding == "binary") {
+  std::string bytes = std::move(decoded);
+  if (is_plain_encoding(encoding) && done == 0) {
     bytes = std::move(body);
-  } else if (encoding == "quoted-printable") {
-    quoted_printable_decode(body, bytes);
+  } else if (decodes_by_lines(span)) {
+    decode_lines(span, std::string_view(body).substr(done), bytes);
   } else if (encoding != "base64" || !base64_decode_into(body, bytes, span.to_end)) {
     return false;
   }
@@ -703,10 +736,32 @@ mhtml_status mime_html_part(mime_index& index) {
   }
   const mime_part_span& span = index.parts[index.html_at];
   if (!span.complete) return mhtml_status::need_more;
-  index.html_answer = decode_part(span, std::exchange(index.html_body, {}), index.html)
+  index.html_answer = decode_part(span, std::exchange(index.html_body, {}), index.html,
+                                  std::exchange(index.html_start, {}), index.html_start_raw)
                           ? mhtml_status::found
                           : mhtml_status::none;
   return index.html_answer;
+}
+
+std::string_view mime_html_start(mime_index& index, std::size_t length) {
+  if (index.html_at == SIZE_MAX || !decodes_by_lines(index.parts[index.html_at])) return {};
+  if (index.parts[index.html_at].complete) {
+    return mime_html_part(index) == mhtml_status::found ? std::string_view(index.html.bytes)
+                                                        : std::string_view();
+  }
+  // The part is the one being collected. A line is decoded once a byte after its line end is in:
+  // the line end before a delimiter is the delimiter's, and the body's last line, not yet known to
+  // be the last, waits.
+  const mime_part_span& span = index.parts[index.html_at];
+  const std::string_view raw = index.collecting;
+  while (index.html_start.size() < length) {
+    const std::size_t from = index.html_start_raw;
+    const std::size_t end = decodable_end(raw, from, length - index.html_start.size());
+    if (end == from) break;
+    decode_lines(span, raw.substr(from, end - from), index.html_start);
+    index.html_start_raw = end;
+  }
+  return index.html_start;
 }
 
 mhtml_status mime_part_at(mime_index& index, std::string_view location, const mime_reread& reread) {

@@ -116,6 +116,8 @@ struct mime_index {
   std::uint64_t body_seen = 0;     // bytes of the current body passed so far
   char last_two[2] = {0, 0};       // the current body's last two bytes passed (the latest second)
   std::string html_body;           // the HTML part's body, until it is decoded
+  std::string html_start;          // the HTML part's start, decoded (mime_html_start)
+  std::size_t html_start_raw = 0;  // the bytes of its body that html_start holds decoded
   std::string located_body;        // the located part's body, until it is decoded
   std::size_t html_at = SIZE_MAX;  // in `parts`: the first text/html part, once met
   std::size_t located_at = SIZE_MAX;  // the first part at the address asked for, once met
@@ -137,6 +139,13 @@ void mime_finish(mime_index& index);
 // for once it is whole. need_more until then (a single part: until the file's end), and an answer
 // other than need_more is the one the whole file gets.
 mhtml_status mime_html_part(mime_index& index);
+
+// The start of the HTML part, decoded, while the part is still being read: at least `length` bytes
+// when the lines of it read so far give them, all they give otherwise, and all of the part once it
+// is whole. The whole part, decoded, begins with it, so a scan that is final in it is the
+// same in the part. Empty before any line of the part is read, and for a part in base64, which
+// may yet fail to decode. Decoded once: mime_html_part goes on from it.
+std::string_view mime_html_start(mime_index& index, std::size_t length);
 
 // The first part at `location`, its Content-Location exactly or, for a location `cid:X`, the part
 // whose Content-ID is <X>; decoded into `index.located`. The first call names the location, and

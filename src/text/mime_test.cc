@@ -361,7 +361,7 @@ TEST(mhtml, finds_and_decodes_the_html_part) {
 TEST(mhtml, a_prefix_answers_as_the_whole_file_once_it_answers) {
   struct {
     std::string archive;
-    std::string_view settled_by;  // the text whose end first is final the answer
+    std::string_view settled_by;  // the text whose end first makes the answer final
   } const cases[] = {
       {std::string(k_mht), "Cg==\r\n\r\n------=_NextPart_000_0000_01DABCDE.12345670\r\n"},
       {with_lf(k_mht), "Cg==\n\n------=_NextPart_000_0000_01DABCDE.12345670\n"},
@@ -447,6 +447,64 @@ TEST(mhtml, a_large_image_before_the_page_is_passed_over) {
   ASSERT_EQ(mime_part_at(index, "http://example.net/big.jpg", reread), mhtml_status::found);
   EXPECT_EQ(read_again, (std::vector<std::uint64_t>{image_start, image_end - 2 - image_start}));
   EXPECT_EQ(index.located.bytes, image);
+}
+
+// The HTML part's start, decoded as its lines come: always the start of the whole part decoded,
+// a line given once a byte after its line end is in, all of the part once it is whole; nothing
+// for a part in base64, which may yet fail.
+TEST(mhtml, the_html_part_starts_as_its_lines_come) {
+  std::string long_page = "<html>=\r\n<body>";
+  for (int i = 0; i < 200; ++i) long_page += "<p>=82=A0 line " + std::to_string(i) + " =3D  \r\n";
+  const std::string long_qp = related(
+      "--b\r\nContent-Type: text/html\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n" +
+      long_page + "tail\r\n--b--\r\n");
+  struct {
+    const char* what;
+    std::string archive;
+    bool starts;  // gives a start before the part is whole
+  } const cases[] = {
+      {"mhtml", std::string(k_mhtml), true},
+      {"mhtml, LF", with_lf(k_mhtml), true},
+      {"a long quoted-printable part", long_qp, true},
+      {"a single part of two lines", std::string(k_single) + "<p>x</p>\r\n", true},
+      {"8bit", related("--b\r\nContent-Type: text/html\r\n\r\na\r\nb \r\n\r\n--b--\r\n"), true},
+      {"base64", std::string(k_mht), false},
+  };
+  for (const auto& c : cases) {
+    mhtml_part whole;
+    ASSERT_EQ(html_part(c.archive, true, whole), mhtml_status::found) << c.what;
+    mime_index index;
+    bool started = false;
+    for (std::size_t size = 1; size <= c.archive.size(); ++size) {
+      mime_feed(index, std::string_view(c.archive).substr(size - 1, 1));
+      if (size == c.archive.size()) mime_finish(index);
+      // Asked for a little or for all, at every size.
+      const std::size_t length = size % 3 == 0 ? 16 : SIZE_MAX;
+      const std::string start(mime_html_start(index, length));
+      ASSERT_EQ(whole.bytes.substr(0, start.size()), start) << c.what << " at " << size;
+      started = started || (!start.empty() && mime_html_part(index) == mhtml_status::need_more);
+    }
+    EXPECT_EQ(started, c.starts) << c.what;
+    EXPECT_EQ(mime_html_start(index, SIZE_MAX), c.starts ? whole.bytes : "") << c.what;
+    ASSERT_EQ(mime_html_part(index), mhtml_status::found) << c.what;
+    EXPECT_EQ(index.html.bytes, whole.bytes) << c.what;
+  }
+  // Asked for a little, then for all there is: every line with a byte after its line end.
+  mime_index asked;
+  mime_feed(asked, related("--b\r\nContent-Type: text/html\r\nContent-Transfer-Encoding: "
+                           "quoted-printable\r\n\r\na=3Db\r\nc=3Dd\r\ne=3Df\r\ng=3Dh\r\n"));
+  EXPECT_EQ(mime_html_start(asked, 1), "a=b\r\n");
+  EXPECT_EQ(mime_html_start(asked, SIZE_MAX), "a=b\r\nc=d\r\ne=f\r\n");
+  EXPECT_EQ(mime_html_start(asked, SIZE_MAX), "a=b\r\nc=d\r\ne=f\r\n");
+  // A line is given once a byte after its line end is in: the last line end may be the
+  // delimiter's.
+  mime_index index;
+  mime_feed(index, related("--b\r\nContent-Type: text/html\r\n\r\nfirst\r\nsecond\r\n"));
+  EXPECT_EQ(mime_html_start(index, SIZE_MAX), "first\r\n");
+  mime_feed(index, "-");
+  EXPECT_EQ(mime_html_start(index, SIZE_MAX), "first\r\n");
+  mime_feed(index, "x");
+  EXPECT_EQ(mime_html_start(index, SIZE_MAX), "first\r\nsecond\r\n");
 }
 
 // The index's spans: where each part's header block and body lie, and the boundary.

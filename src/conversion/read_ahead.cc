@@ -13,10 +13,9 @@
 // worker holding bytes waits for nothing until it gives them back, so the window cannot deadlock.
 // When the bytes run short, the pages waiting for them take them in page order, and no later page
 // takes any before them: the earliest page in flight never waits long for bytes that later ones
-// hold. A deferred page (one a worker leaves for the main thread to read
-// itself) is the window's cutoff: pages claimed after it are dropped when their worker next looks,
-// and the main thread, at the deferred page's turn, waits until no worker holds a page, so that the
-// page is read alone.
+// hold. A deferred page (one a worker leaves for the main thread to read itself) is the window's
+// cutoff: pages claimed after it are dropped when their worker next looks, and the main thread, at
+// the deferred page's turn, waits until no worker holds a page, so that the page is read alone.
 //
 // A worker allocates its page's buffer once its bytes are reserved, and frees it and gives the
 // bytes back as soon as the page is read.

@@ -102,14 +102,14 @@ bool after_comment_open(std::string_view comment, std::size_t at) {
 // comment is read once: a "<!--" inside one opens nothing, though a "url:" right after one counts
 // as beginning a line, after every line of the comment itself.
 std::optional<std::string_view> single_file_url(std::string_view head) {
-  for (std::size_t open = head.find("<!--"); open != std::string_view::npos;) {
-    const std::size_t close = head.find("-->", open + 4);
+  for (std::size_t open = find_folded(head, "<!--"); open != std::string_view::npos;) {
+    const std::size_t close = find_folded(head, "-->", open + 4);
     const std::string_view comment = head.substr(
         open + 4, close == std::string_view::npos ? std::string_view::npos : close - open - 4);
     if (std::optional<std::string_view> url = url_line(comment, after_line_end)) return url;
     if (std::optional<std::string_view> url = url_line(comment, after_comment_open)) return url;
     if (close == std::string_view::npos) break;
-    open = head.find("<!--", close + 3);
+    open = find_folded(head, "<!--", close + 3);
   }
   return std::nullopt;
 }

@@ -2,23 +2,76 @@
 #include "catalogue/markup.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "text/ascii.h"
 
-// A first byte that is no letter is looked for with memchr, a letter byte by byte: both once over
-// `text`.
+namespace {
+
+// Sixteen bytes as one value: GCC's and clang's vector types, which compile to SSE2 on x86-64 and
+// to NEON on aarch64, so one source serves every build.
+using bytes16 = unsigned char __attribute__((vector_size(16)));
+
+bytes16 load16(const char* at) {
+  bytes16 v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+
+bytes16 splat16(unsigned char c) {
+  bytes16 v;
+  std::memset(&v, c, sizeof v);
+  return v;
+}
+
+// What a byte is ORed with before it is compared with `c` of a lower-case pattern: 0x20 folds an
+// upper-case letter onto its lower case (and only the two cases of a letter meet there).
+unsigned char fold_bit(char c) { return c >= 'a' && c <= 'z' ? 0x20 : 0; }
+
+}  // namespace
+
+// Candidates are places where the pattern's first and last bytes stand, in either case, sixteen
+// places tested at once; only those are compared whole. The two ends of a pattern are much less
+// often met together than its first byte, or its first two ("<!--<!--..." holds "<!" every four
+// bytes but never "<" and "(" twenty bytes apart, and "<a <a <a" no "<" and "e" ten bytes apart),
+// so that a page full of one tag's start does not slow the search for another. Each byte is
+// looked at once, plus once for each candidate.
 std::size_t find_folded(std::string_view text, std::string_view lower, std::size_t from) {
-  const char first = lower[0];
-  const bool letter = first >= 'a' && first <= 'z';
-  for (std::size_t at = from; at < text.size(); ++at) {
-    if (!letter) {
-      const void* found = std::memchr(text.data() + at, first, text.size() - at);
-      if (found == nullptr) return std::string_view::npos;
-      at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-    } else if (lower_ascii(text[at]) != first) {
-      continue;
+  if (lower.size() < 2) {
+    for (std::size_t at = from; at < text.size(); ++at) {
+      if (folded_at(text, at, lower)) return at;
     }
+    return std::string_view::npos;
+  }
+  if (text.size() < lower.size() || from > text.size() - lower.size()) {
+    return std::string_view::npos;
+  }
+  const std::size_t last = text.size() - lower.size();  // the last place a match may start
+  const bytes16 fold0 = splat16(fold_bit(lower[0]));
+  const std::size_t end = lower.size() - 1;
+  const bytes16 fold_end = splat16(fold_bit(lower[end]));
+  const bytes16 want0 = splat16(static_cast<unsigned char>(lower[0]));
+  const bytes16 want_end = splat16(static_cast<unsigned char>(lower[end]));
+  std::size_t at = from;
+  // A block of sixteen starts needs their last bytes too: `end` more.
+  for (; last - at >= 16; at += 16) {
+    const auto hits = ((load16(text.data() + at) | fold0) == want0) &
+                      ((load16(text.data() + at + end) | fold_end) == want_end);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &hits, sizeof halves);
+    // Each candidate is a byte 0xFF; the lowest byte of a half is its first place (every build
+    // is little-endian).
+    for (std::size_t half = 0; half < 2; ++half) {
+      for (std::uint64_t left = halves[half]; left != 0;) {
+        const std::size_t i = half * 8 + static_cast<std::size_t>(std::countr_zero(left)) / 8;
+        if (folded_at(text, at + i, lower)) return at + i;
+        left &= ~(std::uint64_t{0xFF} << (i % 8 * 8));
+      }
+    }
+  }
+  for (; at <= last; ++at) {
     if (folded_at(text, at, lower)) return at;
   }
   return std::string_view::npos;

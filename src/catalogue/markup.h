@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
-// The first place from `from` on where `text` holds `lower` in any letter case, or npos.
+// The first place from `from` on where `text` holds `lower` in any letter case, or npos; a
+// pattern without letters is found as it stands. Fast on any text, however often it holds the
+// pattern's first byte.
 std::size_t find_folded(std::string_view text, std::string_view lower, std::size_t from = 0);
 
 // The first tag `<name` (lower case) in `text` from `from` on: the name followed by a space, a '/'

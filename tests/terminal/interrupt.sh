@@ -13,10 +13,12 @@ absolute() { case $1 in /* | '') echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 program=$(absolute "$program") launcher=$(absolute "$launcher")
 . "$(dirname "$0")/pane.sh"
 
-# Enough pages that the run is still going when Ctrl+C comes, after a hundred of them.
+# Enough pages that the run is still going when Ctrl+C comes, after a hundred of them, even when
+# this script gets no time for many seconds on a busy machine: the .exe under Wine does a few
+# hundred pages a second there.
 case $mode in
   native) pages=20000 expected_status=130 ;;  # 128 + SIGINT, as the pane's shell reports it
-  *) pages=3000 expected_status=58 ;;         # the low byte of 0xC000013A
+  *) pages=10000 expected_status=58 ;;        # the low byte of 0xC000013A
 esac
 work="$scratch/terminal"
 mkdir "$work"

@@ -30,6 +30,35 @@ bytes16 splat16(unsigned char c) {
 // upper-case letter onto its lower case (and only the two cases of a letter meet there).
 unsigned char fold_bit(char c) { return c >= 'a' && c <= 'z' ? 0x20 : 0; }
 
+// The first candidate of a block's mask, what comparing two such values gives (0xFF where they
+// are equal, 0 elsewhere): the place of its lowest byte 0xFF (every build is little-endian), or 16.
+template <typename mask16>
+std::size_t first_in_block(mask16 mask) {
+  static_assert(sizeof mask == 16);
+  std::uint64_t halves[2];
+  std::memcpy(halves, &mask, sizeof halves);
+  if (halves[0] != 0) return static_cast<std::size_t>(std::countr_zero(halves[0])) / 8;
+  if (halves[1] != 0) return 8 + static_cast<std::size_t>(std::countr_zero(halves[1])) / 8;
+  return 16;
+}
+
+// The first '"', '\'' or '>' in `text` from `from` on, or text.size(): what ends a tag or opens a
+// quoted value in it, sixteen places tested at once.
+std::size_t find_tag_stop(std::string_view text, std::size_t from) {
+  const bytes16 double_quote = splat16('"');
+  const bytes16 single_quote = splat16('\'');
+  const bytes16 tag_end = splat16('>');
+  std::size_t at = from;
+  for (; text.size() - at >= 16; at += 16) {
+    const bytes16 v = load16(text.data() + at);
+    const std::size_t i =
+        first_in_block((v == double_quote) | (v == single_quote) | (v == tag_end));
+    if (i < 16) return at + i;
+  }
+  while (at < text.size() && text[at] != '"' && text[at] != '\'' && text[at] != '>') ++at;
+  return at;
+}
+
 }  // namespace
 
 // Candidates are places where the pattern's first and last bytes stand, in either case, sixteen
@@ -109,16 +138,12 @@ std::optional<std::string_view> attribute(std::string_view tag, std::string_view
 }
 
 std::string_view whole_tag_at(std::string_view text, std::size_t at) {
-  char quote = '\0';
   std::size_t end = at;
-  for (; end < text.size(); ++end) {
-    if (quote != '\0') {
-      if (text[end] == quote) quote = '\0';
-    } else if (text[end] == '"' || text[end] == '\'') {
-      quote = text[end];
-    } else if (text[end] == '>') {
-      break;
-    }
+  while (end < text.size()) {
+    end = find_tag_stop(text, end);
+    if (end == text.size() || text[end] == '>') break;
+    const std::size_t close = text.find(text[end], end + 1);  // the quote's own end
+    end = close == std::string_view::npos ? text.size() : close + 1;
   }
   return text.substr(at, end - at);
 }

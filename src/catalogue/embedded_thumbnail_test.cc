@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "one_file_saves.h"
 #include "text/mime.h"
 
 namespace {
@@ -17,6 +18,15 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::string_view k_image = "1718000000001";
+
+// `text` with every `from` in it made `to`.
+std::string replaced_all(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
 
 TEST(opening_thumbnail_src, is_the_image_inside_the_link_to_the_opening_file) {
   const std::string long_data = "data:image/jpeg;base64," + std::string(12000, 'A');
@@ -259,6 +269,173 @@ TEST(embedded_thumbnail, of_a_single_file_page_is_its_data_uri) {
   for (const auto& c : cases) {
     std::string bytes;
     EXPECT_EQ(embedded_thumbnail(c.page, nullptr, k_image, {}, bytes), c.status) << c.what;
+    EXPECT_EQ(bytes, c.bytes) << c.what;
+  }
+}
+
+// Pages that keep their images apart from their <img>s: the board extension's self-contained
+// save, where each image is a <template> after the posts, and pages whose opening thumbnail names
+// an element by id. Each thumbnail a JPEG of its own.
+const std::string k_opening_jpeg = "\xFF\xD8\xFF\xE0 the opening post's thumbnail";
+const std::string k_reply_jpeg = "\xFF\xD8\xFF\xE0 a reply's thumbnail";
+constexpr std::string_view k_opening_thumb = "https://may.2chan.net/b/thumb/1718000000001s.jpg";
+constexpr std::string_view k_reply_thumb = "https://may.2chan.net/b/thumb/1718000000002s.jpg";
+
+// The current layout as the board serves it, in UTF-8 but declaring Shift-JIS as the board does:
+// the opening post's thumbnail, a reply's.
+const std::string k_board_page =
+    "<!DOCTYPE html><html lang=\"ja\"><head>"
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
+    "<title>二次元裏＠ふたば</title></head><body>\n<div class=\"thre\" data-res=\"100\">\n"
+    "<a href=\"https://may.2chan.net/b/src/1718000000001.jpg\" target=\"_blank\"><img src=\"" +
+    std::string(k_opening_thumb) +
+    "\" border=\"0\" align=\"left\" width=\"250\" height=\"188\"></a>No.100\n"
+    "<blockquote>スレ<br>本文</blockquote>\n<table border=\"0\"><tr><td class=\"rtd\">No.101 "
+    "<a href=\"https://may.2chan.net/b/src/1718000000002.jpg\" target=\"_blank\"><img src=\"" +
+    std::string(k_reply_thumb) +
+    "\" border=\"0\"></a><blockquote>レス</blockquote></td></tr></table>\n</div></body></html>\n";
+
+// The board page saved by the extension, its reply's template first.
+std::string template_page(template_reference reference) {
+  return template_embedded_page(
+      k_board_page,
+      {{std::string(k_reply_thumb), k_reply_jpeg}, {std::string(k_opening_thumb), k_opening_jpeg}},
+      reference);
+}
+
+// A page whose opening post's <img> is `image`, then `rest` after its comment.
+std::string kept_apart(std::string_view image, std::string_view rest) {
+  return "<a href=\"https://may.2chan.net/b/src/1718000000001.jpg\">" + std::string(image) +
+         "</a><blockquote>x</blockquote>" + std::string(rest);
+}
+
+TEST(embedded_thumbnail, of_a_page_that_keeps_it_apart_is_the_element_it_names) {
+  const std::string by_name = template_page(template_reference::empty_src);
+  const std::string by_id = template_page(template_reference::src_by_id);
+  const std::string jpeg_uri = "data:image/jpeg;base64,/9j/4AAG";
+  struct {
+    const char* what;
+    std::string page;
+    mhtml_status status;
+    std::string_view bytes;
+  } const cases[] = {
+      {"the extension's page, src empty: the template named after the thumbnail's address", by_name,
+       mhtml_status::found, k_opening_jpeg},
+      {"the extension's page, src naming the template by id", by_id, mhtml_status::found,
+       k_opening_jpeg},
+      {"CR LF and blanks around the URI",
+       replaced_all(replaced_all(by_name, "\n", "\r\n"), "\">\r\ndata:", "\">\r\n \tdata:"),
+       mhtml_status::found, k_opening_jpeg},
+      {"a template named after the file alone, the <img> without a src",
+       kept_apart("<img border=0>",
+                  "<template id=\"embed:1718000000001s.jpg\">" + jpeg_uri + "</template>"),
+       mhtml_status::found, "\xFF\xD8\xFF\xE0\x00\x06"sv},
+      {"a template holding an <img>",
+       kept_apart("<img src=\"\">",
+                  "<TEMPLATE id='embed:1718000000001s.jpg'>\n<img alt=\"\" src=\"" + jpeg_uri +
+                      "\"></TEMPLATE>"),
+       mhtml_status::found, "\xFF\xD8\xFF\xE0\x00\x06"sv},
+      {"src naming another element by id, its id after blanks and a quote, found past the text",
+       kept_apart("<img src=\"#t1\">",
+                  "<p>t1 id=t1</p><img class=x id = 't1' src=\"" + jpeg_uri + "\">"),
+       mhtml_status::found, "\xFF\xD8\xFF\xE0\x00\x06"sv},
+      {"src naming no element, a template named after the thumbnail",
+       kept_apart("<img src=\"#gone\">",
+                  "<template id=\"embed:x/1718000000001s.jpg\">" + jpeg_uri + "</template>"),
+       mhtml_status::found, "\xFF\xD8\xFF\xE0\x00\x06"sv},
+      // Not found in these bytes: a later part of the page may hold it.
+      {"only a reply's template",
+       kept_apart("<img src=\"\">",
+                  "<template id=\"embed:x/1718000000002s.jpg\">" + jpeg_uri + "</template>"),
+       mhtml_status::need_more, ""},
+      {"a template named after a longer number",
+       kept_apart("<img src=\"\">",
+                  "<template id=\"embed:91718000000001s.jpg\">" + jpeg_uri + "</template>"),
+       mhtml_status::need_more, ""},
+      {"the id only in a data-id and in text",
+       kept_apart("<img src=\"#t1\">", "<i data-id=\"t1\" src=\"" + jpeg_uri + "\">id=t1</i>"),
+       mhtml_status::need_more, ""},
+      {"a template left open",
+       kept_apart("<img src=\"\">", "<template id=\"embed:1718000000001s.jpg\">" + jpeg_uri),
+       mhtml_status::need_more, ""},
+      // Found, and holding no image.
+      {"a template of text",
+       kept_apart("<img src=\"\">", "<template id=\"embed:1718000000001s.jpg\">x</template>"),
+       mhtml_status::none, ""},
+      {"an element whose src is a file",
+       kept_apart("<img src=\"#t1\">", "<img id=\"t1\" src=\"thumb/1718000000001s.jpg\">"),
+       mhtml_status::none, ""},
+      {"a data: URI that does not decode",
+       kept_apart(
+           "<img src=\"\">",
+           "<template id=\"embed:1718000000001s.jpg\">data:image/jpeg;base64,/9j</template>"),
+       mhtml_status::none, ""},
+  };
+  for (const auto& c : cases) {
+    std::string bytes;
+    EXPECT_EQ(embedded_thumbnail(c.page, nullptr, k_image, {}, bytes), c.status) << c.what;
+    EXPECT_EQ(bytes, c.bytes) << c.what;
+  }
+}
+
+// The extension's page read as far as its head and then on, as the catalogue reads a large one:
+// it needs more until the opening post's template is whole, whatever the cut.
+TEST(embedded_thumbnail, a_page_that_keeps_it_apart_needs_more_until_its_element_is_whole) {
+  for (const template_reference reference :
+       {template_reference::empty_src, template_reference::src_by_id}) {
+    const std::string page = template_page(reference);
+    const std::size_t opening = page.find("<template id=\"embed:" + std::string(k_opening_thumb));
+    ASSERT_NE(opening, std::string::npos);
+    const std::size_t whole = page.find("</template>", opening) + 10;
+    for (std::size_t size = page.find("<blockquote>"); size <= page.size(); ++size) {
+      std::string bytes;
+      const mhtml_status status =
+          embedded_thumbnail(std::string_view(page).substr(0, size), nullptr, k_image, {}, bytes);
+      EXPECT_EQ(status, size < whole ? mhtml_status::need_more : mhtml_status::found) << size;
+      EXPECT_EQ(bytes, size < whole ? "" : k_opening_jpeg) << size;
+    }
+  }
+}
+
+// The older MHT saver's archive: the page in 8bit Shift-JIS, its title an ISO-2022-JP Subject,
+// the thumbnail at its address; an archive that holds the extension's page gives its template,
+// and one without either needs nothing more: its page is whole.
+TEST(embedded_thumbnail, of_an_older_savers_archive_is_the_part_at_its_address) {
+  // 「あけおめ」 in Shift-JIS; 「二次元裏＠ふたば」 in ISO-2022-JP, in two encoded words.
+  const std::string html =
+      "<HTML><HEAD><TITLE>x</TITLE></HEAD>\r\n<BODY>\r\n"
+      "<a href=\"http://may.2chan.net/b/src/1718000000001.jpg\"><img src=\"../thumb/"
+      "1718000000001s.jpg\" border=0></a>\r\n<BLOCKQUOTE>\x82\xA0\x82\xAF\x82\xA8\x82\xDF"
+      "</BLOCKQUOTE></BODY></HTML>\r\n";
+  const std::vector<std::string> subject = {"\x1B$BFs<!85N\"\x1B(B", "\x1B$B!w$U$?$P\x1B(B"};
+  const std::string address = "http://may.2chan.net/b/res/100.htm";
+  const std::vector<archive_file> files = {
+      {"image/jpeg", "http://may.2chan.net/b/thumb/1718000000002s.jpg", k_reply_jpeg},
+      {"image/jpeg", "http://may.2chan.net/b/thumb/1718000000001s.jpg", k_opening_jpeg}};
+  struct {
+    const char* what;
+    std::string archive;
+    mhtml_status status;
+    std::string_view bytes;
+  } const cases[] = {
+      {"charset shift_jis", eight_bit_archive(html, address, "shift_jis", subject, files),
+       mhtml_status::found, k_opening_jpeg},
+      {"no charset", eight_bit_archive(html, address, "", subject, files), mhtml_status::found,
+       k_opening_jpeg},
+      {"the extension's page saved as an archive",
+       eight_bit_archive(template_page(template_reference::empty_src), address, "", subject, {}),
+       mhtml_status::found, k_opening_jpeg},
+      {"an empty src and no template",
+       eight_bit_archive(replaced_all(html, "../thumb/1718000000001s.jpg", ""), address, "",
+                         subject, files),
+       mhtml_status::none, ""},
+  };
+  for (const auto& c : cases) {
+    mime_index index = index_of(c.archive);
+    std::string bytes;
+    EXPECT_EQ(embedded_thumbnail(index.html.bytes, &index, k_image, reread_of(c.archive), bytes),
+              c.status)
+        << c.what;
     EXPECT_EQ(bytes, c.bytes) << c.what;
   }
 }

@@ -186,8 +186,8 @@ long count_replies(std::string_view page) {
   return posts == 0 ? -1 : posts - 1;
 }
 
-std::optional<std::string> opening_thumbnail_src(std::string_view head,
-                                                 std::string_view image_name) {
+std::optional<std::string_view> opening_thumbnail_tag(std::string_view head,
+                                                      std::string_view image_name) {
   if (image_name.empty()) return std::nullopt;
   const std::string file = std::string(image_name) + ".";
   // The next <img> and </a> after a link are searched for once and kept while they lie beyond
@@ -213,9 +213,15 @@ std::optional<std::string> opening_thumbnail_src(std::string_view head,
       close_known = true;
     }
     if (close < image) continue;  // a link of text, such as the file's name
-    const std::optional<std::string_view> src = attribute(whole_tag_at(head, image), "src");
-    if (!src || src->empty()) return std::nullopt;
-    return without_amp(*src);
+    return whole_tag_at(head, image);
   }
   return std::nullopt;
+}
+
+std::optional<std::string> opening_thumbnail_src(std::string_view head,
+                                                 std::string_view image_name) {
+  const std::optional<std::string_view> tag = opening_thumbnail_tag(head, image_name);
+  const std::optional<std::string_view> src = tag ? attribute(*tag, "src") : std::nullopt;
+  if (!src || src->empty()) return std::nullopt;
+  return without_amp(*src);
 }

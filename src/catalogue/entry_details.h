@@ -45,10 +45,14 @@ long count_replies(std::string_view page);
 // file are: all of them when it has none.
 std::string_view before_first_comment(std::string_view page);
 
-// The address of the thumbnail the opening post shows: the src of the first <img> inside a link
-// (<a href>) to the opening file, the one named by `image_name` (13 digits, which the link's
-// address holds followed by a dot), in `head`, with &amp; read as "&". nullopt when no link to the
-// opening file holds an image with a src.
+// The thumbnail the opening post shows: the first <img> inside a link (<a href>) to the opening
+// file, the one named by `image_name` (13 digits, which the link's address holds followed by a
+// dot), in `head`, the whole tag; nullopt when no link to the opening file holds an image.
+std::optional<std::string_view> opening_thumbnail_tag(std::string_view head,
+                                                      std::string_view image_name);
+
+// Its address: the src of that <img>, with &amp; read as "&". nullopt when it has no src, or an
+// empty one.
 std::optional<std::string> opening_thumbnail_src(std::string_view head,
                                                  std::string_view image_name);
 

@@ -125,9 +125,16 @@ std::optional<entry_page> read_entry_page(const std::string& path,
     if (whole) entry.details.replies = count_replies(text);
     if (wanted && !image.empty() && wanted(image)) {
       std::string thumbnail;
-      if (embedded_thumbnail(text, nullptr, image, {}, thumbnail) == mhtml_status::found) {
-        entry.thumbnail = std::move(thumbnail);
+      mhtml_status status = embedded_thumbnail(text, nullptr, image, {}, thumbnail);
+      // A thumbnail the page keeps apart from its <img>, after the posts: the rest of a page too
+      // large to be read whole is read for it, into the same buffer, as far as it may be read.
+      // Its replies stay left out, so that the entry is the same whether cat/ had the thumbnail.
+      if (status == mhtml_status::need_more && have < readable &&
+          read_more(pages, page, bytes.get(), readable, &have)) {
+        status = embedded_thumbnail(std::string_view(bytes.get(), static_cast<std::size_t>(have)),
+                                    nullptr, image, {}, thumbnail);
       }
+      if (status == mhtml_status::found) entry.thumbnail = std::move(thumbnail);
     }
   }
   pages.close(page);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "case_name.h"
+#include "one_file_saves.h"
 #include "scanner/read_pieces.h"
 
 namespace {
@@ -146,6 +147,23 @@ std::vector<archive_case> archive_cases() {
   const std::string far_plain = "<html>\n" + std::string(3 << 20, ' ') + k_decoded_html;
   // Its first line (which the walk must see whole to tell it from a header) longer than that.
   const std::string one_line = "<html>" + std::string(3 << 20, ' ') + k_decoded_html;
+  // An older saver's archive: the page in 8bit Shift-JIS (「あけおめ」), its charset in the part's
+  // header or only in the page, its title in the Subject as ISO-2022-JP (「ふたば」) in encoded
+  // words, or as that saver's raw bytes.
+  const std::string older_html =
+      "<HTML><HEAD><META HTTP-EQUIV=\"Content-type\" CONTENT=\"text/html; charset=Shift_JIS\">"
+      "</HEAD>\r\n<BODY><a href=\"src/1718000000001.jpg\"><img src=\"thumb/1718000000001s.jpg\">"
+      "</a>\r\n<BLOCKQUOTE>\x82\xA0\x82\xAF\x82\xA8\x82\xDF<BR>x</BLOCKQUOTE></BODY></HTML>\r\n";
+  const std::vector<std::string> jis_words = {"\x1B$B$U$?$P\x1B(B", "\x1B$B$U\x1B(B"};
+  const auto older_saver = [&](const std::string& charset, const std::string& raw_subject = "") {
+    std::string bytes = eight_bit_archive(older_html, "http://may.2chan.net/b/res/100.htm", charset,
+                                          jis_words, {{"image/jpeg", "thumb.jpg", "x"}});
+    if (!raw_subject.empty()) {
+      const std::size_t at = bytes.find("Subject: ") + 9;
+      bytes.replace(at, bytes.find("\r\nDate:") - at, raw_subject);
+    }
+    return bytes;
+  };
   return {
       {"decoded from quoted-printable before it is scanned", chromium, true, k_decoded_html, false},
       {"a page named .htm is scanned as its bytes", chromium, false, chromium, false},
@@ -187,6 +205,14 @@ std::vector<archive_case> archive_cases() {
        far_plain, false},
       {"not MIME, its first line longer than the first MiB: read again", one_line, true, one_line,
        false, UINT64_MAX, 1},
+      {"an older saver's 8bit Shift-JIS page under charset shift_jis, an ISO-2022-JP Subject",
+       older_saver("shift_jis"), true, older_html, false},
+      {"an older saver's 8bit Shift-JIS page without a charset", older_saver(""), true, older_html,
+       false},
+      {"an older saver's Subject in raw ISO-2022-JP", older_saver("", "\x1B$B$U$?$P\x1B(B"), true,
+       older_html, false},
+      {"an older saver's Subject in raw Shift-JIS, folded",
+       older_saver("shift_jis", "\x82\xD3\x82\xBD\r\n \x82\xCE"), true, older_html, false},
   };
 }
 

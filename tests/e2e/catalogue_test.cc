@@ -13,6 +13,7 @@
 #include "case_name.h"
 #include "catalogue/placeholder_jpeg.h"
 #include "harness.h"
+#include "one_file_saves.h"
 
 using namespace harness;  // NOLINT(google-build-using-namespace): the harness is this file's
                           // vocabulary
@@ -1180,6 +1181,87 @@ std::vector<e2e_case> one_file_cases() {
   return cases;
 }
 
+// The one-file saves of a board extension and of older MHT savers, made by tests/one_file_saves.h:
+// the extension's self-contained .html keeps each image in a <template> after the posts, its
+// <img src> empty or naming the template by id, its charset forced to UTF-8 ahead of the board's
+// Shift-JIS; the older saver's MHT has its page in 8bit Shift-JIS, with a charset in its part or
+// none, and its title in an ISO-2022-JP Subject, which nothing shows.
+std::vector<e2e_case> saver_cases() {
+  std::vector<e2e_case> cases;
+  {
+    // The div.thre page as the board serves it: its own charset Shift-JIS, its thumbnails at their
+    // addresses, a reply's too, whose template comes first.
+    const std::string reply_thumb = "https://img.2chan.net/b/thumb/1762577000009s.jpg";
+    const std::string served = replaced(
+        replaced(replaced(k_div_thre_page, "<meta charset=\"utf-8\">",
+                          "<meta http-equiv=\"Content-Type\" content=\"text/html; "
+                          "charset=Shift_JIS\">"),
+                 "new_files/1762577000000s.jpg", k_new_thumb),
+        "<span class=\"cno\">No.1350000001</span>",
+        "<span class=\"cno\">No.1350000001</span><a "
+        "href=\"https://img.2chan.net/b/src/1762577000009.jpg\" target=\"_blank\"><img src=\"" +
+            reply_thumb + "\" border=\"0\" align=\"left\"></a>");
+    const auto saved = [&](const std::string& image, template_reference reference) {
+      const std::string page = replaced(served, "1762577000000", image);
+      return template_embedded_page(
+          page,
+          {{reply_thumb, jpeg("reply")},
+           {replaced(k_new_thumb, "1762577000000", image), jpeg("template " + image)}},
+          reference);
+    };
+    const std::vector<entry> before = {
+        {"htm", k_dir},
+        {"htm/by_name.html", saved("1762577000000", template_reference::empty_src)},
+        {"htm/by_id.html", saved("1762577000111", template_reference::src_by_id)}};
+    const std::vector<entry> after = plus(
+        before,
+        {{"catalogue.htm",
+          page_with({entry_of(row("by_id.html", "1762577000111", k_new_line), k_new_facts),
+                     entry_of(row("by_name.html", "1762577000000", k_new_line), k_new_facts)})},
+         {"cat", k_dir},
+         {"cat/1762577000000c.jpg", jpeg("template 1762577000000")},
+         {"cat/1762577000111c.jpg", jpeg("template 1762577000111")}});
+    cases.push_back(
+        {.what = "the extension's one-file pages give the thumbnails their templates hold",
+         .setup = {.before = before, .input = "\n"},
+         .expect = {.out = success({.made = 2, .added = 2}), .after = after}});
+    cases.push_back({.what = "a second run over the extension's pages copies nothing",
+                     .setup = {.before = after, .input = "\n"},
+                     .expect = {.out = success({.made = 2, .there = 2}), .after = after}});
+  }
+  {
+    // The old table page saved by the older saver, its thumbnail at its address, with a charset
+    // in its part and without one (the page's own then says Shift-JIS); the Subject in two
+    // encoded words on two lines.
+    const auto jis = [](const std::string& utf8) {
+      return iconv_text(utf8, "ISO-2022-JP", "UTF-8") + "\x1B(B";
+    };
+    const std::vector<std::string> subject = {jis("二次元裏"), jis("＠ふたば")};
+    const std::vector<archive_file> files = {
+        {"image/jpeg", "http://may.2chan.net/b/thumb/1199145600124s.jpg", jpeg("a reply's")},
+        {"image/jpeg", k_old_thumb, jpeg("8bit")}};
+    const std::string page = old_page_showing(k_old_thumb);
+    const std::vector<entry> before = {
+        {"htm", k_dir},
+        {"htm/sjis.mht", eight_bit_archive(page, k_old_address, "shift_jis", subject, files)},
+        {"htm/plain.mht", eight_bit_archive(page, k_old_address, "", subject, files)}};
+    const std::string line = sjis("あけおめ");
+    cases.push_back(
+        {.what = "older savers' 8bit Shift-JIS MHT pages give their rows and thumbnail",
+         .setup = {.before = before, .input = "\n"},
+         .expect = {
+             .out = success({.made = 2, .added = 1, .there = 1}),
+             .after =
+                 plus(before,
+                      {{"catalogue.htm",
+                        page_with({entry_of(row("plain.mht", "1199145600123", line), k_old_facts),
+                                   entry_of(row("sjis.mht", "1199145600123", line), k_old_facts)})},
+                       {"cat", k_dir},
+                       {"cat/1199145600123c.jpg", jpeg("8bit")}})}});
+  }
+  return cases;
+}
+
 // Ctrl+C while the thumbnails are copied (SIGINT; Wine makes it the console's Ctrl+C for the .exe,
 // which then ends with 0xC000013A): every thumbnail in cat/ is whole, never an empty or partial
 // file that every later run would count as there.
@@ -1248,3 +1330,4 @@ MORIVANE_E2E_CASES(facts, dated(facts_cases()));
 MORIVANE_E2E_CASES(thumbnails, dated(thumbnail_cases()));
 MORIVANE_E2E_CASES(page, dated(page_cases()));
 MORIVANE_E2E_CASES(one_file, dated(one_file_cases()));
+MORIVANE_E2E_CASES(savers, dated(saver_cases()));

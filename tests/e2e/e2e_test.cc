@@ -19,6 +19,7 @@
 
 #include "case_name.h"
 #include "harness.h"
+#include "one_file_saves.h"
 
 using namespace harness;  // NOLINT(google-build-using-namespace): the harness is this file's
                           // vocabulary
@@ -269,15 +270,17 @@ std::string image_part(const std::string& jpeg) {
          "\r\n";
 }
 
-// A thread page of the old table layout, in Shift-JIS, and the bytes of a small "thumbnail".
-const std::string k_thread_page = sjis(
+// A thread page of the old table layout, in UTF-8 and in Shift-JIS, and the bytes of a small
+// "thumbnail".
+const std::string k_thread_page_utf8 =
     "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
     "<title>週末の山歩き</title></head><body>\r\n<form action=\"futaba.php\" method=\"POST\">"
     "<a href=\"src/1718000000001.jpg\" target=\"_blank\"><img src=\"thumb/1718000000001s.jpg\" "
     "border=0 align=left width=250 height=188></a>\r\n無題 Name としあき 25/11/08(土)13:43:00 "
     "No.100\r\n<blockquote>今週末はどこの山に登る？<br>自分は高尾山</blockquote>\r\n"
     "<table border=0><tr><td class=rtd>No.101<blockquote>雨なら温泉</blockquote></td></tr>"
-    "</table></form></body></html>\r\n");
+    "</table></form></body></html>\r\n";
+const std::string k_thread_page = sjis(k_thread_page_utf8);
 const std::string k_thread_line = sjis("今週末はどこの山に登る？");
 const std::string k_thumbnail = std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00", 14) +
                                 std::string(300, '\x7F') + "\xFF\xD9";
@@ -413,6 +416,33 @@ std::vector<e2e_case> mhtml_pages() {
         return c;
       }(),
   };
+}
+
+// The one-file saves of tests/one_file_saves.h give the page's row, as its .htm does: the board
+// extension's self-contained page (UTF-8, its images in templates after the posts, its <img src>
+// empty or naming its template) and the older saver's MHT (8bit Shift-JIS, an ISO-2022-JP
+// Subject, a charset in its part or none).
+e2e_case one_file_savers() {
+  const std::vector<shown_image> images = {{"thumb/1718000000001s.jpg", k_thumbnail}};
+  const std::vector<std::string> subject = {iconv_text("週末の山歩き", "ISO-2022-JP", "UTF-8") +
+                                            "\x1B(B"};
+  const std::vector<archive_file> files = {
+      {"image/jpeg", "http://may.example/b/thumb/1718000000001s.jpg", k_thumbnail}};
+  const auto archive = [&](const std::string& charset) {
+    return eight_bit_archive(k_thread_page, "http://may.example/b/res/100.htm", charset, subject,
+                             files);
+  };
+  return mhtml_run(
+      "pages the one-file savers write give the page's row",
+      {{"thread.htm", k_thread_page, "1718000000001", k_thread_line, "1,1"},
+       {"thread_by_id.html",
+        template_embedded_page(k_thread_page_utf8, images, template_reference::src_by_id),
+        "1718000000001", k_thread_line, "1,1"},
+       {"thread_empty.html",
+        template_embedded_page(k_thread_page_utf8, images, template_reference::empty_src),
+        "1718000000001", k_thread_line, "1,1"},
+       {"thread_none.mht", archive(""), "1718000000001", k_thread_line, "1,1"},
+       {"thread_sjis.mht", archive("shift_jis"), "1718000000001", k_thread_line, "1,1"}});
 }
 
 std::vector<e2e_case> make_cases() {
@@ -688,6 +718,7 @@ std::vector<e2e_case> make_cases() {
                                                          "'=1+1.htm,1,1\n'@c.htm,1,1\n")}})}});
   for (e2e_case& c : names_and_pages()) cases.push_back(std::move(c));
   for (e2e_case& c : mhtml_pages()) cases.push_back(std::move(c));
+  cases.push_back(one_file_savers());
   return cases;
 }
 

@@ -126,11 +126,17 @@ std::optional<entry_page> read_entry_page(const std::string& path,
     if (wanted && !image.empty() && wanted(image)) {
       std::string thumbnail;
       mhtml_status status = embedded_thumbnail(text, nullptr, image, {}, thumbnail);
-      // A thumbnail the page keeps apart from its <img>, after the posts: the rest of a page too
-      // large to be read whole is read for it, into the same buffer, as far as it may be read.
-      // Its replies stay left out, so that the entry is the same whether cat/ had the thumbnail.
-      if (status == mhtml_status::need_more && have < readable &&
-          read_more(pages, page, bytes.get(), readable, &have)) {
+      // A thumbnail the page keeps apart from its <img>, after the posts: a page too large to be
+      // read whole is read on for it, into the same buffer, in growing pieces (each search is
+      // made again over all that was read, about 1.3 times the page at the most), until it is
+      // found or the page is read as far as it may be. Its replies stay left out, so that the
+      // entry is the same whether cat/ had the thumbnail.
+      while (status == mhtml_status::need_more && have < readable) {
+        const std::uint64_t had = have;
+        if (!read_more(pages, page, bytes.get(), next_piece_end(have, readable), &have) ||
+            have == had) {
+          break;
+        }
         status = embedded_thumbnail(std::string_view(bytes.get(), static_cast<std::size_t>(have)),
                                     nullptr, image, {}, thumbnail);
       }

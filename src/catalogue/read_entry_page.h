@@ -36,9 +36,9 @@ struct entry_page {
 // is no longer than k_longest_counted_page); one that has none is read again as a page. When
 // `wanted` says so for that image name, the thumbnail the page holds inside is taken from those
 // same bytes: a larger page that keeps it apart from its <img> (embedded_thumbnail) is read on for
-// it, as far as it may be read; an archive is read on for it, in the pieces it was read in, to its
-// end, or when it is longer than k_longest_counted_page by that much at the most. nullopt when the
-// page cannot be opened.
+// it until it is found, as far as it may be read; an archive is read on for it, in the pieces it
+// was read in, to its end, or when it is longer than k_longest_counted_page by that much at the
+// most. nullopt when the page cannot be opened.
 std::optional<entry_page> read_entry_page(const std::string& path,
                                           std::optional<std::string_view> row_image,
                                           const wants_thumbnail& wanted, page_reading& reading);

@@ -160,46 +160,54 @@ TEST(gather_rows, the_first_page_by_name_gives_a_shared_embedded_thumbnail) {
   fs::remove_all(folder / "htm");
 }
 
-// The board extension's self-contained save past the size up to which pages are read whole: a
-// reply's image of that size first, then the opening post's thumbnail in its template at the end.
-// The page is read on for it when the catalogue wants it, and its entry is the same either way.
+// The board extension's self-contained save past the size up to which pages are read whole, a
+// reply's image of that size beside the opening post's thumbnail in its template at the end, or
+// right after the posts. The page is read on for it when the catalogue wants it, and its entry is
+// the same either way.
 TEST(gather_rows, a_large_page_is_read_on_for_the_thumbnail_it_keeps_after_its_posts) {
   namespace fs = std::filesystem;
   enter_scratch_folder();
   const fs::path folder = fs::current_path();
   fs::create_directories(folder / "htm");
   const std::string opening = "\xFF\xD8\xFF\xE0 opening";
-  const std::string page = template_embedded_page(
-      "<html><head><title>t</title></head><body><a href=\"https://may.2chan.net/b/src/"
-      "1718000000001.jpg\"><img src=\"https://may.2chan.net/b/thumb/1718000000001s.jpg\"></a>"
-      "<blockquote>line<br></blockquote><blockquote>a reply</blockquote></body></html>",
-      {{"https://may.2chan.net/b/src/1718000000002.jpg",
-        "\xFF\xD8\xFF\xE0" + std::string(k_longest_counted_page, 'r')},
-       {"https://may.2chan.net/b/thumb/1718000000001s.jpg", opening}},
-      template_reference::empty_src);
-  ASSERT_GT(page.size(), k_longest_counted_page);
-  std::ofstream(folder / "htm" / "big.html", std::ios::binary) << page;
-  for (const bool wanted : {true, false}) {
-    std::vector<std::pair<std::string, std::string>> stored;
-    const embedded_thumbnails embedded{.wanted = [&](std::string_view /*image*/) { return wanted; },
-                                       .store =
-                                           [&](const std::string& image, std::string_view bytes,
-                                               bool* was_stored, failure* /*failed*/) {
-                                             stored.emplace_back(image, bytes);
-                                             *was_stored = true;
-                                             return true;
-                                           }};
-    const std::optional<gathered_rows> gathered = gather_rows({"big.html"}, &embedded);
-    ASSERT_TRUE(gathered);
-    ASSERT_EQ(gathered->rows.size(), 1U);
-    const catalogue_row& row = gathered->rows[0];
-    EXPECT_EQ(row.image_name, "1718000000001") << wanted;
-    EXPECT_EQ(row.details.board, "may.2chan.net/b") << wanted;
-    EXPECT_EQ(row.details.replies, -1) << wanted;
-    EXPECT_EQ(row.embedded, wanted);
-    using stores = std::vector<std::pair<std::string, std::string>>;
-    const stores expected = wanted ? stores{{"1718000000001", opening}} : stores{};
-    EXPECT_EQ(stored, expected);
+  const shown_image opening_image = {"https://may.2chan.net/b/thumb/1718000000001s.jpg", opening};
+  const shown_image reply_image = {"https://may.2chan.net/b/src/1718000000002.jpg",
+                                   "\xFF\xD8\xFF\xE0" + std::string(k_longest_counted_page, 'r')};
+  for (const bool opening_last : {true, false}) {
+    const std::string page = template_embedded_page(
+        "<html><head><title>t</title></head><body><a href=\"https://may.2chan.net/b/src/"
+        "1718000000001.jpg\"><img src=\"https://may.2chan.net/b/thumb/1718000000001s.jpg\"></a>"
+        "<blockquote>line<br></blockquote><blockquote>a reply</blockquote></body></html>",
+        opening_last ? std::vector<shown_image>{reply_image, opening_image}
+                     : std::vector<shown_image>{opening_image, reply_image},
+        template_reference::empty_src);
+    ASSERT_GT(page.size(), k_longest_counted_page);
+    std::ofstream(folder / "htm" / "big.html", std::ios::binary) << page;
+    for (const bool wanted : {true, false}) {
+      std::vector<std::pair<std::string, std::string>> stored;
+      const embedded_thumbnails embedded{
+          .wanted = [&](std::string_view /*image*/) { return wanted; },
+          .store =
+              [&](const std::string& image, std::string_view bytes, bool* was_stored,
+                  failure* /*failed*/) {
+                stored.emplace_back(image, bytes);
+                *was_stored = true;
+                return true;
+              }};
+      const std::optional<gathered_rows> gathered = gather_rows({"big.html"}, &embedded);
+      ASSERT_TRUE(gathered);
+      ASSERT_EQ(gathered->rows.size(), 1U);
+      const catalogue_row& row = gathered->rows[0];
+      const std::string what =
+          std::string(opening_last ? "last" : "first") + (wanted ? ", wanted" : ", not wanted");
+      EXPECT_EQ(row.image_name, "1718000000001") << what;
+      EXPECT_EQ(row.details.board, "may.2chan.net/b") << what;
+      EXPECT_EQ(row.details.replies, -1) << what;
+      EXPECT_EQ(row.embedded, wanted) << what;
+      using stores = std::vector<std::pair<std::string, std::string>>;
+      const stores expected = wanted ? stores{{"1718000000001", opening}} : stores{};
+      EXPECT_EQ(stored, expected) << what;
+    }
   }
   fs::remove_all(folder / "htm");
 }

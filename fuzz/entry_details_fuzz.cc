@@ -3,8 +3,9 @@
 // input is a page (or an archive) as it comes, with the opening file named by its first 13 digits.
 // The details keep to their forms (a board of printable ASCII, a thread of digits), an address
 // resolved against a base has no fragment and resolves to itself again, and the embedded thumbnail
-// found in a prefix of an archive is the one the whole archive gives, as the catalogue reads a long
-// archive in pieces. Any broken check aborts, which libFuzzer reports as a crash.
+// found in a prefix of an archive, or of a page past its first BLOCKQUOTE, is the one the whole
+// file gives, as the catalogue reads a long archive or page in pieces. Any broken check aborts,
+// which libFuzzer reports as a crash.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -60,13 +61,16 @@ void check_resolving(std::string_view input) {
 }
 
 // The thumbnail the file holds, its bytes so far fed to `index` (which is told the file ends there
-// when `whole`), as the catalogue asks for it.
+// when `whole`), as the catalogue asks for it: a page read to its end that needs more has none.
 mhtml_status embedded(mime_index& index, std::string_view file, bool whole,
                       std::string_view image_name, std::string& bytes) {
   if (whole) mime_finish(index);
   const mhtml_status part = mime_html_part(index);
   if (part == mhtml_status::need_more) return part;
-  if (part == mhtml_status::none) return embedded_thumbnail(file, nullptr, image_name, {}, bytes);
+  if (part == mhtml_status::none) {
+    const mhtml_status status = embedded_thumbnail(file, nullptr, image_name, {}, bytes);
+    return whole && status == mhtml_status::need_more ? mhtml_status::none : status;
+  }
   const mime_reread reread = [file](std::uint64_t offset, std::uint64_t count, std::string& out) {
     out.assign(file.substr(offset, count));
     return true;
@@ -80,11 +84,22 @@ void check_embedded(std::string_view file, std::string_view image_name, bool arc
   mime_feed(whole_index, file);
   const mhtml_status whole = embedded(whole_index, file, true, image_name, whole_bytes);
   check(whole != mhtml_status::need_more, "the whole file needs more");
-  // Only an archive is asked for its thumbnail before it is read whole: a page of HTML is read
-  // past its opening post (its scan is final after the first BLOCKQUOTE) or to its end first. The
-  // catalogue feeds one index on as it reads.
-  if (!archive) return;
   const std::size_t step = std::max<std::size_t>(1, file.size() / 24);
+  // A page of HTML is asked for its thumbnail once it is read past its opening post (its scan is
+  // final after the first BLOCKQUOTE), then on as it is read on for a thumbnail kept after it.
+  if (!archive) {
+    const std::size_t head = before_first_comment(file).size();
+    for (std::size_t size = head; size < file.size(); size += step) {
+      std::string bytes;
+      const mhtml_status status =
+          embedded_thumbnail(file.substr(0, size), nullptr, image_name, {}, bytes);
+      if (status != mhtml_status::found) continue;
+      check(whole == mhtml_status::found, "a page's start finds a thumbnail all of it does not");
+      check(bytes == whole_bytes, "a page's start finds another thumbnail");
+    }
+    return;
+  }
+  // The catalogue feeds one index on as it reads an archive.
   mime_index index;
   for (std::size_t size = 0; size < file.size(); size += step) {
     mime_feed(index, file.substr(size, step));

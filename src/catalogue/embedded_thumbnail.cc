@@ -100,11 +100,12 @@ mhtml_status embedded_thumbnail(std::string_view page, mime_index* archive,
   }
   if (src.empty() || src.front() == '#') {
     // Kept apart from its <img>, somewhere in the page: the page that is no archive may be read
-    // only as far as its head so far.
+    // only as far as its head so far. A src that names an id has its element or none, so that
+    // what a start of the page gives is what all of it gives.
     const mhtml_status not_here = archive == nullptr ? mhtml_status::need_more : mhtml_status::none;
-    std::size_t element =
-        src.empty() ? k_npos : element_with_id(page, std::string_view(src).substr(1));
-    if (element == k_npos) element = template_naming(page, image_name);
+    const std::size_t element = src.empty()
+                                    ? template_naming(page, image_name)
+                                    : element_with_id(page, std::string_view(src).substr(1));
     if (element == k_npos) return not_here;
     const element_image held = data_uri_of_element(page, element);
     if (held.cut) return not_here;

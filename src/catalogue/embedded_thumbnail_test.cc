@@ -339,11 +339,11 @@ TEST(embedded_thumbnail, of_a_page_that_keeps_it_apart_is_the_element_it_names) 
        kept_apart("<img src=\"#t1\">",
                   "<p>t1 id=t1</p><img class=x id = 't1' src=\"" + jpeg_uri + "\">"),
        mhtml_status::found, "\xFF\xD8\xFF\xE0\x00\x06"sv},
-      {"src naming no element, a template named after the thumbnail",
+      // Not found in these bytes: a later part of the page may hold it.
+      {"src naming no element, though a template is named after the thumbnail",
        kept_apart("<img src=\"#gone\">",
                   "<template id=\"embed:x/1718000000001s.jpg\">" + jpeg_uri + "</template>"),
-       mhtml_status::found, "\xFF\xD8\xFF\xE0\x00\x06"sv},
-      // Not found in these bytes: a later part of the page may hold it.
+       mhtml_status::need_more, ""},
       {"only a reply's template",
        kept_apart("<img src=\"\">",
                   "<template id=\"embed:x/1718000000002s.jpg\">" + jpeg_uri + "</template>"),

@@ -4,6 +4,8 @@
 // letter case on Windows) is left as it is.
 #include "catalogue/thumbnails.h"
 
+#include <set>
+
 #include "catalogue/placeholder_jpeg.h"
 #include "common/listing.h"
 #include "common/naming.h"
@@ -82,6 +84,17 @@ std::vector<std::string> thumbnail_sources(const std::string& page, std::string_
 bool add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& cat, thumbnail_counts* counts,
                     failure* failed) {
   *counts = {};
+  // The counts are of files, not rows: a thread saved twice (a.htm and a_0001.htm) shares one
+  // thumbnail, counted once, and a file this run wrote is never also one that was there. The pages'
+  // own thumbnails were stored before any row is looked at here, so their names go in first.
+  std::set<std::string> written;
+  std::set<std::string> found_there;
+  for (const catalogue_row& row : rows) {
+    if (row.embedded && written.insert(row.image_name + "c.jpg").second) ++counts->added;
+  }
+  const auto count_there = [&](const std::string& name) {
+    if (!written.contains(name) && found_there.insert(name).second) ++counts->already_there;
+  };
   bool placeholder_needed = false;
   std::string bytes;
   for (catalogue_row& row : rows) {
@@ -89,13 +102,10 @@ bool add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& cat, thumbnail
       placeholder_needed = true;
       continue;
     }
-    if (row.embedded) {
-      ++counts->added;
-      continue;
-    }
+    if (row.embedded) continue;
     const std::string name = row.image_name + "c.jpg";
     if (in_cat(name)) {
-      ++counts->already_there;
+      count_there(name);
       continue;
     }
     bool found = false;
@@ -114,7 +124,12 @@ bool add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& cat, thumbnail
     }
     bool stored = false;
     if (!store_thumbnail(cat, name, bytes, &stored, failed)) return false;
-    ++(stored ? counts->added : counts->already_there);
+    if (stored) {
+      written.insert(name);
+      ++counts->added;
+    } else {
+      count_there(name);  // taken since the listing, or by another letter case on Windows
+    }
   }
 
   bool stored = false;

@@ -16,6 +16,8 @@
 // The folder the thumbnails go in; a failure with this path is the folder's own.
 inline constexpr char k_cat_folder[] = "cat";
 
+// Thumbnail files, each counted once however many rows show it: those this run wrote to cat/, and
+// those it found there already.
 struct thumbnail_counts {
   int added = 0;
   int already_there = 0;

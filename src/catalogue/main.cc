@@ -2,8 +2,9 @@
 // folder as its argument), it makes catalogue.htm from the saved pages of htm/, taking the row file
 // morivane wrote for a page where there is one and making the row in memory where there is none,
 // and fills cat/ with the thumbnails the saved pages brought along. It asks nothing: everything it
-// writes is new, but for catalogue.htm, its own output, which it replaces whole. A failure anywhere
-// comes up to here, which stops the run with the failure's message.
+// writes is new, but for catalogue.htm and missing-thumbnails.txt, its own output, which it
+// replaces whole. A failure anywhere comes up to here, which stops the run with the failure's
+// message.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -12,13 +13,13 @@
 
 #include "catalogue/catalogue_page.h"
 #include "catalogue/catalogue_texts.h"
+#include "catalogue/missing_list.h"
 #include "catalogue/rows.h"
 #include "catalogue/thumbnails.h"
 #include "common/console.h"
 #include "common/failure.h"
 #include "common/fatal.h"
 #include "common/name_encodings.h"
-#include "common/naming.h"
 #include "common/text_output.h"
 #include "platform/platform.h"
 
@@ -28,21 +29,21 @@ namespace {
 constexpr std::size_t k_missing_on_console = 20;
 
 // The pages without a thumbnail, by the names the log gives them: on the console when they are
-// few, otherwise in a new file that the console names. False, with `failed` set, when that file
-// cannot be written.
+// few, otherwise in missing-thumbnails.txt, which the console names. A run that lists none in the
+// file removes the list an earlier run left there, which would name pages this one did not. False,
+// with `failed` set, when the list cannot be written.
 bool report_missing(const std::vector<std::string>& pages, failure* failed) {
-  if (pages.empty()) return true;
   if (pages.size() <= k_missing_on_console) {
+    remove_missing_list();
+    if (pages.empty()) return true;
     print(k_missing_heading);
     for (const std::string& page : pages) {
       print(format_text(k_missing_page_format, page_name_encodings(page).log.c_str()));
     }
     return true;
   }
-  std::string list;
-  for (const std::string& page : pages) list += page_name_encodings(page).log + "\r\n";
-  std::string name = "missing-thumbnails.txt";
-  if (!store_unique_file(name, list, failed)) return false;
+  std::string name;
+  if (!replace_missing_list(missing_list_bytes(pages), &name, failed)) return false;
   print(format_text(k_missing_file_format, name.c_str()));
   return true;
 }
@@ -125,7 +126,8 @@ int main(int argc, char** argv) {
   }
   print(format_text(k_thumbnails_format, thumbnails.added, thumbnails.already_there,
                     static_cast<int>(thumbnails.not_found.size())));
-  // The name it could not be written under: the list's own, or a numbered one where that was taken.
+  // The name it could not be written under: the list's own, or a numbered one where that is not
+  // the program's.
   if (!report_missing(thumbnails.not_found, &failed)) {
     stop_for(format_text(k_cannot_write_format, failed.path.c_str()), failed);
   }

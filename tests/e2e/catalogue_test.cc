@@ -735,34 +735,112 @@ std::vector<e2e_case> thumbnail_cases() {
                                 .after = again}});
   }
   {
-    // More pages without a thumbnail than the console lists: they go into a file of their own,
-    // under a name no file has.
-    std::vector<entry> before = {{"htm", k_dir},
-                                 {"missing-thumbnails.txt", "an earlier list"},
-                                 {"cat", k_dir},
-                                 {"cat/c.jpg", k_placeholder}};
+    // The same thread saved twice shows one thumbnail twice: a file the summary counts once, as
+    // added when this run copied it (y, from thumb/) and as there when cat/ had it (x), never both.
+    const std::string x1 = row("x1.htm", "1000000000002", "x");
+    const std::string x2 = row("x2.htm", "1000000000002", "x again");
+    const std::string y1 = row("y1.htm", "1000000000001", "y");
+    const std::string y2 = row("y2.htm", "1000000000001", "y again");
+    const std::vector<entry> before = {{"htm", k_dir},
+                                       {"htm/x1.htm", ""},
+                                       {"htm/x1.txt", x1},
+                                       {"htm/x2.htm", ""},
+                                       {"htm/x2.txt", x2},
+                                       {"htm/y1.htm", ""},
+                                       {"htm/y1.txt", y1},
+                                       {"htm/y2.htm", ""},
+                                       {"htm/y2.txt", y2},
+                                       {"htm/thumb", k_dir},
+                                       {"htm/thumb/1000000000001s.jpg", jpeg("y")},
+                                       {"cat", k_dir},
+                                       {"cat/1000000000002c.jpg", jpeg("x")}};
+    cases.push_back({.what = "a thumbnail two pages share is counted once",
+                     .setup = {.before = before, .input = "\n"},
+                     .expect = {.out = success({.rows = 4, .added = 1, .there = 1}),
+                                .after = plus(before, {{"catalogue.htm", page_of({x1, x2, y1, y2})},
+                                                       {"cat/1000000000001c.jpg", jpeg("y")}})}});
+  }
+  {
+    // More pages without a thumbnail than the console lists go into missing-thumbnails.txt, one
+    // file that each such run replaces, and that a run with fewer to list, or none, removes. Only
+    // a list the program wrote (page names, one to a line, CR LF) is its own: anything else of
+    // that name stays, and the list takes the first numbered name that is free or holds a list.
+    std::vector<entry> pages = {{"htm", k_dir}, {"cat", k_dir}, {"cat/c.jpg", k_placeholder}};
     std::vector<std::string> rows;
     std::string list;
     for (int i = 0; i < 21; ++i) {
       const std::string name = "p" + std::to_string(100 + i);
       const std::string r = row(name + ".htm", std::to_string(1000000000100 + i), name);
-      before.push_back({"htm/" + name + ".htm", ""});
-      before.push_back({"htm/" + name + ".txt", r});
+      pages.push_back({"htm/" + name + ".htm", ""});
+      pages.push_back({"htm/" + name + ".txt", r});
       rows.insert(rows.begin(), entry_of(r, {.placeholder = true}));  // newest first
       list.insert(0, name + ".htm\r\n");
     }
-    counts c{.rows = 21};
-    c.missing.resize(21);
+    const std::string earlier = "gone.htm\r\nold.mhtml\r\n";  // a list an earlier run wrote
+    const std::string someones = "an earlier list";
+    struct listed {
+      const char* what;
+      std::vector<entry> around;  // beside the pages, before the run
+      std::string name;           // where the list goes
+      std::vector<entry> kept;    // of `around`, what stays
+    };
+    const listed lists[] = {
+        {"many pages without a thumbnail are listed in a file", {}, "missing-thumbnails.txt", {}},
+        {"the list an earlier run wrote is replaced",
+         {{"missing-thumbnails.txt", earlier}},
+         "missing-thumbnails.txt",
+         {}},
+        {"someone's missing-thumbnails.txt is kept, the list goes beside it",
+         {{"missing-thumbnails.txt", someones}, {"missing-thumbnails_0001.txt", "a.htm"}},
+         "missing-thumbnails_0002.txt",
+         {{"missing-thumbnails.txt", someones}, {"missing-thumbnails_0001.txt", "a.htm"}}},
+        {"a numbered list of an earlier run is replaced in its place",
+         {{"missing-thumbnails.txt", k_dir}, {"missing-thumbnails_0001.txt", earlier}},
+         "missing-thumbnails_0001.txt",
+         {{"missing-thumbnails.txt", k_dir}}},
+        {"a temporary list a killed run left is removed",
+         {{"missing-thumbnails.tmp", "p120.htm\r\np11"},
+          {"missing-thumbnails_0001.tmp", ""},
+          {"missing-thumbnails_0002.tmp", someones}},
+         "missing-thumbnails.txt",
+         {{"missing-thumbnails_0002.tmp", someones}}},
+    };
+    for (const listed& l : lists) {
+      counts c{.rows = 21};
+      c.missing.resize(21);
+      cases.push_back(
+          {.what = l.what,
+           .setup = {.before = plus(pages, l.around), .input = "\n"},
+           .expect = {.out = report(c) +
+                             text("　サムネイルが見つからなかったページの一覧を " + l.name +
+                                  " に保存しました（カタログでは c.jpg を表示します）。\n") +
+                             k_written,
+                      .after = plus(plus(pages, l.kept),
+                                    {{"catalogue.htm", page_with(rows)}, {l.name, list}})}});
+    }
+    // Pages the console lists, or none: the list of an earlier run goes, someone's file stays.
+    const std::string r = row("a.htm", "1000000000100", "a");
+    const std::vector<entry> one = {{"htm", k_dir}, {"htm/a.htm", ""}, {"htm/a.txt", r}};
+    const std::vector<entry> found =
+        plus(one, {{"htm/thumb", k_dir}, {"htm/thumb/1000000000100s.jpg", jpeg("a")}});
     cases.push_back(
-        {.what = "many pages without a thumbnail are listed in a file",
-         .setup = {.before = before, .input = "\n"},
+        {.what = "a run that lists its pages on the console removes the earlier list",
+         .setup = {.before = plus(one, {{"missing-thumbnails.txt", earlier}}), .input = "\n"},
          .expect = {
-             .out = report(c) +
-                    text("　サムネイルが見つからなかったページの一覧を missing-thumbnails_0001.txt "
-                         "に保存しました（カタログでは c.jpg を表示します）。\n") +
-                    k_written,
-             .after = plus(before, {{"catalogue.htm", page_with(rows)},
-                                    {"missing-thumbnails_0001.txt", list}})}});
+             .out = success({.rows = 1, .missing = {"a.htm"}}),
+             .after = plus(one, {{"catalogue.htm", page_with({entry_of(r, {.placeholder = true})})},
+                                 {"cat", k_dir},
+                                 {"cat/c.jpg", k_placeholder}})}});
+    cases.push_back(
+        {.what = "a run with every thumbnail removes the earlier list, not someone's file",
+         .setup = {.before = plus(found, {{"missing-thumbnails.txt", someones},
+                                          {"missing-thumbnails_0001.txt", earlier}}),
+                   .input = "\n"},
+         .expect = {.out = success({.rows = 1, .added = 1}),
+                    .after = plus(found, {{"missing-thumbnails.txt", someones},
+                                          {"catalogue.htm", page_of({r})},
+                                          {"cat", k_dir},
+                                          {"cat/1000000000100c.jpg", jpeg("a")}})}});
   }
   {
     // A "thumbnail" past the size limit is not read, so it is not found: taking it anyway would

@@ -1,10 +1,12 @@
 // The catalogue program, morivane-catalogue: run in the folder that holds htm/ (or given that
-// folder as its argument), it makes catalogue.htm from the saved pages of htm/, taking the row file
-// morivane wrote for a page where there is one and making the row in memory where there is none,
-// and fills cat/ with the thumbnails the saved pages brought along. It asks nothing: everything it
+// folder as its argument, or kept in it and started elsewhere), it makes catalogue.htm from the
+// saved pages of htm/, taking the row file morivane wrote for a page where there is one and making
+// the row in memory where there is none, and fills cat/ with the thumbnails the saved pages
+// brought along. It asks nothing: everything it
 // writes is new, but for catalogue.htm and missing-thumbnails.txt, its own output, which it
 // replaces whole. A failure anywhere comes up to here, which stops the run with the failure's
 // message.
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -48,6 +50,17 @@ bool report_missing(const std::vector<std::string>& pages, failure* failed) {
   return true;
 }
 
+// True when the folder the run works in has an entry named htm, in any letter case the system
+// takes for it (on Windows; on POSIX the ASCII letters fold too, as for every name the run
+// chooses): one that is there but cannot be listed is still this folder's.
+bool has_htm_entry() {
+  std::vector<std::string> names;
+  if (!list_folder(".", &names)) return false;
+  const std::string htm = folded_name("htm");
+  return std::ranges::any_of(names,
+                             [&](const std::string& name) { return folded_name(name) == htm; });
+}
+
 // Stops the run with `message` and, on the next line, the system's reason for the failure where it
 // is one the catalogue names.
 [[noreturn]] void stop_for(const std::string& message, const failure& failed) {
@@ -65,6 +78,34 @@ bool report_missing(const std::vector<std::string>& pages, failure* failed) {
   fatal_stop(text.c_str());
 }
 
+// A folder's full path as the messages show it: in Shift-JIS, as the log shows a name.
+std::string shown_folder(const std::string& path) { return page_name_encodings(path).log; }
+
+// Lists htm/ into `htm_names`. A run started in a folder that has no htm/ (a shortcut's other
+// working folder) and not given its folder as the argument works in the program's own folder
+// instead, when that has one, and says so. When neither has, the run stops, naming the folders it
+// looked in.
+void list_htm_folder(const char* argv0, bool folder_given, std::vector<std::string>* htm_names) {
+  int error_number = 0;
+  if (list_folder("htm", htm_names, nullptr, &error_number)) return;
+  std::vector<std::string> looked_in = {run_folder_path()};
+  std::string own;
+  if (!folder_given && !has_htm_entry() && program_folder(argv0, &own) && !is_run_folder(own) &&
+      use_folder(own)) {
+    looked_in.push_back(run_folder_path());
+    if (list_folder("htm", htm_names, nullptr, &error_number)) {
+      print(k_program_folder_heading);
+      print(format_text(k_folder_format, shown_folder(looked_in.back()).c_str()));
+      return;
+    }
+  }
+  std::string message = std::string(k_no_htm_folder) + k_looked_in_heading;
+  for (const std::string& folder : looked_in) {
+    message += format_text(k_folder_format, shown_folder(folder).c_str());
+  }
+  stop_for(message, {"list_folder", error_number, "htm"});
+}
+
 // A thumbnail's failure: cat/ itself, or one file in it.
 std::string thumbnail_failure_message(const failure& failed) {
   if (failed.path == k_cat_folder) return k_no_cat_folder;
@@ -74,15 +115,13 @@ std::string thumbnail_failure_message(const failure& failed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  start_console_program(argc, argv);
+  bool folder_given = false;
+  start_console_program(argc, argv, &folder_given);
   print(k_catalogue_title);
   print(k_catalogue_explain);
 
   std::vector<std::string> htm_names;
-  int error_number = 0;
-  if (!list_folder("htm", &htm_names, nullptr, &error_number)) {
-    stop_for(k_no_htm_folder, {"list_folder", error_number, "htm"});
-  }
+  list_htm_folder(argc > 0 ? argv[0] : nullptr, folder_given, &htm_names);
   // The page's own parts first: one that cannot be read stops the run before it has copied
   // anything.
   failure failed;

@@ -9,10 +9,11 @@
 #include "common/text_output.h"
 #include "platform/platform.h"
 
-bool start_console_program(int argc, char** argv) {
+bool start_console_program(int argc, char** argv, bool* folder_given) {
   init_process(finish_pending_write);
   stop_on_allocation_failure();
-  use_folder_argument(argc, argv);
+  const bool given = use_folder_argument(argc, argv);
+  if (folder_given != nullptr) *folder_given = given;
   const bool on_console = init_console();
   if (on_console) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);

@@ -10,10 +10,11 @@
 // pending for the next read.
 inline constexpr int k_console_line_size = 12;
 
-// Sets up the process and its console, and works in the folder given as the one argument, if any.
-// True when standard output is a console; it is then unbuffered, so that every text, a prompt
-// without a line end included, shows before the program waits for input.
-bool start_console_program(int argc, char** argv);
+// Sets up the process and its console, and works in the folder given as the one argument, if any;
+// `folder_given`, when given, says whether there was one. True when standard output is a console;
+// it is then unbuffered, so that every text, a prompt without a line end included, shows before
+// the program waits for input.
+bool start_console_program(int argc, char** argv, bool* folder_given = nullptr);
 
 // Prints `text` on standard output, each LF as CR LF, in the console's code page.
 void print(std::string_view text);

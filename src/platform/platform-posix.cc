@@ -22,6 +22,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -334,10 +335,71 @@ void write_console(std::FILE* stream, std::string_view text) {
   std::fwrite(bytes.data(), 1, bytes.size(), stream);
 }
 
-void use_folder_argument(int argc, char** argv) {
+bool use_folder_argument(int argc, char** argv) {
   struct stat info {};
-  if (argc != 2 || stat(argv[1], &info) != 0 || !S_ISDIR(info.st_mode)) return;
+  if (argc != 2 || stat(argv[1], &info) != 0 || !S_ISDIR(info.st_mode)) return false;
   if (chdir(argv[1]) != 0) g_folder_error = errno;
+  return true;
+}
+
+namespace {
+
+// The file `argv0` names, as a shell found it: a name with a "/" as it stands, one without in the
+// first folder of PATH that holds an executable file of that name (an empty entry is the current
+// folder). Empty when there is none.
+std::string program_file(const char* argv0) {
+  if (argv0 == nullptr || argv0[0] == '\0') return {};
+  const std::string name = argv0;
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path != nullptr ? path : "";
+  while (!folders.empty()) {
+    const std::size_t colon = folders.find(':');
+    const std::string_view folder = folders.substr(0, colon);
+    const std::string candidate =
+        (folder.empty() ? std::string(".") : std::string(folder)) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (colon == std::string_view::npos) break;
+    folders.remove_prefix(colon + 1);
+  }
+  return {};
+}
+
+}  // namespace
+
+bool program_folder(const char* argv0, std::string* folder) {
+  std::string path(PATH_MAX, '\0');
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  if (length > 0 && static_cast<std::size_t>(length) < path.size()) {
+    path.resize(static_cast<std::size_t>(length));
+  } else {
+    const std::string file = program_file(argv0);
+    char* resolved = file.empty() ? nullptr : realpath(file.c_str(), nullptr);
+    if (resolved == nullptr) return false;
+    path = resolved;
+    std::free(resolved);  // NOLINT(cppcoreguidelines-no-malloc): realpath's own allocation
+  }
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return false;
+  *folder = slash == 0 ? "/" : path.substr(0, slash);
+  return true;
+}
+
+bool is_run_folder(const std::string& folder) {
+  struct stat run {};
+  struct stat other {};
+  return stat(".", &run) == 0 && stat(folder.c_str(), &other) == 0 && run.st_dev == other.st_dev &&
+         run.st_ino == other.st_ino;
+}
+
+bool use_folder(const std::string& folder) { return chdir(folder.c_str()) == 0; }
+
+std::string run_folder_path() {
+  char* path = getcwd(nullptr, 0);
+  if (path == nullptr) return {};
+  std::string folder = path;
+  std::free(path);  // NOLINT(cppcoreguidelines-no-malloc): getcwd's own allocation
+  return folder;
 }
 
 bool name_as_text(const std::string& name, std::string* text) {

@@ -244,18 +244,81 @@ void write_console(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-void use_folder_argument(int /*argc*/, char** /*argv*/) {
+namespace {
+
+// The folder `path` names, in its extended form, when it is a folder; empty otherwise.
+std::wstring folder_at(const wchar_t* path) {
+  const std::wstring full = full_path(path);
+  if (full.empty()) return {};
+  std::wstring extended = extended_folder(full);
+  const DWORD attributes = GetFileAttributesW(extended.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return {};
+  }
+  return extended;
+}
+
+// A path as Explorer shows it: without the \\?\ prefix (\\?\UNC\ back to \\), and without
+// a folder's last backslash but for a drive's root ("C:\").
+std::wstring shown_path(std::wstring path) {
+  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    path = L"\\\\" + path.substr(8);
+  } else if (path.rfind(L"\\\\?\\", 0) == 0) {
+    path = path.substr(4);
+  }
+  if (path.size() > 3 && path.back() == L'\\') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+bool use_folder_argument(int /*argc*/, char** /*argv*/) {
   int argc = 0;
   wchar_t** argv = nullptr;
   wchar_t** env = nullptr;
   morivane_startup_info info{0};
-  if (__wgetmainargs(&argc, &argv, &env, 0, &info) != 0 || argc != 2) return;
-  const std::wstring full = full_path(argv[1]);
-  if (full.empty()) return;
-  const std::wstring extended = extended_folder(full);
-  const DWORD attributes = GetFileAttributesW(extended.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return;
-  g_folder = extended;
+  if (__wgetmainargs(&argc, &argv, &env, 0, &info) != 0 || argc != 2) return false;
+  std::wstring folder = folder_at(argv[1]);
+  if (folder.empty()) return false;
+  g_folder = std::move(folder);
+  return true;
+}
+
+bool program_folder(const char* /*argv0*/, std::string* folder) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return false;
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);  // cut short: the path is longer than the buffer
+  }
+  const std::size_t backslash = path.rfind(L'\\');
+  if (backslash == std::wstring::npos) return false;
+  path.resize(backslash);
+  const std::wstring shown = shown_path(path + L'\\');
+  *folder = to_utf8(shown.data(), shown.size());
+  return true;
+}
+
+bool is_run_folder(const std::string& folder) {
+  const std::wstring other = folder_at(to_wide_name(folder).c_str());
+  return !other.empty() && folded_name(to_utf8(other.data(), other.size())) ==
+                               folded_name(to_utf8(run_folder().data(), run_folder().size()));
+}
+
+bool use_folder(const std::string& folder) {
+  std::wstring extended = folder_at(to_wide_name(folder).c_str());
+  if (extended.empty()) return false;
+  g_folder = std::move(extended);
+  return true;
+}
+
+std::string run_folder_path() {
+  const std::wstring shown = shown_path(run_folder());
+  return to_utf8(shown.data(), shown.size());
 }
 
 bool name_as_text(const std::string& name, std::string* text) {

@@ -62,7 +62,27 @@ void write_console(std::FILE* stream, std::string_view text);
 // changes nothing. When the folder is there but cannot be entered, list_folder(".") fails, so the
 // run stops at its listing rather than work in another folder. On Windows the folder's name is
 // taken from the wide command line, not from `argv`, whose ANSI form may have lost characters.
-void use_folder_argument(int argc, char** argv);
+// True when the one argument named a folder, the run's folder from then on.
+bool use_folder_argument(int argc, char** argv);
+
+// The folder that holds the program's own file, in full, as a name the system holds: on Windows
+// the .exe's (GetModuleFileNameW); on POSIX the file /proc/self/exe leads to, or where there is
+// no /proc, `argv0` resolved (searched for in PATH when it has no "/") with its links followed.
+// False when it cannot be told.
+bool program_folder(const char* argv0, std::string* folder);
+
+// True when `folder` (a full path, as program_folder gives it) is the folder the run works in.
+bool is_run_folder(const std::string& folder);
+
+// Makes the run work in `folder` (a full path, as program_folder gives it) from then on; false,
+// with the run's folder as it was, when it is not a folder that can be entered. Called before the
+// run's folder is first listed (common/listing.h).
+bool use_folder(const std::string& folder);
+
+// The full path of the folder the run works in, as the system's own tools show it ("/home/a/b",
+// "C:\Users\a\b", without Windows' \\?\ prefix), as a name the system holds: for the
+// messages that name it. Empty when the system cannot tell.
+std::string run_folder_path();
 
 // Ends the process with `status` once the C runtime has written out what its streams hold, without
 // running static destructors or exit handlers: the read-ahead's workers may still be using what

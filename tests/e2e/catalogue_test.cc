@@ -923,13 +923,52 @@ std::vector<e2e_case> page_cases() {
                   .after = {{"htm", k_dir},
                             {"catalogue.tmp", "someone's"},
                             {"catalogue.htm", k_head + k_tail}}}});
-  cases.push_back(
-      {.what = "no htm folder",
-       .setup = {.before = {{"a.htm", ""}, {"catalogue.htm", "old"}}, .input = "\n"},
-       .expect = {.out = k_intro + text("　htm フォルダが見つかりません。このプログラムは、htm "
-                                        "フォルダと同じ場所に置いて実行してください。\n"),
-                  .status = 1,
-                  .after = {{"a.htm", ""}, {"catalogue.htm", "old"}}}});
+  // Where the program looks for htm/: the folder it was started in, then its own folder, unless it
+  // was given the folder as its argument; it names the folders it looked in, and the one it used
+  // when that is its own. Here the program under test is in its build folder, which has no htm/,
+  // or a copy of it is in the case's folder and started from the folder above.
+  const std::vector<entry> no_htm = {{"a.htm", ""}, {"catalogue.htm", "old"}};
+  const std::string no_htm_message = text(
+      "　htm フォルダが見つかりません。このプログラムは、htm フォルダと同じ場所に置いて実行して"
+      "ください。\n　探したフォルダ：\n");
+  const std::string in = text("　　");
+  const std::string end = text("\n");
+  struct looking {
+    const char* what;
+    std::vector<entry> before;
+    run_options run;
+    std::string out;
+  };
+  const looking lookings[] = {
+      {"no htm folder, here nor beside the program",
+       no_htm,
+       {},
+       no_htm_message + in + k_work_path + end + in + k_program_path + end},
+      {"no htm folder in the folder given, and no other looked in",
+       no_htm,
+       {.folder_as_argument = true},
+       no_htm_message + in + k_work_path + end},
+      {"started elsewhere, no htm folder there nor beside the program",
+       no_htm,
+       {.program_in_folder = true},
+       no_htm_message + in + k_parent_path + end + in + k_work_path + end},
+  };
+  for (const looking& l : lookings) {
+    cases.push_back({.what = l.what,
+                     .setup = {.before = l.before, .input = "\n", .run = l.run},
+                     .expect = {.out = k_intro + l.out, .status = 1, .after = l.before}});
+  }
+  {
+    std::string out = success({.rows = 1});
+    out.insert(k_intro.size(),
+               text("　起動したフォルダに htm フォルダがないため、このプログラムのあるフォルダで"
+                    "作成します：\n") +
+                   in + k_work_path + end);
+    cases.push_back(
+        {.what = "started elsewhere, the catalogue is made beside the program",
+         .setup = {.before = one, .input = "\n", .run = {.program_in_folder = true}},
+         .expect = {.out = out, .after = plus(one, {{"catalogue.htm", page_of({r})}})}});
+  }
   cases.push_back(
       {.what = "a head.htm that cannot be read stops before anything is written",
        .setup = {.before = plus(one, {{"head.htm", k_dir}}), .input = "\n"},

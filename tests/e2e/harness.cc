@@ -86,6 +86,32 @@ std::string temporary_folder() {
   return folder != nullptr && folder[0] != '\0' ? folder : "/tmp";
 }
 
+// A folder's full path as the program shows it: on POSIX the path with its links resolved, as the
+// system gives the working folder; under Wine the same on drive Z:, which is the root there.
+std::string shown_path(const fs::path& folder) {
+  std::string path = fs::canonical(folder).string();
+  if (!g_windows) return path;
+  std::ranges::replace(path, '/', '\\');
+  return "Z:" + path;
+}
+
+// The expected text with the folders' paths in place of their stand-ins (k_work_path, ...).
+std::string with_paths(std::string text, const fs::path& work) {
+  const std::pair<const std::string&, fs::path> paths[] = {
+      {k_work_path, work},
+      {k_parent_path, work.parent_path()},
+      {k_program_path, fs::absolute(g_program).parent_path()}};
+  for (const auto& [stand_in, folder] : paths) {
+    for (std::size_t at = text.find(stand_in); at != std::string::npos;
+         at = text.find(stand_in, at)) {
+      const std::string shown = shown_path(folder);
+      text.replace(at, stand_in.size(), shown);
+      at += shown.size();
+    }
+  }
+  return text;
+}
+
 // Runs one case, complete, from start to end and checks everything it names.
 void run_complete_case(const e2e_case& c) {
   const case_setup& setup = c.setup;
@@ -161,8 +187,8 @@ void run_complete_case(const e2e_case& c) {
 
   const run_result result = run_program(run, setup.input, work, programs);
   EXPECT_FALSE(result.timed_out);
-  EXPECT_EQ(visible(result.out), visible(expected.out));
-  EXPECT_EQ(visible(result.err), visible(expected.err));
+  EXPECT_EQ(visible(result.out), visible(with_paths(expected.out, work)));
+  EXPECT_EQ(visible(result.err), visible(with_paths(expected.err, work)));
   EXPECT_EQ(result.status, expected.status);
   EXPECT_EQ(result.signal, expected.signal);
 
@@ -173,7 +199,10 @@ void run_complete_case(const e2e_case& c) {
   if (setup.sparse_page_size != 0) {  // left alone, and too big to compare byte by byte
     EXPECT_EQ(fs::file_size(work / setup.sparse_page), setup.sparse_page_size);
   }
-  expect_folder(work, expected.after, setup.sparse_page_size != 0 ? setup.sparse_page : "");
+  expect_folder(work, expected.after,
+                setup.sparse_page_size != 0 ? setup.sparse_page
+                : run.program_in_folder     ? fs::path(g_program).filename().string()
+                                            : "");
   std::vector<entry> outside_now;
   for (const entry& e : setup.outside) outside_now.push_back(e);
   outside_now.push_back({"work", k_dir});
@@ -317,8 +346,14 @@ void read_ready(pollfd (&fds)[2], std::string* (&sinks)[2]) {
 
 run_result run_program(const run_options& run, const std::string& input, const fs::path& work,
                        const fs::path& programs) {
-  const std::vector<std::string> argv = command_line(run, programs);
-  const fs::path start_in = run.folder_as_argument ? work.parent_path() : work;
+  std::vector<std::string> argv = command_line(run, programs);
+  const fs::path start_in =
+      run.folder_as_argument || run.program_in_folder ? work.parent_path() : work;
+  if (run.program_in_folder) {
+    const fs::path copy = work / fs::path(g_program).filename();
+    fs::copy_file(g_program, copy);
+    std::ranges::replace(argv, g_program, copy.string());
+  }
   int in_pipe[2];
   int out_pipe[2];
   int err_pipe[2];

@@ -154,6 +154,9 @@ struct run_options {
   // that holds it; and how many characters of nested folders to put above it, for long paths.
   bool folder_as_argument = false;
   std::size_t deep_parent = 0;
+  // A copy of the program in the case's folder (its file name, left out of the comparison of the
+  // folder), started from the folder that holds that folder: a shortcut's other working folder.
+  bool program_in_folder = false;
   // Called every few milliseconds while the program runs, with its process and its folder.
   std::function<void(pid_t, const fs::path&)> while_running{};
   // NAME=value settings added to the program's environment (a preloaded library, its switches).
@@ -186,6 +189,13 @@ struct case_expectation {
   int signal = 0;            // the signal that is to end the program (status -1 then)
   std::vector<entry> after;  // every entry of the folder after the run; before's included
 };
+
+// Folders' full paths in an expected text, as the program shows them (the Windows build under Wine
+// as Z:\ paths), which the runner puts in once the case's folder is made: the case's folder, the
+// folder that holds it, and the folder that holds the program under test.
+inline const std::string k_work_path = "\x01work\x01";
+inline const std::string k_parent_path = "\x01parent\x01";
+inline const std::string k_program_path = "\x01program\x01";
 
 // One case: what it sets up, what it expects, and where it runs.
 struct e2e_case {

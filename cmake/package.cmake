@@ -4,6 +4,9 @@
 # itself, ready to use where it is unpacked: morivane-catalogue.exe, a Japanese readme.txt and the
 # licence as Windows texts (Shift-JIS, CR LF), head.htm and tail.htm to edit, cat/ for the
 # thumbnails, and htm/ for the saved pages with morivane.exe in it, which works in its own folder.
+# Beside them the guide that readme.txt names, docs/ja/guide.md, with the English guide and the
+# picture it shows, in the same places as in the source, so that its links lead to them; and the
+# source itself, as morivane-<version>-src.zip, since there is no address to fetch it from.
 if(WIN32)
   set(release_dir ${CMAKE_BINARY_DIR}/release)
   configure_file(docs/ja/readme.txt.in ${release_dir}/readme.utf8.txt @ONLY)
@@ -18,6 +21,13 @@ if(WIN32)
     list(APPEND windows_texts ${release_dir}/${text}.txt)
   endforeach()
   add_custom_target(release_texts ALL DEPENDS ${windows_texts})
+  # Made at every build: what it holds is the working tree, which no dependency here follows.
+  set(source_zip ${release_dir}/morivane-${PROJECT_VERSION}-src.zip)
+  add_custom_target(source_zip ALL
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DOUTPUT=${source_zip}
+      -P ${PROJECT_SOURCE_DIR}/cmake/source_zip.cmake
+    BYPRODUCTS ${source_zip}
+    COMMENT "Writing the source into morivane-${PROJECT_VERSION}-src.zip")
 
   install(TARGETS morivane RUNTIME DESTINATION htm)
   install(TARGETS morivane-catalogue RUNTIME DESTINATION .)
@@ -26,6 +36,10 @@ if(WIN32)
   # them), and are used as they stand on Linux too. cat/ goes into the zip empty.
   install(FILES docs/catalogue/head.htm docs/catalogue/tail.htm DESTINATION .)
   install(DIRECTORY DESTINATION cat)
+  install(FILES docs/ja/guide.md DESTINATION docs/ja)
+  install(FILES docs/en/guide.md DESTINATION docs/en)
+  install(FILES docs/catalogue.png DESTINATION docs)
+  install(FILES ${source_zip} DESTINATION .)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME morivane)

@@ -3,7 +3,10 @@
 # gets: one folder morivane-<version>/ with the .exe (still standalone, with its resources after
 # stripping), readme.txt and LICENSE.txt as Windows texts (Shift-JIS, CR LF on every line), the
 # readme naming the version, and the catalogue kit: htm/ with morivane.exe in it, cat/,
-# morivane-catalogue.exe, head.htm and tail.htm. Then it walks through the catalogue as the readme
+# morivane-catalogue.exe, head.htm and tail.htm; the guide the readme names (docs\ja\guide.md), as
+# in the source, with what its links lead to in the source's docs/ beside it; and the source the
+# readme names, morivane-<version>-src.zip, holding every file git tracks as the tree has it (when
+# the tree is a git checkout). Then it walks through the catalogue as the readme
 # tells, in the unpacked folder itself: pages saved with their _files folders into htm/,
 # morivane.exe run there and morivane-catalogue.exe in the folder above, under Wine, and the
 # catalogue.htm they make checked in headless Chromium (tests/browser/catalogue_in_browser.sh).
@@ -34,7 +37,7 @@ for exe in htm/morivane.exe morivane-catalogue.exe; do
   sh "$source/tests/windows/check_exe.sh" "$dir/$exe" >/dev/null || fail "the zip's $exe:" \
     "$(sh "$source/tests/windows/check_exe.sh" "$dir/$exe")"
 done
-expected="LICENSE.txt cat head.htm htm morivane-catalogue.exe readme.txt tail.htm"
+expected="LICENSE.txt cat docs head.htm htm morivane-$version-src.zip morivane-catalogue.exe readme.txt tail.htm"
 [ "$(ls "$dir" | LC_ALL=C sort | tr '\n' ' ')" = "$expected " ] ||
   fail "the kit holds $(ls "$dir" | tr '\n' ' '), not $expected"
 [ "$(ls -A "$dir/htm")" = morivane.exe ] && [ -z "$(ls -A "$dir/cat")" ] ||
@@ -57,12 +60,37 @@ for text in readme.txt LICENSE.txt head.htm tail.htm; do
 done
 
 readme=$(iconv -f CP932 -t UTF-8 "$dir/readme.txt" 2>/dev/null || true)
-echo "$readme" | grep -q "^【バージョン】$version" || fail "readme.txt does not name the version $version"
-echo "$readme" | grep -q '^【名称】　　　Morivane' || fail "readme.txt does not start with its fields"
+printf "%s\n" "$readme" | grep -q "^【バージョン】$version" || fail "readme.txt does not name the version $version"
+printf "%s\n" "$readme" | grep -q '^【名称】　　　Morivane' || fail "readme.txt does not start with its fields"
 grep -q 'Copyright (c) 2026 the Morivane authors' "$dir/LICENSE.txt" || fail "LICENSE.txt lacks the copyright line"
 grep -q -i '<meta charset="Shift_JIS">' "$dir/head.htm" || fail "head.htm does not declare Shift_JIS"
 cmp -s "$dir/head.htm" "$source/docs/catalogue/head.htm" && cmp -s "$dir/tail.htm" "$source/docs/catalogue/tail.htm" ||
   fail "head.htm and tail.htm are not the kit's"
+
+# The guide, where the readme sends the reader for more, and what its links in docs/ lead to.
+printf "%s\n" "$readme" | grep -q 'docs\\ja\\guide\.md' || fail "readme.txt does not name docs\\ja\\guide.md"
+for doc in ja/guide.md en/guide.md catalogue.png; do
+  cmp -s "$dir/docs/$doc" "$source/docs/$doc" || fail "docs/$doc in the zip is not the source's"
+done
+[ "$(cd "$dir/docs" && find . -type f | LC_ALL=C sort | tr '\n' ' ')" = "./catalogue.png ./en/guide.md ./ja/guide.md " ] ||
+  fail "docs/ holds more than the guides and their picture"
+
+# The source, which the readme names twice: in its fields and beside the licence.
+src_zip="morivane-$version-src.zip"
+[ "$(printf "%s\n" "$readme" | grep -c "$src_zip")" -ge 2 ] || fail "readme.txt does not name $src_zip"
+mkdir "$scratch/source"
+if unzip -q "$dir/$src_zip" -d "$scratch/source" 2>/dev/null; then
+  for file in CMakeLists.txt src/catalogue/main.cc docs/ja/readme.txt.in LICENSE; do
+    cmp -s "$scratch/source/$file" "$source/$file" || fail "$src_zip lacks the tree's $file"
+  done
+  if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    tracked=$(cd "$source" && git ls-files | while read -r f; do [ -e "$f" ] && echo "$f"; done | LC_ALL=C sort)
+    packed=$(cd "$scratch/source" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+    [ "$tracked" = "$packed" ] || fail "$src_zip does not hold exactly the files git tracks"
+  fi
+else
+  fail "$src_zip does not unpack"
+fi
 
 # The catalogue, made as the readme describes, in the unpacked kit.
 sh "$source/tests/browser/catalogue_in_browser.sh" "$dir" "$dir/htm/morivane.exe" \

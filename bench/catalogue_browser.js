@@ -5,8 +5,10 @@
 // and measures the load event, first paint and the first frame with entries in it, also for the
 // kit's page without its script (the whole list); with it, the actions, from the event to the next
 // frame drawn: a filter typed the moment the page has loaded, then, a second later (what the page
-// makes ahead while idle is made by then), filtering, each sort and turning a page. Prints one
-// line per page and measure, medians of the runs.
+// makes ahead while idle is made by then), filtering, each sort and turning a page. Beside them two
+// floors: the kit's page with a script that only has the rest read as plain text, as the kit's
+// script does first, and the same in UTF-8. Prints one line per page and measure, medians of the
+// runs, and the load event of each size against the first size's.
 //   node bench/catalogue_browser.js WORK_DIR RUNS N...
 "use strict";
 const fs = require("fs");
@@ -21,6 +23,19 @@ const tail = fs.readFileSync(path.join(top, "docs/catalogue/tail.htm"));
 const old_head = fs.readFileSync(path.join(__dirname, "catalogue_old_head.htm"));
 // The kit's head without its script, as an older head.htm or one edited without it.
 const bare_head = Buffer.from(head.toString("latin1").replace(/<script>\r\n[^]*?<\/script>\r\n/, ""), "latin1");
+// The floor under the kit's page: its head with a script that does no more than the kit's script
+// does first, take the rest for plain text, admitted by its own hash; what is left is the browser
+// reading and decoding the page's bytes. The same page in UTF-8 shows what the decoding of
+// Shift-JIS costs of that.
+const floor_script = 'document.write("<plaintext hidden>");';
+const floor_hash = require("crypto").createHash("sha256").update(floor_script).digest("base64");
+const floor_head = Buffer.from(head.toString("latin1")
+  .replace(/<script>\r\n[^]*?<\/script>\r\n/, `<script>${floor_script}</script>\r\n`)
+  .replace(/script-src 'sha256-[^']*'/, `script-src 'sha256-${floor_hash}'`), "latin1");
+function in_utf8(page) {
+  return Buffer.from(new TextDecoder("shift_jis").decode(page)
+    .replace('<meta charset="Shift_JIS">', '<meta charset="utf-8">'), "utf8");
+}
 const words = ["cat", "mountain", "train", "river", "winter", "garden", "night", "lunch", "city", "rain"];
 const ideographic_space = Buffer.from([0x81, 0x40]);
 // Shift-JIS: the weekdays from Sunday, "レス" and "保存".
@@ -61,7 +76,7 @@ function entry(i, lazy) {
 
 function make_pages(n) {
   const folder = path.join(work, `pages-${n}`);
-  if (fs.existsSync(path.join(folder, "ready-3"))) return folder;
+  if (fs.existsSync(path.join(folder, "ready-4"))) return folder;
   fs.rmSync(folder, { recursive: true, force: true });
   fs.mkdirSync(path.join(folder, "cat"), { recursive: true });
   const jpeg = path.join(work, "thumbnail.jpg");
@@ -69,13 +84,15 @@ function make_pages(n) {
     fs.linkSync(jpeg, path.join(folder, "cat", `${1718000000000 - i * 60000}c.jpg`));
   }
   for (const [name, page_head, lazy] of [["new.htm", head, true], ["bare.htm", bare_head, true],
-    ["old.htm", old_head, false]]) {
+    ["old.htm", old_head, false], ["floor.htm", floor_head, true]]) {
     const parts = [page_head];
     for (let i = 0; i < n; i++) parts.push(entry(i, lazy));
     parts.push(tail);
-    fs.writeFileSync(path.join(folder, name), Buffer.concat(parts));
+    const page = Buffer.concat(parts);
+    fs.writeFileSync(path.join(folder, name), page);
+    if (name === "floor.htm") fs.writeFileSync(path.join(folder, "floor-utf8.htm"), in_utf8(page));
   }
-  fs.writeFileSync(path.join(folder, "ready-3"), "");
+  fs.writeFileSync(path.join(folder, "ready-4"), "");
   return folder;
 }
 
@@ -153,7 +170,8 @@ const first_entries = `(() => {
   watch.observe(document, { childList: true, subtree: true });
 })()`;
 
-// kind: "old" (the old page), "new" (the kit's page), "bare" (the kit's page without its script).
+// kind: "old" (the old page), "new" (the kit's page), "bare" (the kit's page without its script,
+// or the floor pages).
 async function measure(browser, file, kind) {
   const { send, event } = browser;
   const { targetId } = await send("Target.createTarget", { url: "about:blank" });
@@ -190,22 +208,39 @@ async function measure(browser, file, kind) {
   return result;
 }
 
+// The runs go round every page of every size in turn, so that a machine that gets busier or quieter
+// meanwhile weighs on each alike, and the sizes' ratios compare pages measured side by side.
 async function main() {
   fs.mkdirSync(work, { recursive: true });
   const browser = start_browser();
-  const names = { old: "old page", new: "new page", bare: "new page without its script" };
-  for (const n of sizes.map(Number)) {
-    const folder = make_pages(n);
-    for (const [name, kind] of [["old.htm", "old"], ["new.htm", "new"], ["bare.htm", "bare"]]) {
-      const all = {};
-      for (let r = 0; r < runs; r++) {
-        const result = await measure(browser, path.join(folder, name), kind);
-        for (const [key, value] of Object.entries(result)) (all[key] = all[key] || []).push(value);
+  const names = { old: "old page", new: "new page", bare: "new page without its script",
+                  floor: "floor (the new page's bytes read as plain text, no more)",
+                  "floor-utf8": "floor in UTF-8" };
+  const pages = [["old.htm", "old"], ["new.htm", "new"], ["bare.htm", "bare"],
+    ["floor.htm", "floor"], ["floor-utf8.htm", "floor-utf8"]];
+  const numbers = sizes.map(Number);
+  const folders = numbers.map(make_pages);
+  const all = numbers.map(() => pages.map(() => ({})));
+  for (let r = 0; r < runs; r++) {
+    for (let s = 0; s < numbers.length; s++) {
+      for (let p = 0; p < pages.length; p++) {
+        const result = await measure(browser, path.join(folders[s], pages[p][0]), pages[p][1]);
+        for (const [key, value] of Object.entries(result)) (all[s][p][key] = all[s][p][key] || []).push(value);
       }
-      const shown = Object.entries(all).map(([key, values]) =>
-        `${key} ${key.startsWith("entries") ? values[0] : median(values).toFixed(0) + " ms"}`);
-      console.log(`${String(n).padStart(6)} entries, ${names[kind]}: ${shown.join(", ")}`);
     }
+  }
+  for (let s = 0; s < numbers.length; s++) {
+    for (let p = 0; p < pages.length; p++) {
+      const shown = Object.entries(all[s][p]).map(([key, values]) =>
+        `${key} ${key.startsWith("entries") ? values[0] : median(values).toFixed(0) + " ms"}`);
+      console.log(`${String(numbers[s]).padStart(6)} entries, ${names[pages[p][1]]}: ${shown.join(", ")}`);
+    }
+  }
+  // The load event of each size against the first size's, page by page.
+  for (let s = 1; s < numbers.length; s++) {
+    const ratios = pages.map(([, kind], p) => `${names[kind]} ${(median(all[s][p]["load event"]) /
+      median(all[0][p]["load event"])).toFixed(2)}x`);
+    console.log(`load event at ${numbers[s]} entries against ${numbers[0]}: ${ratios.join(", ")}`);
   }
   browser.child.kill();
 }

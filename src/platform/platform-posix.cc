@@ -349,15 +349,14 @@ namespace {
 // folder). Empty when there is none.
 std::string program_file(const char* argv0) {
   if (argv0 == nullptr || argv0[0] == '\0') return {};
-  const std::string name = argv0;
+  std::string name = argv0;
   if (name.find('/') != std::string::npos) return name;
   const char* path = std::getenv("PATH");
   std::string_view folders = path != nullptr ? path : "";
   while (!folders.empty()) {
     const std::size_t colon = folders.find(':');
     const std::string_view folder = folders.substr(0, colon);
-    const std::string candidate =
-        (folder.empty() ? std::string(".") : std::string(folder)) + "/" + name;
+    std::string candidate = (folder.empty() ? std::string(".") : std::string(folder)) + "/" + name;
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
     if (colon == std::string_view::npos) break;
     folders.remove_prefix(colon + 1);

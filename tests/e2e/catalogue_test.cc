@@ -1367,7 +1367,8 @@ std::vector<e2e_case> saver_cases() {
         {.what = "older savers' 8bit Shift-JIS MHT pages give their rows and thumbnail",
          .setup = {.before = before, .input = "\n"},
          .expect = {
-             .out = success({.made = 2, .added = 1, .there = 1}),
+             // One thumbnail the two pages share, which this run wrote: added, and not there.
+             .out = success({.made = 2, .added = 1}),
              .after =
                  plus(before,
                       {{"catalogue.htm",

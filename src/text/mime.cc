@@ -1,6 +1,7 @@
 // MIME decoding and the index of an MHTML archive's parts. The walk takes the file a line at a time
 // in header blocks and, in bodies, looks only for the boundary (a search for its first bytes,
-// memchr at heart), so a part it passes over costs one search through it. A line that the end of
+// memchr at heart; inside nested multiparts, for what their boundaries begin with alike), so a part
+// it passes over costs one search through it. A line that the end of
 // the bytes given cuts short waits for the rest: nothing is decided on a line before its end, and
 // so whatever a prefix answers is what the whole file answers. The only copies made are the few
 // header values the walk needs, the line it waits on, and the body of the part it collects.
@@ -20,6 +21,12 @@ constexpr std::size_t k_npos = std::string_view::npos;
 
 // RFC 5322's limit on a line, which bounds a header's name.
 constexpr std::size_t k_max_line = 998;
+
+// The most multiparts the walk is inside at once, the message's own among them. Each line start in
+// a body is compared with the boundary of every multipart the walk is inside, so this bounds what
+// a line costs however deep an archive nests; saved pages and mail nest two or three deep (mixed,
+// related, alternative), and a multipart deeper than this is one part, passed over whole.
+constexpr std::size_t k_max_nesting = 8;
 
 // The most bytes of a line cut short that the walk adds to a line that may be a delimiter line at
 // once: such a line is told within a few bytes after the boundary.
@@ -79,8 +86,11 @@ constexpr std::array<std::uint8_t, 256> make_base64_values() {
 constexpr std::array<std::uint8_t, 256> k_base64_values = make_base64_values();
 
 // `ends_file`: the text runs to the end of the file, which may have cut it, so a last group of
-// two or three characters, padded or not, gives the bytes it holds.
-bool base64_decode_into(std::string_view encoded, std::string& out, bool ends_file) {
+// one to three characters, padded or not, gives the bytes it holds (one character holds none).
+// `skip_other`: a byte outside the alphabet is ignored as white space is, as a part's body has it
+// (RFC 2045 6.8); otherwise it refuses the text.
+bool base64_decode_into(std::string_view encoded, std::string& out, bool ends_file,
+                        bool skip_other) {
   const std::size_t start = out.size();
   out.reserve(start + encoded.size() / 4 * 3 + 2);
   std::uint32_t group = 0;
@@ -100,7 +110,7 @@ bool base64_decode_into(std::string_view encoded, std::string& out, bool ends_fi
       }
       continue;
     }
-    if (value == k_base64_space) continue;
+    if (value == k_base64_space || (value == k_base64_other && skip_other)) continue;
     if (value != k_base64_padding || characters == 0 || characters + ++padding > 4) {
       out.resize(start);
       return false;
@@ -108,10 +118,11 @@ bool base64_decode_into(std::string_view encoded, std::string& out, bool ends_fi
   }
   if (characters == 0) return true;
   const bool whole_group = characters + padding == 4 && characters >= 2;
-  if (!whole_group && !(ends_file && characters >= 2)) {
+  if (!whole_group && !ends_file) {
     out.resize(start);
     return false;
   }
+  if (characters == 1) return true;
   group <<= 6 * (4 - characters);
   out += static_cast<char>(group >> 16);
   if (characters == 3) out += static_cast<char>((group >> 8) & 0xff);
@@ -120,15 +131,18 @@ bool base64_decode_into(std::string_view encoded, std::string& out, bool ends_fi
 
 // Reads the parameters of a Content-Type after its type/subtype: `; name=value` with a token or a
 // quoted string (backslash escapes) for the value, blanks around each piece. Stops at the first
-// thing that is not a parameter.
-void read_type_parameters(std::string_view rest, mime_headers& headers) {
+// thing that is not a parameter. False when a parameter is broken: a name without `=` or a quoted
+// string left open, as the file's end leaves a header it cuts (`text/html; ch`).
+bool read_type_parameters(std::string_view rest, mime_headers& headers) {
   for (;;) {
     rest = trim_blanks(rest);
-    if (rest.empty() || rest.front() != ';') return;
+    if (rest.empty() || rest.front() != ';') return true;
     rest = trim_blanks(rest.substr(1));
+    if (rest.empty()) return true;  // a `;` after the last parameter, as some mailers write
     const std::size_t equals = rest.find('=');
-    if (equals == k_npos) return;
+    if (equals == k_npos) return false;
     const std::string_view name = trim_blanks(rest.substr(0, equals));
+    if (name.empty()) return false;
     rest = trim_blanks(rest.substr(equals + 1));
     std::string value;
     if (!rest.empty() && rest.front() == '"') {
@@ -137,7 +151,8 @@ void read_type_parameters(std::string_view rest, mime_headers& headers) {
         if (rest[at] == '\\' && at + 1 < rest.size()) ++at;
         value += rest[at];
       }
-      rest.remove_prefix(at < rest.size() ? at + 1 : at);
+      if (at == rest.size()) return false;
+      rest.remove_prefix(at + 1);
     } else {
       const std::size_t end = rest.find_first_of("; \t");
       value = rest.substr(0, end);
@@ -161,7 +176,13 @@ void take_header(std::string_view name, std::string_view value, mime_headers& he
     headers.type.reserve(type.size());
     for (const char c : type) headers.type += lower_ascii(c);
     if (headers.type.empty()) return;
-    read_type_parameters(value.substr(type.size()), headers);
+    if (!read_type_parameters(value.substr(type.size()), headers)) {
+      // A Content-Type that breaks the syntax counts as none, and so is text/plain (RFC 2045
+      // 5.2): a part whose header was cut short is no page.
+      headers.type = "text/plain";
+      headers.boundary.clear();
+      headers.charset.clear();
+    }
   } else if (equal_folded(name, "content-transfer-encoding")) {
     if (!headers.encoding.empty()) return;
     for (const char c : value) headers.encoding += lower_ascii(c);
@@ -244,7 +265,42 @@ delimiter delimiter_of(std::string_view line, std::string_view dash, bool ended)
   return delimiter::none;
 }
 
+// A delimiter line and the multipart it belongs to: its place in `mime_index::dashes`.
+struct delimiter_line {
+  delimiter kind = delimiter::none;
+  std::size_t level = 0;
+};
+
+// What a line is among the boundaries of the multiparts the walk is inside, as delimiter_of has
+// it: the innermost whose delimiter it is, or open while it may still be any one's.
+delimiter_line delimiter_among(const mime_index& index, std::string_view line, bool ended) {
+  delimiter_line found;
+  for (std::size_t level = index.dashes.size(); level-- > 0;) {
+    const delimiter kind = delimiter_of(line, index.dashes[level], ended);
+    if (kind == delimiter::part || kind == delimiter::close) return {kind, level};
+    if (kind == delimiter::open) found.kind = delimiter::open;
+  }
+  return found;
+}
+
+// What the boundaries of the multiparts the walk is inside begin with alike: the search in a body
+// looks for it, and is the search for the one boundary when the walk is in one multipart.
+std::string_view common_dash(const mime_index& index) {
+  std::string_view common = index.dashes.front();
+  for (const std::string& dash : index.dashes) {
+    std::size_t same = 0;
+    while (same < common.size() && same < dash.size() && common[same] == dash[same]) ++same;
+    common = common.substr(0, same);
+  }
+  return common;
+}
+
 bool is_html(const mime_headers& headers) { return headers.type == "text/html"; }
+
+// A part that is a multipart itself, whose parts the walk goes into.
+bool is_multipart(const mime_headers& headers) {
+  return headers.type.starts_with("multipart/") && !headers.boundary.empty();
+}
 
 bool is_at_location(const mime_headers& headers, std::string_view location) {
   if (!headers.location.empty() && headers.location == location) return true;
@@ -316,9 +372,10 @@ void start_part(mime_index& index, std::uint64_t start) {
   index.part_start = start;
 }
 
-// The part (or preamble) before a delimiter line at `at`, of `kind`, ends there; the next part
-// begins at `next`. `cut`: the line is the start of a delimiter that the file's end cut short.
-void at_delimiter(mime_index& index, delimiter kind, std::uint64_t at, std::uint64_t next,
+// The part (or preamble) before a delimiter line at `at`, of `line`, ends there; the next part
+// begins at `next`. `cut`: the line is the start of a delimiter that the file's end cut short. A
+// delimiter of an outer multipart ends every multipart inside it as well.
+void at_delimiter(mime_index& index, delimiter_line line, std::uint64_t at, std::uint64_t next,
                   bool cut) {
   if (index.stage == mime_stage::part_headers) {
     // The header block runs to the part's end: its last line loses the line end before the
@@ -343,10 +400,19 @@ void at_delimiter(mime_index& index, delimiter kind, std::uint64_t at, std::uint
     complete_part(index, end, cut);
   }
   index.line.clear();
-  if (cut || kind == delimiter::close) {
+  if (cut || (line.kind == delimiter::close && line.level == 0)) {
     index.stage = mime_stage::ended;
     return;
   }
+  if (line.kind == delimiter::close) {
+    // What follows an inner multipart's close, up to its outer one's next delimiter, is passed
+    // over as a preamble is.
+    index.dashes.resize(line.level);
+    index.stage = mime_stage::preamble;
+    index.line_start = true;
+    return;
+  }
+  index.dashes.resize(line.level + 1);
   start_part(index, next);
 }
 
@@ -364,7 +430,7 @@ void begin_body(mime_index& index, std::uint64_t body) {
       return;
     }
     index.boundary = top.boundary;
-    index.dash = "--" + top.boundary;
+    index.dashes.assign(1, "--" + top.boundary);
     index.stage = mime_stage::preamble;
     index.line_start = true;
     return;
@@ -400,7 +466,7 @@ std::size_t feed_top_headers(mime_index& index, std::string_view bytes, std::siz
 bool is_no_header_line(const mime_index& index) {
   const std::string_view line = index.line;
   return line.size() > k_max_line + 1 && !is_blank(line.front()) && header_name(line).empty() &&
-         delimiter_of(line, index.dash, false) == delimiter::none;
+         delimiter_among(index, line, false).kind == delimiter::none;
 }
 
 // A part's header block, a line at a time. Each line is a delimiter line or one of the block's,
@@ -429,14 +495,24 @@ std::size_t feed_part_headers(mime_index& index, std::string_view bytes, std::si
     index.line.append(bytes.substr(at, lf - at));
     const std::uint64_t line_at = base + lf - index.line.size();
     at = lf + 1;
-    const delimiter kind = delimiter_of(index.line, index.dash, true);
-    if (kind != delimiter::none) {
+    const delimiter_line kind = delimiter_among(index, index.line, true);
+    if (kind.kind != delimiter::none) {
       at_delimiter(index, kind, line_at, base + at, false);
       continue;
     }
     read_held(index, false);
     if (without_cr(index.line).empty()) {
       end_headers(index.reader);
+      if (is_multipart(index.reader.headers) && index.dashes.size() < k_max_nesting) {
+        // A multipart inside: its parts are met in turn as the message's are, so that the first
+        // HTML part is the first depth-first.
+        index.dashes.push_back("--" + index.reader.headers.boundary);
+        index.reader = {};
+        index.stage = mime_stage::preamble;
+        index.line_start = true;
+        index.line.clear();
+        continue;
+      }
       mime_part_span span;
       span.start = index.part_start;
       span.body = base + at;
@@ -463,12 +539,12 @@ std::size_t feed_body(mime_index& index, std::string_view bytes, std::size_t at,
     const std::size_t step = std::min(stop - at, k_delimiter_step);
     index.line.append(bytes.substr(at, step));
     at += step;
-    const delimiter kind = delimiter_of(index.line, index.dash, at == lf);
-    if (kind == delimiter::open) {
+    const delimiter_line kind = delimiter_among(index, index.line, at == lf);
+    if (kind.kind == delimiter::open) {
       if (at == bytes.size()) return at;
       continue;
     }
-    if (kind == delimiter::none) {
+    if (kind.kind == delimiter::none) {
       const std::string line = std::move(index.line);
       index.line.clear();
       pass(index, line);
@@ -479,15 +555,15 @@ std::size_t feed_body(mime_index& index, std::string_view bytes, std::size_t at,
     return lf + 1;
   }
   const std::string_view rest = bytes.substr(at);
-  const std::string_view dash = index.dash;
+  const std::string_view dash = common_dash(index);
   for (std::size_t from = rest.find(dash); from != k_npos; from = rest.find(dash, from + 1)) {
     if (from == 0 ? !index.line_start : rest[from - 1] != '\n') continue;
     const std::size_t lf = rest.find('\n', from + dash.size());
     const std::string_view line = rest.substr(from, (lf == k_npos ? rest.size() : lf) - from);
-    const delimiter kind = delimiter_of(line, dash, lf != k_npos);
-    if (kind == delimiter::none) continue;
+    const delimiter_line kind = delimiter_among(index, line, lf != k_npos);
+    if (kind.kind == delimiter::none) continue;
     pass(index, rest.substr(0, from));
-    if (kind == delimiter::open) {
+    if (kind.kind == delimiter::open) {
       index.line.assign(line);
       return bytes.size();
     }
@@ -498,13 +574,21 @@ std::size_t feed_body(mime_index& index, std::string_view bytes, std::size_t at,
   const std::size_t lf = rest.rfind('\n');
   const std::size_t last = lf == k_npos ? (index.line_start ? 0 : k_npos) : lf + 1;
   if (last != k_npos && last < rest.size() &&
-      delimiter_of(rest.substr(last), dash, false) == delimiter::open) {
+      delimiter_among(index, rest.substr(last), false).kind == delimiter::open) {
     pass(index, rest.substr(0, last));
     index.line.assign(rest.substr(last));
     return bytes.size();
   }
   pass(index, rest);
   return bytes.size();
+}
+
+// Whether `line`, the last of the file, is the start of a close delimiter that its end cut short.
+bool is_cut_close(const mime_index& index, std::string_view line) {
+  return std::ranges::any_of(index.dashes, [line](const std::string& dash) {
+    const std::string close = dash + "--";
+    return line.size() < close.size() && close.compare(0, line.size(), line) == 0;
+  });
 }
 
 // Whether the walk can meet no part after those it has.
@@ -554,7 +638,7 @@ bool decode_part(const mime_part_span& span, std::string body, mhtml_part& part,
     bytes = std::move(body);
   } else if (decodes_by_lines(span)) {
     decode_lines(span, std::string_view(body).substr(done), bytes);
-  } else if (encoding != "base64" || !base64_decode_into(body, bytes, span.to_end)) {
+  } else if (encoding != "base64" || !base64_decode_into(body, bytes, span.to_end, true)) {
     return false;
   }
   part.bytes = std::move(bytes);
@@ -599,7 +683,8 @@ void quoted_printable_decode(std::string_view encoded, std::string& out) {
       std::size_t after = at + 1;
       while (after < size && is_blank(text[after])) ++after;
       if (after == size) {
-        at = size;  // a soft line break whose line end went with the text's end
+        at = size;   // a soft line break whose line end went with the text's end
+        kept = end;  // the blanks before it are the text's own, as before any soft line break
         continue;
       }
       if (text[after] == '\n' ||
@@ -623,7 +708,7 @@ void quoted_printable_decode(std::string_view encoded, std::string& out) {
 }
 
 bool base64_decode(std::string_view encoded, std::string& out) {
-  return base64_decode_into(encoded, out, false);
+  return base64_decode_into(encoded, out, false, false);
 }
 
 void mime_feed(mime_index& index, std::string_view bytes) {
@@ -672,8 +757,8 @@ void mime_finish(mime_index& index) {
       }
       case mime_stage::preamble:
         if (!index.line.empty()) {
-          const delimiter kind = delimiter_of(index.line, index.dash, true);
-          if (kind != delimiter::none) {
+          const delimiter_line kind = delimiter_among(index, index.line, true);
+          if (kind.kind != delimiter::none) {
             at_delimiter(index, kind, end - index.line.size(), end, false);
             continue;
           }
@@ -683,12 +768,11 @@ void mime_finish(mime_index& index) {
       case mime_stage::part_headers: {
         const std::uint64_t line_at = end - index.line.size();
         if (!index.skipping_line && !index.line.empty()) {
-          const delimiter kind = delimiter_of(index.line, index.dash, true);
-          const std::string close = index.dash + "--";
-          if (kind != delimiter::none || (index.line.size() < close.size() &&
-                                          close.compare(0, index.line.size(), index.line) == 0)) {
-            at_delimiter(index, kind == delimiter::none ? delimiter::close : kind, line_at, end,
-                         kind == delimiter::none);
+          const delimiter_line kind = delimiter_among(index, index.line, true);
+          if (kind.kind != delimiter::none || is_cut_close(index, index.line)) {
+            at_delimiter(index,
+                         kind.kind == delimiter::none ? delimiter_line{delimiter::close, 0} : kind,
+                         line_at, end, kind.kind == delimiter::none);
             continue;
           }
           read_held(index, false);
@@ -709,9 +793,10 @@ void mime_finish(mime_index& index) {
       case mime_stage::part_body:
         if (!index.line.empty()) {
           // A line that could still have become a delimiter line: one, or one cut short.
-          const delimiter kind = delimiter_of(index.line, index.dash, true);
-          at_delimiter(index, kind == delimiter::none ? delimiter::close : kind,
-                       end - index.line.size(), end, kind == delimiter::none);
+          const delimiter_line kind = delimiter_among(index, index.line, true);
+          at_delimiter(index,
+                       kind.kind == delimiter::none ? delimiter_line{delimiter::close, 0} : kind,
+                       end - index.line.size(), end, kind.kind == delimiter::none);
           continue;
         }
         complete_part(index, index.parts.back().body + index.body_seen, true);

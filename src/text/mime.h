@@ -24,7 +24,8 @@ void quoted_printable_decode(std::string_view encoded, std::string& out);
 
 // Appends the base64 text `encoded` (the standard alphabet, `=` padding), decoded, to `out`.
 // Spaces, tabs and line ends anywhere are ignored. False, with `out` as it was, on a byte outside
-// the alphabet, a length that is not whole groups of four, or padding misplaced.
+// the alphabet, a length that is not whole groups of four, or padding misplaced. (A part of an
+// archive in base64 is decoded more leniently: any byte outside the alphabet is ignored there.)
 bool base64_decode(std::string_view encoded, std::string& out);
 
 enum class mhtml_status {
@@ -94,7 +95,8 @@ using mime_reread =
 struct mime_index {
   std::uint64_t fed = 0;              // bytes of the file given so far
   std::string boundary;               // of a multipart/related message
-  std::vector<mime_part_span> parts;  // every part met, in order; the last may be unfinished
+  std::vector<mime_part_span> parts;  // every part met, in order, a multipart's parts in its
+                                      // place and not the multipart; the last may be unfinished
   mhtml_part html;                    // the HTML part, once mime_html_part has found it: the
                                       // caller may take it away, and mime_part_at then gives it
                                       // no more for the part's own address
@@ -103,23 +105,24 @@ struct mime_index {
   mime_stage stage = mime_stage::top_headers;
 
   // The walk's own.
-  std::string dash;                // "--" and the boundary
-  std::string line;                // a line not yet ended: of a header block, or one that may yet
-                                   // be a delimiter line
-  std::string held;                // a part's header line, read once the next line tells whether
-                                   // it is the last before the part's end
-  bool skipping_line = false;      // in a part's header block, a line that can be no header
-  bool line_start = true;          // the next byte begins a line
-  mime_header_reader reader;       // of the header block being read
-  std::uint64_t part_start = 0;    // where the part whose header block is read begins
-  std::string collecting;          // the bytes of the body being collected
-  std::uint64_t body_seen = 0;     // bytes of the current body passed so far
-  char last_two[2] = {0, 0};       // the current body's last two bytes passed (the latest second)
-  std::string html_body;           // the HTML part's body, until it is decoded
-  std::string html_start;          // the HTML part's start, decoded (mime_html_start)
-  std::size_t html_start_raw = 0;  // the bytes of its body that html_start holds decoded
-  std::string located_body;        // the located part's body, until it is decoded
-  std::size_t html_at = SIZE_MAX;  // in `parts`: the first text/html part, once met
+  std::vector<std::string> dashes;  // "--" and the boundary of each multipart the walk is in,
+                                    // the message's first and the innermost last
+  std::string line;                 // a line not yet ended: of a header block, or one that may yet
+                                    // be a delimiter line
+  std::string held;                 // a part's header line, read once the next line tells whether
+                                    // it is the last before the part's end
+  bool skipping_line = false;       // in a part's header block, a line that can be no header
+  bool line_start = true;           // the next byte begins a line
+  mime_header_reader reader;        // of the header block being read
+  std::uint64_t part_start = 0;     // where the part whose header block is read begins
+  std::string collecting;           // the bytes of the body being collected
+  std::uint64_t body_seen = 0;      // bytes of the current body passed so far
+  char last_two[2] = {0, 0};        // the current body's last two bytes passed (the latest second)
+  std::string html_body;            // the HTML part's body, until it is decoded
+  std::string html_start;           // the HTML part's start, decoded (mime_html_start)
+  std::size_t html_start_raw = 0;   // the bytes of its body that html_start holds decoded
+  std::string located_body;         // the located part's body, until it is decoded
+  std::size_t html_at = SIZE_MAX;   // in `parts`: the first text/html part, once met
   std::size_t located_at = SIZE_MAX;  // the first part at the address asked for, once met
   bool locating = false;              // an address has been asked for
   std::string location;               // that address
@@ -134,10 +137,11 @@ void mime_feed(mime_index& index, std::string_view bytes);
 // last line that could still have become a delimiter line is one, cut short.
 void mime_finish(mime_index& index);
 
-// The page in an archive: the first text/html part of a multipart/related message, or the body of
-// a message that is a single text/html part. Decoded into `index.html` the first time it is asked
-// for once it is whole. need_more until then (a single part: until the file's end), and an answer
-// other than need_more is the one the whole file gets.
+// The page in an archive: the first text/html part of a multipart/related message, depth-first
+// through the multiparts inside it (multipart/alternative, as mail saved as .mht has), or the body
+// of a message that is a single text/html part. Decoded into `index.html` the first time it is
+// asked for once it is whole. need_more until then (a single part: until the file's end), and an
+// answer other than need_more is the one the whole file gets.
 mhtml_status mime_html_part(mime_index& index);
 
 // The start of the HTML part, decoded, while the part is still being read: at least `length` bytes

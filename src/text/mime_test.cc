@@ -62,6 +62,9 @@ TEST(quoted_printable, decodes_by_each_rule) {
       {"abc  \ndef", "abc\ndef"},
       {"abc  ", "abc"},
       {"abc =\r\ndef", "abc def"},
+      {"abc =\r\n\r\ndef", "abc \r\ndef"},  // the blank goes before a soft break, not a hard one
+      {"in =", "in "},  // a soft line break at the text's end keeps the blank before it too
+      {"in = \t", "in "},
       {"abc=20\r\n", "abc \r\n"},
       {"abc=09 \r\n", "abc\t\r\n"},
       {"line\r\n\r\nnext", "line\r\n\r\nnext"},
@@ -261,6 +264,36 @@ std::string related(std::string_view parts) {
   return archive;
 }
 
+// A message whose HTML part is `levels` multipart/alternative parts deep, each inside the one
+// before.
+std::string nested(int levels) {
+  std::string parts;
+  std::string outer = "b";
+  for (int level = 1; level <= levels; ++level) {
+    const std::string boundary = "n" + std::to_string(level);
+    parts.append("--").append(outer);
+    parts.append("\r\nContent-Type: multipart/alternative; boundary=").append(boundary);
+    parts.append("\r\n\r\n");
+    outer = boundary;
+  }
+  parts.append("--").append(outer).append("\r\nContent-Type: text/html\r\n\r\ndeep\r\n");
+  for (int level = levels; level >= 1; --level) {
+    parts.append("--n").append(std::to_string(level)).append("--\r\n");
+  }
+  return related(parts.append("--b--\r\n"));
+}
+
+// A multipart/alternative of a text/plain part and a text/html one inside multipart/related, as
+// mail saved as .mht is, before an image.
+constexpr std::string_view k_alternative =
+    "--b\r\nContent-Type: multipart/alternative;\r\n\tboundary=\"=_alt\"\r\n\r\n"
+    "preamble\r\n"
+    "--=_alt\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nplain\r\n"
+    "--=_alt\r\nContent-Type: text/html; charset=utf-8\r\n"
+    "Content-Transfer-Encoding: quoted-printable\r\n\r\n<p>=E6=9C=AC</p>\r\n"
+    "--=_alt--\r\nepilogue\r\n"
+    "--b\r\nContent-Type: image/jpeg\r\n\r\nx\r\n--b--\r\n";
+
 TEST(mhtml, finds_and_decodes_the_html_part) {
   const std::string cut_in_page = std::string(k_mht.substr(0, k_mht.find("YmxvY2tx")));
   const mhtml_case cases[] = {
@@ -313,10 +346,59 @@ TEST(mhtml, finds_and_decodes_the_html_part) {
        related("--b\r\nContent-Type: text/html\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
                "a=3D\x82\xa0\r\n--b--\r\n"),
        true, mhtml_status::found, "a=3D\x82\xa0", ""},
-      {"a base64 html part that cannot be decoded",
+      {"a base64 html part that cannot be decoded: a group of one is left",
        related("--b\r\nContent-Type: text/html\r\nContent-Transfer-Encoding: base64\r\n\r\n"
                "not base64!\r\n--b--\r\n"),
        true, mhtml_status::none, "", ""},
+      {"base64 with bytes outside the alphabet, ignored",
+       related("--b\r\nContent-Type: text/html\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+               "Zm9v!YmFy\x80\r\n--b--\r\n"),
+       true, mhtml_status::found, "foobar", ""},
+      {"cut one character into a base64 group",
+       related("--b\r\nContent-Type: text/html\r\n"
+               "Content-Transfer-Encoding: base64\r\n\r\nZm9vY"),
+       true, mhtml_status::found, "foo", ""},
+      {"quoted-printable ending in a blank and a soft line break",
+       related("--b\r\nContent-Type: text/html\r\nContent-Transfer-Encoding: quoted-printable"
+               "\r\n\r\nin =\r\n--b--\r\n"),
+       true, mhtml_status::found, "in ", ""},
+      {"a multipart/alternative inside", related(k_alternative), true, mhtml_status::found,
+       "<p>\xe6\x9c\xac</p>", "utf-8"},
+      {"a multipart/alternative inside, LF", with_lf(related(k_alternative)), true,
+       mhtml_status::found, "<p>\xe6\x9c\xac</p>", "utf-8"},
+      {"the first html part depth-first",
+       related("--b\r\nContent-Type: image/png\r\n\r\nx\r\n"
+               "--b\r\nContent-Type: multipart/mixed; boundary=m\r\n\r\n"
+               "--m\r\nContent-Type: text/html\r\n\r\ninner\r\n--m--\r\n"
+               "--b\r\nContent-Type: text/html\r\n\r\nouter\r\n--b--\r\n"),
+       true, mhtml_status::found, "inner", ""},
+      {"an outer delimiter ends the multipart inside",
+       related("--b\r\nContent-Type: multipart/alternative; boundary=a\r\n\r\n"
+               "--a\r\nContent-Type: text/plain\r\n\r\nx\r\n"
+               "--b\r\nContent-Type: text/html\r\n\r\npage\r\n--a--\r\n--b--\r\n"),
+       true, mhtml_status::found, "page\r\n--a--", ""},
+      {"a multipart inside with no html part",
+       related("--b\r\nContent-Type: multipart/alternative; boundary=a\r\n\r\n"
+               "--a\r\nContent-Type: text/plain\r\n\r\nx\r\n--a--\r\n--b--\r\n"),
+       true, mhtml_status::none, "", ""},
+      {"a multipart inside without a boundary is one part",
+       related("--b\r\nContent-Type: multipart/alternative\r\n\r\n"
+               "--a\r\nContent-Type: text/html\r\n\r\nx\r\n--a--\r\n--b--\r\n"),
+       true, mhtml_status::none, "", ""},
+      {"seven multiparts deep", nested(7), true, mhtml_status::found, "deep", ""},
+      {"eight multiparts deep, past the limit", nested(8), true, mhtml_status::none, "", ""},
+      {"a boundary inside a line is no delimiter",
+       related("--b\r\nContent-Type: text/html\r\n\r\nx--b\r\ny --b--\r\n--b--\r\n"), true,
+       mhtml_status::found, "x--b\r\ny --b--", ""},
+      {"a Content-Type cut by the file's end is text/plain",
+       related("--b\r\nContent-Type: text/html; ch"), true, mhtml_status::none, "", ""},
+      {"a Content-Type with a quoted string left open is text/plain",
+       related("--b\r\nContent-Type: text/html; charset=\"shift_jis\r\n\r\nx\r\n--b--\r\n"), true,
+       mhtml_status::none, "", ""},
+      {"a broken Content-Type, then an html part",
+       related("--b\r\nContent-Type: text/html; ch\r\n\r\nx\r\n"
+               "--b\r\nContent-Type: text/html; charset=utf-8;\r\n\r\npage\r\n--b--\r\n"),
+       true, mhtml_status::found, "page", "utf-8"},
       {"an unknown transfer encoding",
        related("--b\r\nContent-Type: text/html\r\nContent-Transfer-Encoding: x-uuencode\r\n\r\n"
                "x\r\n--b--\r\n"),
@@ -368,6 +450,10 @@ TEST(mhtml, a_prefix_answers_as_the_whole_file_once_it_answers) {
       {std::string(k_mhtml), "</html>\r\n------MultipartBoundary--AbCdEf0123456789----\r\n"},
       {with_lf(k_mhtml), "</html>\n------MultipartBoundary--AbCdEf0123456789----\n"},
       {related("--b\r\nContent-Type: image/png\r\n\r\nx\r\n--b--\r\n"), "--b--\r\n"},
+      {related(k_alternative), "</p>\r\n--=_alt--\r\n"},
+      {with_lf(related(k_alternative)), "</p>\n--=_alt--\n"},
+      {nested(8), "--b--\r\n"},
+      {related("--b\r\nContent-Type: text/html; ch\r\n\r\nx\r\n--b--\r\n"), "--b--\r\n"},
       {"<html><head>\r\n", "\r\n"},
   };
   for (const auto& c : cases) {
@@ -609,6 +695,12 @@ TEST(mhtml, finds_a_part_by_its_location) {
        "\xff\xd8\xff\xe0\x00\x10"sv, "image/jpeg"},
       {related("--b\r\nContent-Location: x\r\n\r\nplain\r\n--b--"), "x", mhtml_status::found,
        "plain", "text/plain"},
+      {related("--b\r\nContent-Location: x\r\nContent-Type: text/html; ch"), "x",
+       mhtml_status::found, "", "text/plain"},
+      {related(k_alternative), "cid:none", mhtml_status::none, "", ""},
+      {related("--b\r\nContent-Type: multipart/alternative; boundary=a\r\n\r\n--a\r\n"
+               "Content-Type: image/gif\r\nContent-Location: in.gif\r\n\r\nGIF\r\n--a--\r\n--b--"),
+       "in.gif", mhtml_status::found, "GIF", "image/gif"},
       {"Content-Type: image/gif\r\nContent-Location: a.gif\r\nContent-Transfer-Encoding: "
        "base64\r\n\r\nR0lG\r\n",
        "a.gif", mhtml_status::found, "GIF", "image/gif"},

@@ -1181,6 +1181,42 @@ std::vector<e2e_case> one_file_cases() {
                             {"cat/1199145600123c.jpg", jpeg("mht")}})}});
   }
   {
+    // Mail saved as .mht: the page's HTML part beside a text/plain one in a multipart/alternative
+    // inside the multipart/related, its thumbnail after them. And the older browser's archive with
+    // a byte outside the base64 alphabet ending each line of its page, which is ignored.
+    std::string mail = mhtml_archive(new_page_showing(k_new_thumb), k_new_address,
+                                     {{"image/jpeg", k_new_thumb, jpeg("mail thumbnail")}});
+    mail = replaced(mail, "------B\r\nContent-Type: text/html\r\n",
+                    "------B\r\nContent-Type: multipart/alternative; boundary=\"=_alt\"\r\n\r\n"
+                    "--=_alt\r\nContent-Type: text/plain\r\n\r\nplain\r\n"
+                    "--=_alt\r\nContent-Type: text/html\r\n");
+    mail = replaced(mail, "\r\n------B\r\nContent-Type: image/jpeg",
+                    "\r\n--=_alt--\r\n------B\r\nContent-Type: image/jpeg");
+    std::string marked = older_archive(old_page_showing("../thumb/1199145600123s.jpg"),
+                                       k_old_address, {"image/jpeg", k_old_thumb, jpeg("marked")});
+    const std::size_t page_at = marked.find("\r\n\r\n", marked.find("shift_jis")) + 4;
+    const std::size_t page_end = marked.find("\r\n--", page_at);
+    marked.replace(page_at, page_end - page_at,
+                   replaced(marked.substr(page_at, page_end - page_at), "\r\n", "!\r\n"));
+    const std::vector<entry> before = {
+        {"htm", k_dir}, {"htm/mail.mht", mail}, {"htm/marked.mht", marked}};
+    cases.push_back(
+        {.what =
+             "a page inside a multipart/alternative, and base64 with bytes outside its alphabet",
+         .setup = {.before = before, .input = "\n"},
+         .expect = {
+             .out = success({.made = 2, .added = 2}),
+             .after = plus(
+                 before,
+                 {{"catalogue.htm",
+                   page_with({entry_of(row("mail.mht", "1762577000000", k_new_line), k_new_facts),
+                              entry_of(row("marked.mht", "1199145600123", sjis("あけおめ")),
+                                       k_old_facts)})},
+                  {"cat", k_dir},
+                  {"cat/1762577000000c.jpg", jpeg("mail thumbnail")},
+                  {"cat/1199145600123c.jpg", jpeg("marked")}})}});
+  }
+  {
     // Single-file HTML: the data: URI of the opening post's <img> is decoded and copied; one whose
     // image is a PNG is refused as a copied one is, and its page named.
     const std::vector<entry> before = {

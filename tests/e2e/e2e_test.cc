@@ -352,6 +352,27 @@ std::vector<e2e_case> mhtml_pages() {
   const std::string plain_page = "<a href=\"src/1718000000004.jpg\"></a><blockquote>plain<br>";
   const std::string big_before =
       "Content-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+  // Mail saved as .mht: the HTML part beside a text/plain one in a multipart/alternative.
+  const std::string alternative = blink_archive(
+      "Content-Type: multipart/alternative; boundary=\"=_alt\"\r\n\r\n--=_alt\r\n"
+      "Content-Type: text/plain\r\n\r\nplain\r\n--=_alt\r\n" +
+          blink_html_part(k_thread_page) + "\r\n--=_alt--",
+      image_part(k_thumbnail));
+  // The older browser's archive with a byte outside the base64 alphabet ending each line of its
+  // page, and the same archive cut one character into the base64 group after the first comment.
+  const std::string older = older_browser_archive(k_thread_page);
+  const std::string page_base64 = base64(k_thread_page);
+  const std::size_t base64_at = older.find(page_base64);
+  std::string marked = page_base64;
+  for (std::size_t at = marked.find("\r\n"); at != std::string::npos;
+       at = marked.find("\r\n", at + 3)) {
+    marked.insert(at, "!");
+  }
+  marked = older.substr(0, base64_at) + marked + older.substr(base64_at + page_base64.size());
+  const std::size_t groups = (k_thread_page.find("</blockquote>") + 13 + 2) / 3;
+  const std::string cut_in_group = older.substr(0, base64_at) +
+                                   base64(k_thread_page.substr(0, groups * 3)) +
+                                   base64(k_thread_page.substr(groups * 3, 3)).substr(0, 1);
   return {
       // The page and its save side by side: the same row and record, the links naming each file.
       mhtml_run("a page saved in Chromium's style gives the page's row",
@@ -391,11 +412,24 @@ std::vector<e2e_case> mhtml_pages() {
             "1718000000004", "plain", "1,1"}}),
       mhtml_run("an .mht that is not MIME is scanned as its bytes",
                 {{"plain.mht", plain_page, "1718000000004", "plain", "1,1"}}),
+      // Padding first: no base64; bytes outside the alphabet would not be enough, being ignored.
       mhtml_run("an HTML part that does not decode is scanned as its bytes",
                 {{"bad.mht",
                   blink_archive("Content-Type: text/html\r\nContent-Transfer-Encoding: base64\r\n"
-                                "\r\n" +
+                                "\r\n=" +
                                 plain_page),
+                  "1718000000004", "plain", "1,1"}}),
+      mhtml_run("an HTML part inside a multipart/alternative gives the page's row",
+                {{"mail.mht", alternative, "1718000000001", k_thread_line, "1,1"}}),
+      mhtml_run("bytes outside the base64 alphabet are ignored",
+                {{"marked.mht", marked, "1718000000001", k_thread_line, "1,1"}}),
+      mhtml_run("an archive cut one character into a base64 group",
+                {{"cut.mht", cut_in_group, "1718000000001", k_thread_line, "1,1"}}),
+      // The HTML part's Content-Type is cut short: it is text/plain, and no part is the page.
+      mhtml_run("a Content-Type cut by the file's end is no HTML part",
+                {{"cut.mht",
+                  blink_archive("Content-Type: text/plain\r\n\r\n" + plain_page,
+                                k_delimiter + "\r\nContent-Type: text/html; ch", ""),
                   "1718000000004", "plain", "1,1"}}),
       [&] {
         // Eight megabytes of image before the HTML part, made only when the case runs.

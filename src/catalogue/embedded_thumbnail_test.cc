@@ -53,6 +53,10 @@ TEST(opening_thumbnail_src, is_the_image_inside_the_link_to_the_opening_file) {
        "<a href=\"https://may.2chan.net/b/src/1718000000001.jpg\"><img alt=\"\" src=\"" +
            long_data + "\" width=250></a>",
        long_data},
+      {"an icon between the link of the file's name and the thumbnail's link",
+       "<a href=\"src/1718000000001.jpg\">1718000000001.jpg</a><img src=\"icon.png\">"
+       "<a href=\"src/1718000000001.jpg\"><img src=\"thumb/1718000000001s.jpg\"></a>",
+       "thumb/1718000000001s.jpg"},
       {"upper case, other images before and another file's link",
        "<IMG SRC=\"banner.png\"><A HREF=\"src/1718000000009.jpg\"><IMG SRC=\"t9.jpg\"></A>"
        "<A HREF='src/1718000000001.jpg'><IMG SRC='thumb/1718000000001s.jpg'></A>",

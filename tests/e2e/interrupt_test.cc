@@ -45,6 +45,21 @@ std::vector<e2e_case> shim_cases() {
                  {"MORIVANE_SHIM_NO_UNNAMED_FILES=1", "MORIVANE_SHIM_INTERRUPT_AFTER_CREATE=.txt"});
   interrupted.expect.signal = SIGINT;
   cases.push_back(interrupted);
+  // SIGINT in the middle of the log's write of the second page's name, which then fails: the
+  // write is one deferred-interrupt section, so the log is first cut back to its last whole record
+  // and the run then ends by the signal, before the second page's row.
+  const std::vector<entry> two_pages = {{"a.htm", k_page}, {"b.htm", k_page}};
+  e2e_case torn = under_shim(
+      {.what = "an interrupt in a failing write of the log leaves its last record whole",
+       .setup = {.before = two_pages},
+       .expect = {.out = "",
+                  .status = -1,
+                  .after = plus(two_pages, {{"a.txt", row("a.htm", k_image, k_page_row_line)},
+                                            {"log.csv", log_file("a.htm,1,1\n")}})}},
+      {"MORIVANE_SHIM_NO_UNNAMED_FILES=1", "MORIVANE_SHIM_TEAR_WRITE_TO=log.csv",
+       "MORIVANE_SHIM_TEAR_WRITE_AT=b.htm"});
+  torn.expect.signal = SIGINT;
+  cases.push_back(torn);
   return cases;
 }
 

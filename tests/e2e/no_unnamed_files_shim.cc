@@ -3,20 +3,30 @@
 // the program creates its files under their names; and raises SIGINT right after the exclusive
 // create of a file whose name ends in the given text (".txt": a row file), the instant before the
 // program can mark it for removal; or right before a rename, the instant a temporary file is whole
-// and not yet in its place.
+// and not yet in its place; or, for the file of the name given (the log), in the middle of the
+// first fwrite whose bytes hold the text given: the bytes before the text's second byte are
+// written, SIGINT is raised, and the write fails there as on a full disk.
 //   MORIVANE_SHIM_NO_UNNAMED_FILES=1
 //   MORIVANE_SHIM_INTERRUPT_AFTER_CREATE=.txt
 //   MORIVANE_SHIM_INTERRUPT_BEFORE_RENAME=1
+//   MORIVANE_SHIM_TEAR_WRITE_TO=log.csv MORIVANE_SHIM_TEAR_WRITE_AT=b.htm
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
+
+// The file whose write is torn, once opened; and whether it has been.
+int g_torn_file = -1;
+bool g_torn = false;
 
 bool asked(const char* name) {
   const char* value = std::getenv(name);
@@ -54,9 +64,32 @@ extern "C" int open(const char* path, int flags, ...) {
       ends_as_asked(path, "MORIVANE_SHIM_INTERRUPT_AFTER_CREATE")) {
     raise(SIGINT);
   }
+  if (fd >= 0 && ends_as_asked(path, "MORIVANE_SHIM_TEAR_WRITE_TO")) g_torn_file = fd;
   return fd;
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): glibc's are reserved
+extern "C" std::size_t fwrite(const void* data, std::size_t size, std::size_t count,
+                              std::FILE* stream) {
+  using fwrite_type = std::size_t (*)(const void*, std::size_t, std::size_t, std::FILE*);
+  static const auto real_fwrite = reinterpret_cast<fwrite_type>(dlsym(RTLD_NEXT, "fwrite"));
+  const char* at = std::getenv("MORIVANE_SHIM_TEAR_WRITE_AT");
+  if (g_torn || g_torn_file < 0 || at == nullptr || at[0] == '\0' || size != 1 ||
+      fileno(stream) != g_torn_file) {
+    return real_fwrite(data, size, count, stream);
+  }
+  const std::string_view bytes(static_cast<const char*>(data), count);
+  const std::size_t found = bytes.find(at);
+  if (found == std::string_view::npos) return real_fwrite(data, size, count, stream);
+  g_torn = true;
+  const std::size_t written = real_fwrite(data, 1, found + 1, stream);
+  std::fflush(stream);
+  raise(SIGINT);
+  errno = ENOSPC;
+  return written;
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): glibc's are reserved
 extern "C" int rename(const char* from, const char* to) {
   using rename_type = int (*)(const char*, const char*);
   static const auto real_rename = reinterpret_cast<rename_type>(dlsym(RTLD_NEXT, "rename"));

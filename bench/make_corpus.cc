@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
           thumbnail_path += image;
           thumbnail_path += "s.jpg";
           thumbnail = "\xFF\xD8\xFF\xE0";
-          while (thumbnail.size() < 5000) thumbnail += static_cast<char>(next_random(state));
+          while (thumbnail.size() < 4998) thumbnail += static_cast<char>(next_random(state));
+          thumbnail += "\xFF\xD9";
           if ((mkdir(files.c_str(), 0777) != 0 && errno != EEXIST) ||
               !write_file(thumbnail_path, thumbnail)) {
             std::fprintf(stderr, "make_corpus: cannot write %s: %s\n", files.c_str(),

@@ -4,7 +4,10 @@
 // letter case on Windows) is left as it is.
 #include "catalogue/thumbnails.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <set>
+#include <string_view>
 
 #include "catalogue/placeholder_jpeg.h"
 #include "common/listing.h"
@@ -44,24 +47,53 @@ bool store_thumbnail(cat_folder& cat, const std::string& name, std::string_view 
   return true;
 }
 
-// True when cat/ holds `name`, as far as the run knows. An empty file there is no thumbnail but
-// what a catalogue run killed outright as it created one left (an older build's, or one killed in
-// the moment between a create and its mark): it is removed, and the thumbnail made again.
+constexpr std::string_view k_jpeg_start = "\xFF\xD8\xFF";
+constexpr std::string_view k_jpeg_end = "\xFF\xD9";
+
+// Whether the file `file` of `size` bytes is what a catalogue run killed outright as it wrote a
+// thumbnail left (an older build's, which wrote under the final name, or one killed in the moment
+// between a create and its mark): empty, or the start of a JPEG that is not whole. A file that
+// does not begin as a JPEG is no thumbnail the catalogue wrote, and one that cannot be read is
+// left alone too.
+bool is_cut_thumbnail(int file, std::uint64_t size) {
+  if (size == 0) return true;
+  char start[3];
+  const std::uint64_t start_size = std::min<std::uint64_t>(size, sizeof start);
+  std::uint64_t got = 0;
+  if (!read_file(file, start, start_size, &got) || got != start_size ||
+      !k_jpeg_start.starts_with(std::string_view(start, start_size))) {
+    return false;
+  }
+  if (size < k_jpeg_start.size() + k_jpeg_end.size()) return true;
+  char end[2];
+  if (!seek_file(file, size - sizeof end) || !read_file(file, end, sizeof end, &got) ||
+      got != sizeof end) {
+    return false;
+  }
+  return std::string_view(end, sizeof end) != k_jpeg_end;
+}
+
+// True when cat/ holds `name`, as far as the run knows. A thumbnail a killed run left cut short
+// there (is_cut_thumbnail) is none: it is removed, and the thumbnail made again.
 bool in_cat(const std::string& name) {
   const std::string path = std::string(k_cat_folder) + "/" + name;
   if (!subfolder_holds(path)) return false;
   std::uint64_t size = 0;
   const int file = open_for_reading(path, &size);
   if (file < 0) return true;  // a folder, say: there, and not the catalogue's to touch
+  const bool cut = is_cut_thumbnail(file, size);
   close_file(file);
-  if (size != 0 || !remove_file(path)) return true;
+  if (!cut || !remove_file(path)) return true;
   forget_name(path);
   return false;
 }
 
 }  // namespace
 
-bool is_jpeg(std::string_view bytes) { return bytes.starts_with("\xFF\xD8\xFF"); }
+bool is_whole_jpeg(std::string_view bytes) {
+  return bytes.size() >= k_jpeg_start.size() + k_jpeg_end.size() &&
+         bytes.starts_with(k_jpeg_start) && bytes.ends_with(k_jpeg_end);
+}
 
 cat_folder listed_cat_folder() { return {.made = subfolder_was_listed(k_cat_folder)}; }
 
@@ -72,7 +104,7 @@ bool thumbnail_wanted(std::string_view image_name) {
 bool store_embedded_thumbnail(cat_folder& cat, const std::string& image_name,
                               std::string_view bytes, bool* stored, failure* failed) {
   *stored = false;
-  if (!is_jpeg(bytes) || bytes.size() > k_longest_thumbnail) return true;
+  if (!is_whole_jpeg(bytes) || bytes.size() > k_longest_thumbnail) return true;
   return store_thumbnail(cat, image_name + "c.jpg", bytes, stored, failed);
 }
 
@@ -111,7 +143,7 @@ bool add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& cat, thumbnail
     bool found = false;
     for (const std::string& source : thumbnail_sources(row.page, row.image_name)) {
       if (read_whole_file(source, k_longest_thumbnail, &bytes) == read_outcome::read &&
-          is_jpeg(bytes)) {
+          is_whole_jpeg(bytes)) {
         found = true;
         break;
       }

@@ -2,7 +2,7 @@
 // as one file (an MHTML part, a data: URI) or copied from where a browser's complete save or an
 // archiver keeps the board's thumbnail, and the placeholder cat/c.jpg for rows without an image
 // name or whose thumbnail is nowhere, so that the page shows no broken image. A thumbnail already
-// in cat/ is never replaced.
+// in cat/ is never replaced, unless it is one a killed run left cut short.
 #ifndef MORIVANE_CATALOGUE_THUMBNAILS_H_
 #define MORIVANE_CATALOGUE_THUMBNAILS_H_
 
@@ -24,8 +24,9 @@ struct thumbnail_counts {
   std::vector<std::string> not_found;  // the pages whose thumbnail is nowhere, by name
 };
 
-// True for bytes that begin as every JPEG file does (FF D8 FF).
-bool is_jpeg(std::string_view bytes);
+// True for the bytes of a whole JPEG file: they begin as every JPEG file does (FF D8 FF) and end
+// with its end marker (FF D9), so that a file cut short is none, and shows no broken image.
+bool is_whole_jpeg(std::string_view bytes);
 
 // The places a page's thumbnail N is looked for, first first: htm/<page base>_files/Ns.jpg (a
 // browser's complete save) and htm/thumb/Ns.jpg (an archiver's).
@@ -44,14 +45,14 @@ cat_folder listed_cat_folder();
 bool thumbnail_wanted(std::string_view image_name);
 
 // Stores the thumbnail a page carries inside it as cat/Nc.jpg, under the rules a copied one
-// follows: only a JPEG, to a new file, never replacing one. `stored` says whether this run wrote
-// it. False, with `failed` set, when the thumbnail or the folder cannot be written.
+// follows: only a whole JPEG, to a new file, never replacing one. `stored` says whether this run
+// wrote it. False, with `failed` set, when the thumbnail or the folder cannot be written.
 bool store_embedded_thumbnail(cat_folder& cat, const std::string& image_name,
                               std::string_view bytes, bool* stored, failure* failed);
 
 // Sees that cat/ holds a thumbnail for every row: a row whose page's own thumbnail was stored as it
-// was read has it; for the others copies the first source that is a JPEG, byte for byte, to a new
-// file, creating cat/ when needed; marks the rows whose thumbnail is not found to show the
+// was read has it; for the others copies the first source that is a whole JPEG, byte for byte, to a
+// new file, creating cat/ when needed; marks the rows whose thumbnail is not found to show the
 // placeholder, and writes that once. False, with `failed` set, as soon as a thumbnail or the
 // folder cannot be written.
 bool add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& cat, thumbnail_counts* counts,

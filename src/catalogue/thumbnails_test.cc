@@ -11,8 +11,10 @@
 #include <cerrno>
 #endif
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "platform/platform.h"
 #include "scratch_folder.h"
@@ -30,7 +32,7 @@ TEST(store_embedded_thumbnail, a_file_named_cat_is_the_folders_failure) {
   EXPECT_TRUE(store_embedded_thumbnail(cat, "1718000000001", "not a JPEG", &stored, &failed));
   EXPECT_FALSE(stored);
   EXPECT_FALSE(
-      store_embedded_thumbnail(cat, "1718000000001", "\xFF\xD8\xFF\xE0", &stored, &failed));
+      store_embedded_thumbnail(cat, "1718000000001", "\xFF\xD8\xFF\xE0\xFF\xD9", &stored, &failed));
   EXPECT_STREQ(failed.call, "make_folder");
 #ifdef _WIN32
   EXPECT_EQ(failed.error_number, ERROR_ALREADY_EXISTS);
@@ -41,6 +43,43 @@ TEST(store_embedded_thumbnail, a_file_named_cat_is_the_folders_failure) {
   EXPECT_EQ(failed.path, k_cat_folder);
   EXPECT_FALSE(cat.made);
   fs::remove(k_cat_folder);
+}
+
+// Only a whole JPEG of 16 MiB at the most is stored: it begins FF D8 FF and ends FF D9.
+TEST(store_embedded_thumbnail, stores_only_a_whole_jpeg_of_16_mib_at_the_most) {
+  const std::string start = "\xFF\xD8\xFF\xE0";
+  const std::string end = "\xFF\xD9";
+  constexpr std::size_t k_16_mib = std::size_t{16} * 1024 * 1024;
+  struct {
+    const char* what;
+    std::string bytes;
+    bool stored;
+  } const cases[] = {
+      {"a whole JPEG", start + "JFIF" + end, true},
+      {"the shortest whole JPEG", "\xFF\xD8\xFF" + end, true},
+      {"FF D8 without FF after it", "\xFF\xD8" + std::string("\0\0JFIF", 6) + end, false},
+      {"cut short: no end marker", start + "JFIF", false},
+      {"a PNG", "\x89PNG\r\n\x1A\n" + end, false},
+      {"empty", "", false},
+      {"exactly 16 MiB", start + std::string(k_16_mib - start.size() - end.size(), 'x') + end,
+       true},
+      {"a byte over 16 MiB",
+       start + std::string(k_16_mib - start.size() - end.size() + 1, 'x') + end, false},
+  };
+  for (const auto& c : cases) {
+    enter_scratch_folder();
+    cat_folder cat;
+    bool stored = !c.stored;
+    failure failed;
+    ASSERT_TRUE(store_embedded_thumbnail(cat, "1718000000001", c.bytes, &stored, &failed))
+        << c.what;
+    EXPECT_EQ(stored, c.stored) << c.what;
+    EXPECT_EQ(fs::exists("cat/1718000000001c.jpg"), c.stored) << c.what;
+    if (c.stored) {
+      EXPECT_EQ(fs::file_size("cat/1718000000001c.jpg"), c.bytes.size()) << c.what;
+    }
+    fs::remove_all(k_cat_folder);
+  }
 }
 
 // cat/ was listed, and is gone by the time the placeholder for a row without an image is stored.

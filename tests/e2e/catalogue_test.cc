@@ -38,7 +38,7 @@ const std::string k_access_denied = text("　アクセスが拒否されまし�
 const std::string k_written = text("　catalogue.htm を作成しました。\n") + k_closing;
 
 // A thumbnail as the board serves it: what makes it a JPEG is its first three bytes.
-std::string jpeg(const std::string& tag) { return "\xFF\xD8\xFF\xE0" + tag; }
+std::string jpeg(const std::string& tag) { return "\xFF\xD8\xFF\xE0" + tag + "\xFF\xD9"; }
 
 const std::string k_new = "1718000000003";
 const std::string k_mid = "1718000000002";
@@ -685,6 +685,35 @@ std::vector<e2e_case> thumbnail_cases() {
          .expect = {.out = success({.rows = 1, .added = 1}),
                     .after = plus(plus(pages, kept), {{"cat/" + k_old + "c.jpg", jpeg("a")},
                                                       {"catalogue.htm", page}})}});
+  }
+  {
+    // A thumbnail a killed run left cut short is made again: the start of a JPEG without its end
+    // marker, or the first bytes of its start. A file in cat/ that does not begin as a JPEG is no
+    // thumbnail the catalogue wrote, and stays, whole JPEG or not.
+    const std::string a = row("a.htm", "1000000000003", "a");
+    const std::string b = row("b.htm", "1000000000002", "b");
+    const std::string c = row("c.htm", "1000000000001", "c");
+    std::vector<entry> pages = {{"htm", k_dir}, {"htm/thumb", k_dir}, {"cat", k_dir}};
+    for (const char* name : {"a", "b", "c"})
+      pages.push_back({"htm/" + std::string(name) + ".htm", ""});
+    pages.insert(pages.end(), {{"htm/a.txt", a},
+                               {"htm/b.txt", b},
+                               {"htm/c.txt", c},
+                               {"htm/thumb/1000000000003s.jpg", jpeg("a")},
+                               {"htm/thumb/1000000000002s.jpg", jpeg("b")},
+                               {"htm/thumb/1000000000001s.jpg", jpeg("c")}});
+    cases.push_back(
+        {.what = "a thumbnail a killed run left cut short is made again",
+         .setup = {.before = plus(pages, {{"cat/1000000000003c.jpg", jpeg("a").substr(0, 6)},
+                                          {"cat/1000000000002c.jpg", "\xFF\xD8"},
+                                          {"cat/1000000000001c.jpg", "the user's"}}),
+                   .input = "\n"},
+         .expect = {.out = success({.rows = 3, .added = 2, .there = 1}),
+                    .after = plus(pages, {{"cat/1000000000003c.jpg", jpeg("a")},
+                                          {"cat/1000000000002c.jpg", jpeg("b")},
+                                          {"cat/1000000000001c.jpg", "the user's"},
+                                          {"catalogue.htm",
+                                           page_with({entry_of(a), entry_of(b), entry_of(c)})}})}});
   }
   {
     // x has its thumbnail in both places: the browser's save comes first. y only in thumb/. z's

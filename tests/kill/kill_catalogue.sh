@@ -16,7 +16,7 @@ i=0
 while [ $i -lt 60 ]; do
   image=$((1718000000000 + i))
   printf '<a href="src/%s.jpg">i</a><blockquote>line %s<br>' $image $i >"$kit/htm/p$i.htm"
-  { printf '%s' "$magic"; head -c 2000000 /dev/zero | tr '\0' "$(printf '\\%03o' $((i % 200 + 32)))"; } \
+  { printf '%s' "$magic"; head -c 2000000 /dev/zero | tr '\0' "$(printf '\\%03o' $((i % 200 + 32)))"; printf '\377\331'; } \
     >"$kit/htm/thumb/${image}s.jpg"
   i=$((i + 1))
 done

@@ -19,7 +19,7 @@ program=$(absolute "$program") morivane=$(absolute "$morivane") launcher=$(absol
 for folder in "$scratch/terminal" "$scratch/piped"; do
   mkdir -p "$folder/htm/a_files"
   printf '<a href="src/1718000000001.jpg">i</a><blockquote>first<br>' >"$folder/htm/a.htm"
-  printf '\377\330\377\340thumbnail' >"$folder/htm/a_files/1718000000001s.jpg"
+  printf '\377\330\377\340thumbnail\377\331' >"$folder/htm/a_files/1718000000001s.jpg"
   printf '<blockquote>no picture<br>' >"$folder/htm/b.htm"
   # Saved at one time in both folders: the entries show it.
   touch -d @1762577000 "$folder/htm/a.htm" "$folder/htm/b.htm"

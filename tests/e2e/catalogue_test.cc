@@ -630,6 +630,40 @@ std::vector<e2e_case> facts_cases() {
         }};
     cases.push_back(big);
   }
+  {
+    // A page, and an archive, of exactly the size up to which pages are read whole: read whole,
+    // their replies counted. The archive's close delimiter is followed by blanks up to the size.
+    // Built only when the case runs.
+    const shown counted = {.replies = "3", .board = "may.2chan.net/b", .thread = "12345"};
+    e2e_case edge{
+        .what = "a page and an archive of exactly the limit have their replies counted",
+        .setup = {.before = {{"htm", k_dir}, {"cat", k_dir}, {"cat/1199145600123c.jpg", "x"}},
+                  .input = "\n"},
+        .expect = {.out = success({.made = 2, .there = 1}),
+                   .after = {{"htm", k_dir},
+                             {"cat", k_dir},
+                             {"cat/1199145600123c.jpg", "x"},
+                             {"catalogue.htm",
+                              page_with(
+                                  {entry_of(row("edge.htm", "1199145600123", sjis("あけおめ")),
+                                            counted),
+                                   entry_of(row("edge.mhtml", "1199145600123", sjis("あけおめ")),
+                                            counted)})}}},
+        .complete = [](e2e_case& c) {
+          constexpr std::size_t k_limit = std::size_t{16} * 1024 * 1024;
+          std::string page = old_table_page();
+          page.resize(k_limit, ' ');
+          std::string archive =
+              mhtml_archive(old_table_page(), "http://may.2chan.net/b/res/12345.htm");
+          archive.resize(k_limit, ' ');
+          for (const entry& e : {entry{"htm/edge.htm", page}, entry{"htm/edge.mhtml", archive}}) {
+            c.setup.before.push_back(e);
+            c.expect.after.push_back(e);
+            c.setup.modified.emplace_back(e.name, k_saved_seconds);
+          }
+        }};
+    cases.push_back(edge);
+  }
   return cases;
 }
 

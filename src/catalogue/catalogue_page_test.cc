@@ -1,6 +1,6 @@
 // The catalogue page's failures, against real files in the scratch folder: a head.htm past the
 // longest a head may be, and a folder in catalogue.htm's place, which the new page cannot replace;
-// and a tail.htm that is not there, which is no failure.
+// and a tail.htm that is not there, which is no failure; and a head.htm in several letter cases.
 #include "catalogue/catalogue_page.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "common/listing.h"
 #include "common/text_output.h"
 #include "platform/platform.h"
 #include "scratch_folder.h"
@@ -37,6 +40,37 @@ TEST(page_part, a_part_too_long_is_a_failure_and_one_not_there_the_built_in) {
   EXPECT_TRUE(head_or_tail("no tail.htm", "built-in\n", &part, &failed));
   EXPECT_EQ(part, to_crlf("built-in\n"));
 }
+
+#ifndef _WIN32
+// Where opening a name does not fold its letter case, of the names that are head.htm in other
+// letter cases the first in byte order is the folder's own, whichever the listing gives first.
+TEST(page_part, of_names_in_other_letter_cases_the_first_in_byte_order_counts) {
+  enter_scratch_folder();
+  struct {
+    std::vector<std::string> names;  // each file holds its own name
+    std::string taken;
+  } const cases[] = {
+      {{"HEAD.htm", "Head.htm"}, "HEAD.htm"},
+      {{"Head.htm", "HEAD.htm"}, "HEAD.htm"},
+      {{"head.HTM", "Head.htm", "hEAD.htm"}, "Head.htm"},
+  };
+  for (const auto& c : cases) {
+    // Made after the run's one listing of the folder: noted as a run notes the files it makes.
+    for (const std::string& name : c.names) {
+      std::ofstream(name) << name;
+      note_name(name);
+    }
+    std::string part;
+    failure failed;
+    EXPECT_TRUE(head_or_tail("head.htm", "built-in\n", &part, &failed)) << c.taken;
+    EXPECT_EQ(part, c.taken) << c.taken;
+    for (const std::string& name : c.names) {
+      fs::remove(name);
+      forget_name(name);
+    }
+  }
+}
+#endif
 
 TEST(write_catalogue, a_folder_in_its_place_keeps_it_and_leaves_no_temporary_file) {
   enter_scratch_folder();

@@ -43,12 +43,19 @@ void check_details(std::string_view page, std::string_view image_name) {
   const std::string_view head = before_first_comment(page);
   check(head.data() == page.data() && head.size() <= page.size(), "the head is not a prefix");
   entry_details details;
-  find_address(head, image_name, &details);
+  const bool utf8 = !page.empty() && (page[0] & 1) != 0;
+  find_address(head, image_name, page.substr(0, page.size() / 3), utf8, &details);
   check(std::all_of(details.board.begin(), details.board.end(),
                     [](char c) { return c > ' ' && c < 0x7f; }),
         "a board beyond printable ASCII");
   check(std::all_of(details.thread.begin(), details.thread.end(), is_digit), "a thread not digits");
   check(count_replies(page) >= -1, "replies below -1");
+  const post_facts posts = read_posts(page, utf8);
+  check(posts.deleted >= 0 && posts.deleted <= posts.replies + 1, "more deleted posts than posts");
+  check(posts.state != thread_state::gone || posts.replies == -1, "a thread that is gone");
+  check(std::all_of(posts.expires.begin(), posts.expires.end(),
+                    [](char c) { return c > ' ' - 1 && c < 0x7f && c != '<' && c != '"'; }),
+        "an expiry time beyond printable ASCII");
 }
 
 void check_resolving(std::string_view input) {

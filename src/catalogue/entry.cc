@@ -2,6 +2,7 @@
 // row template's, which says so below, so a row file the user edited keeps every byte of its line.
 #include "catalogue/entry.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "common/common_texts.h"
 #include "common/row_format.h"
 #include "common/text_output.h"
+#include "text/ascii.h"
 
 namespace {
 
@@ -65,6 +67,70 @@ std::string attribute(std::string_view name, std::string_view value) {
   return out;
 }
 
+// Whether `text` begins with a character reference: "&name;", "&#digits;" or "&#xhex;".
+bool starts_reference(std::string_view text) {
+  std::size_t at = 1;
+  if (at < text.size() && text[at] == '#') {
+    ++at;
+    const bool hex = at < text.size() && (text[at] == 'x' || text[at] == 'X');
+    if (hex) ++at;
+    const std::size_t start = at;
+    while (at < text.size() && (is_digit(text[at]) || (hex && std::isxdigit(byte_at(text, at))))) {
+      ++at;
+    }
+    return at > start && at < text.size() && text[at] == ';';
+  }
+  const std::size_t start = at;
+  while (at < text.size() && is_alnum(text[at])) ++at;
+  return at > start && at < text.size() && text[at] == ';';
+}
+
+// Text as markup (the board's name from the page title) for an attribute or a cell: a character
+// reference in it stays one, every other markup character is escaped, so that nothing in it ends
+// the attribute or opens a tag.
+std::string text_escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '&' && starts_reference(text.substr(at))) {
+      out += '&';
+    } else {
+      out.append(href_escape(text.substr(at, 1)));
+    }
+  }
+  return out;
+}
+
+std::string_view state_name(thread_state state) {
+  switch (state) {
+    case thread_state::expiring:
+      return "expiring";
+    case thread_state::full:
+      return "full";
+    case thread_state::gone:
+      return "gone";
+    case thread_state::live:
+      break;
+  }
+  return "";
+}
+
+// The state's mark in the facts' cell; empty for a thread the page says nothing of.
+std::string state_mark(const entry_details& facts) {
+  switch (facts.state) {
+    case thread_state::expiring:
+      return facts.expires.empty() ? std::string(k_expiring)
+                                   : format_text(k_expiring_at_format, facts.expires.c_str());
+    case thread_state::full:
+      return k_full;
+    case thread_state::gone:
+      return k_gone;
+    case thread_state::live:
+      break;
+  }
+  return {};
+}
+
 std::string span(std::string_view kind, std::string_view markup) {
   std::string out = "<span class=\"";
   out.append(kind).append("\">").append(markup).append("</span>");
@@ -92,15 +158,23 @@ std::string entry_bytes(const catalogue_row& row) {
   const std::string posted = posted_ms >= 0 ? std::to_string(posted_ms) : "";
   const std::string replies = facts.replies >= 0 ? std::to_string(facts.replies) : "";
   const std::string saved = facts.saved ? std::to_string(*facts.saved) : "";
+  const std::string deleted = facts.deleted >= 0 ? std::to_string(facts.deleted) : "";
 
   std::vector<std::string> shown;
   if (posted_ms >= 0) shown.push_back(span("posted", board_time(posted_ms)));
+  if (const std::string mark = state_mark(facts); !mark.empty()) {
+    shown.push_back(span("state", mark));
+  }
+  if (!facts.board_name.empty()) shown.push_back(span("board-name", text_escape(facts.board_name)));
   if (!facts.board.empty()) shown.push_back(span("board", href_escape(facts.board)));
   if (!facts.thread.empty()) shown.push_back(span("thread", "No." + facts.thread));
   if (facts.replies >= 0) {
     shown.push_back(span("replies", format_text(k_replies_format, facts.replies)));
   }
   if (facts.video) shown.push_back(span("video", k_video));
+  if (facts.deleted > 0) {
+    shown.push_back(span("deleted", format_text(k_deleted_format, facts.deleted)));
+  }
   if (facts.saved) {
     shown.push_back(span("saved", format_text(k_saved_format, board_date(*facts.saved).c_str())));
   }
@@ -123,9 +197,21 @@ std::string entry_bytes(const catalogue_row& row) {
   bytes.insert(bytes.size() - k_row_end.size(), cell);
   bytes.insert(row.image_at + row.image_name.size() + k_image_rest.size(), k_lazy);
   if (row.placeholder && !row.image_name.empty()) bytes.erase(row.image_at, row.image_name.size());
-  bytes.insert(k_row_start.size(),
-               " class=\"thread\"" + attribute("data-posted", posted) +
-                   attribute("data-replies", replies) + attribute("data-saved", saved) +
-                   attribute("data-board", facts.board) + attribute("data-thread", facts.thread));
+  // A not-found page is no thread: its entry is of its own class, which the head's style shows
+  // apart and faint, and which the script lists after every thread.
+  const bool gone = facts.state == thread_state::gone;
+  std::string attributes = gone ? " class=\"gone\"" : " class=\"thread\"";
+  attributes.append(attribute("data-posted", posted))
+      .append(attribute("data-replies", replies))
+      .append(attribute("data-saved", saved))
+      .append(attribute("data-board", facts.board))
+      .append(" data-board-name=\"")
+      .append(text_escape(facts.board_name))
+      .append("\"")
+      .append(attribute("data-thread", facts.thread))
+      .append(attribute("data-state", state_name(facts.state)))
+      .append(attribute("data-expires", facts.expires))
+      .append(attribute("data-deleted", deleted));
+  bytes.insert(k_row_start.size(), attributes);
   return bytes;
 }

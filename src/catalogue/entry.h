@@ -1,7 +1,10 @@
 // A thread's entry in the catalogue: its row, with the facts read from its page. Each entry is one
 // table row that carries them as attributes for style sheets and scripts (data-posted and
-// data-saved in milliseconds since the epoch, data-replies, data-board "host/folder",
-// data-thread; each empty where unknown) and shows them in a cell of its own, class "facts".
+// data-saved in milliseconds since the epoch, data-replies, data-board "<board server>/<board>" or
+// as the page names it (board_of_host), data-board-name, data-thread, data-state "expiring",
+// "full" or "gone", data-expires the time an expiry note gives, data-deleted the posts deleted;
+// each empty where unknown or not said) and shows them in a cell of its own, class "facts". A
+// not-found page's entry is of the class "gone", every other one's "thread".
 #ifndef MORIVANE_CATALOGUE_ENTRY_H_
 #define MORIVANE_CATALOGUE_ENTRY_H_
 

@@ -8,7 +8,9 @@
 #include <cstring>
 
 #include "catalogue/markup.h"
+#include "platform/platform.h"
 #include "text/ascii.h"
+#include "text/shift_jis_names.h"
 
 namespace {
 
@@ -36,18 +38,38 @@ std::optional<split_address> split_url(std::string_view url) {
   return split_address{.host = host, .path = url.substr(slash)};
 }
 
-// "host/folder" for the path's "/folder/<marker>/" (the last such), the rest after it in `rest`.
-std::optional<std::string> board_before(const split_address& address, std::string_view marker,
-                                        std::string_view* rest) {
-  const std::size_t at = address.path.rfind(marker);
+// Whether `host` is a board server's kind of name: three labels or more, the first not "www",
+// the last no number (an address in digits), no brackets; a port after it aside.
+bool is_server_name(std::string_view host) {
+  host = host.substr(0, host.find(':'));
+  if (host.empty() || host.front() == '[') return false;
+  const std::size_t first_dot = host.find('.');
+  const std::size_t last_dot = host.rfind('.');
+  if (first_dot == std::string_view::npos || first_dot == last_dot || first_dot == 0) return false;
+  if (first_dot == 3 && equal_folded(host.substr(0, 3), "www")) return false;
+  return !all_digits(host.substr(last_dot + 1));
+}
+
+bool is_folder(std::string_view folder) {
+  return !folder.empty() && std::all_of(folder.begin(), folder.end(), is_visible_ascii);
+}
+
+// The folder of the path's "/folder/<marker>/" (the last such), the rest after it in `rest`, and
+// the folder before it in `parent` (empty when there is none).
+std::optional<std::string_view> folder_before(std::string_view path, std::string_view marker,
+                                              std::string_view* rest, std::string_view* parent) {
+  const std::size_t at = path.rfind(marker);
   if (at == std::string_view::npos || at == 0) return std::nullopt;
-  const std::size_t folder_start = address.path.rfind('/', at - 1) + 1;
-  const std::string_view folder = address.path.substr(folder_start, at - folder_start);
-  if (folder.empty() || !std::all_of(folder.begin(), folder.end(), is_visible_ascii)) {
-    return std::nullopt;
+  const std::size_t folder_start = path.rfind('/', at - 1) + 1;
+  const std::string_view folder = path.substr(folder_start, at - folder_start);
+  if (!is_folder(folder)) return std::nullopt;
+  *rest = path.substr(at + marker.size());
+  *parent = {};
+  if (folder_start >= 2) {
+    const std::size_t parent_start = path.rfind('/', folder_start - 2) + 1;
+    *parent = path.substr(parent_start, folder_start - 1 - parent_start);
   }
-  *rest = address.path.substr(at + marker.size());
-  return std::string(address.host) + "/" + std::string(folder);
+  return folder;
 }
 
 // <!-- saved from url=(0043)https://... -->, which browsers put at the top of a saved page.
@@ -114,47 +136,80 @@ std::optional<std::string_view> single_file_url(std::string_view head) {
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<thread_address> address_of_thread(std::string_view url) {
-  const std::optional<split_address> address = split_url(url);
-  if (!address) return std::nullopt;
-  std::string_view rest;
-  std::optional<std::string> board = board_before(*address, "/res/", &rest);
-  if (!board) return std::nullopt;
+// The thread's number in what follows "/res/" or "res/": digits and .htm or .html, nothing else.
+std::optional<std::string_view> thread_number_of(std::string_view rest) {
   std::size_t digits = 0;
   while (digits < rest.size() && is_digit(rest[digits])) ++digits;
   const std::string_view extension = rest.substr(digits);
   if (digits == 0 || (extension != ".htm" && extension != ".html")) return std::nullopt;
-  return thread_address{.board = std::move(*board), .thread = std::string(rest.substr(0, digits))};
+  return rest.substr(0, digits);
 }
 
-std::optional<std::string> board_of_file(std::string_view url) {
-  const std::optional<split_address> address = split_url(url);
-  if (!address) return std::nullopt;
-  std::string_view rest;
-  std::optional<std::string> board = board_before(*address, "/src/", &rest);
-  if (!board || rest.empty() || rest.find('/') != std::string_view::npos) return std::nullopt;
-  return board;
-}
-
-std::string_view before_first_comment(std::string_view page) {
-  return page.substr(0, find_folded(page, "blockquote"));
-}
-
-void find_address(std::string_view head, std::string_view image_name, entry_details* details) {
-  for (const auto& source : {saved_from_url, canonical_link, single_file_url}) {
-    const std::optional<std::string_view> url = source(head);
-    if (!url) continue;
-    if (std::optional<thread_address> address = address_of_thread(*url)) {
-      details->board = std::move(address->board);
-      details->thread = std::move(address->thread);
-      break;
+// The page's own links to a thread's page, the first that is one: an absolute address gives the
+// board where none is known yet and the number; a relative one (/b/res/n.htm, res/n.htm) the
+// number alone, its folder naming no board server. Each <a> tag is read once.
+void own_links(std::string_view head, entry_details* details) {
+  std::string_view tag;
+  for (std::size_t at = find_tag(head, "<a", 0); at != std::string_view::npos;
+       at = find_tag(head, "<a", at + tag.size())) {
+    tag = tag_at(head, at);
+    const std::optional<std::string_view> href = attribute(tag, "href");
+    if (!href) continue;
+    const std::string_view link = href->substr(0, std::min(href->find('?'), href->find('#')));
+    if (const std::optional<thread_address> address = address_of_thread(link)) {
+      if (details->board.empty()) details->board = address->board;
+      if (details->thread.empty()) details->thread = address->thread;
+      return;
+    }
+    if (link.find("://") != std::string_view::npos || link.starts_with("//")) continue;
+    const std::size_t res = link.rfind("res/");
+    if (res == std::string_view::npos || (res > 0 && link[res - 1] != '/')) continue;
+    if (const std::optional<std::string_view> number = thread_number_of(link.substr(res + 4))) {
+      if (details->thread.empty()) details->thread = std::string(*number);
+      return;
     }
   }
-  if (image_name.empty()) return;
-  // The opening file: the first place the image name stands with its extension, as the scanner
-  // took it, and the address around it.
+}
+
+// The reply form's <input type=hidden name=resto value="digits">: the thread the form replies to.
+std::optional<std::string_view> resto_field(std::string_view head) {
+  std::string_view tag;
+  for (std::size_t at = find_tag(head, "<input", 0); at != std::string_view::npos;
+       at = find_tag(head, "<input", at + tag.size())) {
+    tag = tag_at(head, at);
+    const std::optional<std::string_view> name = attribute(tag, "name");
+    if (!name || name->size() != 5 || !folded_at(*name, 0, "resto")) continue;
+    const std::optional<std::string_view> value = attribute(tag, "value");
+    if (value && !value->empty() && value->size() <= 20 && all_digits(*value)) return value;
+  }
+  return std::nullopt;
+}
+
+// The opening post's number: the last "No." followed by digits before its comment.
+std::optional<std::string_view> opening_post_number(std::string_view head) {
+  std::optional<std::string_view> last;
+  for (std::size_t at = head.find("No."); at != std::string_view::npos;
+       at = head.find("No.", at + 3)) {
+    std::size_t end = at + 3;
+    while (end < head.size() && is_digit(head[end])) ++end;
+    if (end > at + 3 && end - at - 3 <= 20) last = head.substr(at + 3, end - at - 3);
+  }
+  return last;
+}
+
+// The text of the page's first <title>, up to its </title> (all that follows where none closes it).
+std::string_view title_of(std::string_view head) {
+  const std::size_t at = find_tag(head, "<title", 0);
+  if (at == std::string_view::npos) return {};
+  const std::size_t start = at + whole_tag_at(head, at).size() + 1;
+  if (start > head.size()) return {};
+  const std::string_view rest = head.substr(start);
+  return rest.substr(0, find_folded(rest, "</title"));
+}
+
+// The opening file: the first place the image name stands with its extension, as the scanner
+// took it, and the address around it, which gives the board where none is known yet.
+void opening_file(std::string_view head, std::string_view image_name, entry_details* details) {
   const std::size_t at = head.find(std::string(image_name) + ".");
   if (at == std::string_view::npos) return;
   const std::size_t extension = at + image_name.size() + 1;
@@ -176,15 +231,268 @@ void find_address(std::string_view head, std::string_view image_name, entry_deta
   }
 }
 
-long count_replies(std::string_view page) {
+bool is_shift_jis_lead(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// The phrases the pages write their notes in, in Shift-JIS and in UTF-8.
+struct phrase {
+  std::string_view shift_jis;
+  std::string_view utf8;
+  std::string_view in(bool is_utf8) const { return is_utf8 ? utf8 : shift_jis; }
+};
+// によって削除されました
+constexpr phrase k_deleted_note = {
+    "\x82\xC9\x82\xE6\x82\xC1\x82\xC4\x8D\xED\x8F\x9C\x82\xB3\x82\xEA\x82\xDC\x82\xB5\x82\xBD",
+    "\xE3\x81\xAB\xE3\x82\x88\xE3\x81\xA3\xE3\x81\xA6\xE5\x89\x8A\xE9\x99\xA4\xE3\x81\x95\xE3\x82"
+    "\x8C\xE3\x81\xBE\xE3\x81\x97\xE3\x81\x9F"};
+// 頃消えます
+constexpr phrase k_expires_at = {"\x8D\xA0\x8F\xC1\x82\xA6\x82\xDC\x82\xB7",
+                                 "\xE9\xA0\x83\xE6\xB6\x88\xE3\x81\x88\xE3\x81\xBE\xE3\x81\x99"};
+// もうすぐ消えます
+constexpr phrase k_expiring_note = {
+    "\x82\xE0\x82\xA4\x82\xB7\x82\xAE\x8F\xC1\x82\xA6\x82\xDC\x82\xB7",
+    "\xE3\x82\x82\xE3\x81\x86\xE3\x81\x99\xE3\x81\x90\xE6\xB6\x88\xE3\x81\x88\xE3\x81\xBE\xE3\x81"
+    "\x99"};
+// 上限, に達しました
+constexpr phrase k_limit = {"\x8F\xE3\x8C\xC0", "\xE4\xB8\x8A\xE9\x99\x90"};
+constexpr phrase k_reached = {"\x82\xC9\x92\x42\x82\xB5\x82\xDC\x82\xB5\x82\xBD",
+                              "\xE3\x81\xAB\xE9\x81\x94\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x97\xE3"
+                              "\x81\x9F"};
+// 該当記事がみつかりません
+constexpr phrase k_not_found_note = {
+    "\x8A\x59\x93\x96\x8B\x4C\x8E\x96\x82\xAA\x82\xDD\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82"
+    "\xF1",
+    "\xE8\xA9\xB2\xE5\xBD\x93\xE8\xA8\x98\xE4\xBA\x8B\xE3\x81\x8C\xE3\x81\xBF\xE3\x81\xA4\xE3\x81"
+    "\x8B\xE3\x82\x8A\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93"};
+
+// The longest run of text between "上限" and "に達しました" that still makes one note.
+constexpr std::size_t k_longest_limit_note = 32;
+
+bool says_full(std::string_view text, bool utf8) {
+  const std::string_view limit = k_limit.in(utf8);
+  for (std::size_t at = text.find(limit); at != std::string_view::npos;
+       at = text.find(limit, at + limit.size())) {
+    const std::string_view after = text.substr(at + limit.size(), k_longest_limit_note + 18);
+    const std::size_t reached = after.find(k_reached.in(utf8));
+    if (reached != std::string_view::npos && reached <= k_longest_limit_note &&
+        after.substr(0, reached).find('<') == std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The time a <span class="cntd"> note gives before 頃消えます, or nullopt when `text` has no such
+// note; empty when its words before 頃 are no time of printable ASCII.
+std::optional<std::string> expiry_span(std::string_view text, bool utf8) {
+  std::string_view tag;
+  for (std::size_t at = find_tag(text, "<span", 0); at != std::string_view::npos;
+       at = find_tag(text, "<span", at + tag.size())) {
+    tag = tag_at(text, at);
+    const std::optional<std::string_view> kind = attribute(tag, "class");
+    if (!kind || *kind != "cntd") continue;
+    const std::size_t start = at + tag.size() + 1;
+    if (start > text.size()) return std::nullopt;
+    const std::string_view inside = text.substr(start, find_folded(text, "</span", start) - start);
+    const std::size_t note = inside.find(k_expires_at.in(utf8));
+    if (note == std::string_view::npos) continue;
+    std::string_view time = inside.substr(0, note);
+    while (!time.empty() && is_space(time.front())) time.remove_prefix(1);
+    while (!time.empty() && is_space(time.back())) time.remove_suffix(1);
+    const bool printable = time.size() <= 24 && std::all_of(time.begin(), time.end(), [](char c) {
+                             return is_visible_ascii(c) && c != '<' && c != '&' && c != '"';
+                           });
+    return printable ? std::string(time) : std::string();
+  }
+  return std::nullopt;
+}
+
+// What the notes outside the comments say, added to `facts`: `text` is one stretch between two
+// comments (or before the first, or after the last).
+void read_notes(std::string_view text, bool utf8, post_facts& facts) {
+  if (facts.state == thread_state::full) return;
+  if (says_full(text, utf8)) {
+    facts.state = thread_state::full;
+    facts.expires.clear();
+    return;
+  }
+  if (facts.state == thread_state::expiring) return;
+  if (std::optional<std::string> time = expiry_span(text, utf8)) {
+    facts.state = thread_state::expiring;
+    facts.expires = std::move(*time);
+  } else if (text.find(k_expiring_note.in(utf8)) != std::string_view::npos) {
+    facts.state = thread_state::expiring;
+  }
+}
+
+// Whether the last <table> in `text` is one of the class "deleted", as a deleted post's is.
+bool in_deleted_table(std::string_view text) {
+  std::string_view last;
+  std::string_view tag;
+  for (std::size_t at = find_tag(text, "<table", 0); at != std::string_view::npos;
+       at = find_tag(text, "<table", at + tag.size())) {
+    tag = tag_at(text, at);
+    last = tag;
+  }
+  if (last.empty()) return false;
+  const std::optional<std::string_view> kind = attribute(last, "class");
+  if (!kind) return false;
+  // One of the classes in the list is "deleted".
+  for (std::size_t at = kind->find("deleted"); at != std::string_view::npos;
+       at = kind->find("deleted", at + 1)) {
+    const std::size_t end = at + 7;
+    if ((at == 0 || is_space((*kind)[at - 1])) && (end == kind->size() || is_space((*kind)[end]))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool is_comment_open(std::string_view page, std::size_t at) {
+  const std::size_t after = at + 11;
+  return after == page.size() || is_space(page[after]) || page[after] == '>';
+}
+
+}  // namespace
+
+std::string board_of_host(std::string_view host, std::string_view folder) {
+  const std::string_view server = is_server_name(host) ? host.substr(0, host.find('.')) : host;
+  std::string board(server);
+  board.append("/").append(folder);
+  return board;
+}
+
+std::optional<thread_address> address_of_thread(std::string_view url) {
+  const std::optional<split_address> address = split_url(url);
+  if (!address) return std::nullopt;
+  std::string_view rest;
+  std::string_view parent;
+  const std::optional<std::string_view> folder =
+      folder_before(address->path, "/res/", &rest, &parent);
+  if (!folder) return std::nullopt;
+  const std::optional<std::string_view> number = thread_number_of(rest);
+  if (!number) return std::nullopt;
+  return thread_address{.board = board_of_host(address->host, *folder),
+                        .thread = std::string(*number)};
+}
+
+std::optional<std::string> board_of_file(std::string_view url) {
+  const std::optional<split_address> address = split_url(url);
+  if (!address) return std::nullopt;
+  std::string_view rest;
+  std::string_view parent;
+  const std::optional<std::string_view> folder =
+      folder_before(address->path, "/src/", &rest, &parent);
+  if (!folder || rest.empty() || rest.find('/') != std::string_view::npos) return std::nullopt;
+  if (is_server_name(address->host) && is_folder(parent)) {
+    std::string board(parent);
+    board.append("/").append(*folder);
+    return board;
+  }
+  return board_of_host(address->host, *folder);
+}
+
+std::string_view before_first_comment(std::string_view page) {
+  return page.substr(0, find_folded(page, "blockquote"));
+}
+
+void find_address(std::string_view head, std::string_view image_name, std::string_view location,
+                  bool utf8, entry_details* details) {
+  const auto take = [&](const thread_address& address) {
+    if (details->board.empty()) details->board = address.board;
+    if (details->thread.empty()) details->thread = address.thread;
+  };
+  for (const auto& source : {saved_from_url, canonical_link, single_file_url}) {
+    const std::optional<std::string_view> url = source(head);
+    if (!url) continue;
+    if (const std::optional<thread_address> address = address_of_thread(*url)) {
+      take(*address);
+      break;
+    }
+  }
+  if (details->board.empty() || details->thread.empty()) {
+    if (const std::optional<thread_address> address = address_of_thread(location)) take(*address);
+  }
+  if (details->board.empty() || details->thread.empty()) own_links(head, details);
+  if (details->thread.empty()) {
+    if (const std::optional<std::string_view> number = resto_field(head)) {
+      details->thread = std::string(*number);
+    }
+  }
+  details->board_name = board_name_in_title(title_of(head), utf8);
+  if (!image_name.empty()) opening_file(head, image_name, details);
+  if (details->thread.empty()) {
+    if (const std::optional<std::string_view> number = opening_post_number(head)) {
+      details->thread = std::string(*number);
+    }
+  }
+}
+
+std::string board_name_in_title(std::string_view title, bool utf8) {
+  // The ＠s, each at a character's start: in Shift-JIS a second byte may be any of 0x40 to 0xFC,
+  // so the title is walked a character at a time; UTF-8 never has a character's start inside
+  // another.
+  const std::string_view at_mark = utf8 ? "\xEF\xBC\xA0" : "\x81\x97";
+  std::size_t mark = std::string_view::npos;
+  if (utf8) {
+    mark = title.rfind(at_mark);
+  } else {
+    for (std::size_t at = 0; at + 1 < title.size();) {
+      if (title.substr(at, 2) == at_mark) mark = at;
+      at += is_shift_jis_lead(byte_at(title, at)) ? 2 : 1;
+    }
+  }
+  if (mark == std::string_view::npos) return {};
+  std::string_view name = title.substr(0, mark);
+  const std::size_t dash = name.rfind(" - ");
+  if (dash != std::string_view::npos) name = name.substr(dash + 3);
+  while (!name.empty() && is_space(name.front())) name.remove_prefix(1);
+  while (!name.empty() && is_space(name.back())) name.remove_suffix(1);
+  if (name.empty()) return {};
+  if (!utf8) return std::string(name);
+  return utf8_line_as_shift_jis(name, shift_jis_form);
+}
+
+post_facts read_posts(std::string_view page, bool utf8) {
+  post_facts facts;
   long posts = 0;
+  // Each stretch of the page is looked at once: the text before a comment for the notes and the
+  // post's table, the comment for the deleted note.
+  std::size_t outside = 0;
   for (std::size_t at = find_folded(page, "<blockquote"); at != std::string_view::npos;
        at = find_folded(page, "<blockquote", at + 11)) {
-    const std::size_t after = at + 11;
-    if (after == page.size() || is_space(page[after]) || page[after] == '>') ++posts;
+    if (!is_comment_open(page, at)) continue;
+    ++posts;
+    const std::string_view before = page.substr(outside, at - outside);
+    read_notes(before, utf8, facts);
+    const std::size_t close = find_folded(page, "</blockquote", at + 11);
+    const std::string_view comment = page.substr(at, close - at);
+    if (in_deleted_table(before) ||
+        comment.find(k_deleted_note.in(utf8)) != std::string_view::npos) {
+      ++facts.deleted;
+    }
+    if (close == std::string_view::npos) {
+      outside = page.size();
+      break;
+    }
+    outside = close;
+    at = close;
   }
-  return posts == 0 ? -1 : posts - 1;
+  const std::string_view rest = page.substr(outside);
+  if (posts == 0) {
+    if (find_folded(page, "404 file not found") != std::string_view::npos ||
+        page.find(k_not_found_note.in(utf8)) != std::string_view::npos) {
+      facts.state = thread_state::gone;
+    }
+    return facts;
+  }
+  read_notes(rest, utf8, facts);
+  facts.replies = posts - 1;
+  return facts;
 }
+
+long count_replies(std::string_view page) { return read_posts(page, false).replies; }
 
 std::optional<std::string_view> opening_thumbnail_tag(std::string_view head,
                                                       std::string_view image_name) {

@@ -12,12 +12,21 @@
 #include "catalogue/embedded_thumbnail.h"
 #include "common/fatal.h"
 #include "platform/platform.h"
+#include "scanner/page_charset.h"
 #include "scanner/read_pieces.h"
 #include "text/page_names.h"
 
 namespace {
 
 using page_buffer = std::unique_ptr<char, decltype(&std::free)>;
+
+// The facts of the page's posts into its details.
+void take_posts(post_facts posts, entry_details& details) {
+  details.replies = posts.replies;
+  details.deleted = posts.deleted;
+  details.state = posts.state;
+  details.expires = std::move(posts.expires);
+}
 
 // Reads an archive's next piece, up to `limit` at the most, into `buffer` and feeds it to the
 // index, which is told the file ends there when the piece reaches `readable`, all of the archive
@@ -50,8 +59,9 @@ bool archive_entry(page_access& pages, int page, std::uint64_t size, std::uint64
   // The part's start decoded as lines of text can fail to decode no more than the whole part can.
   if (status != mhtml_status::found) return false;
   const std::string_view html = index.html.bytes;
-  find_address(before_first_comment(html), image, &entry.details);
-  if (size <= k_longest_counted_page) entry.details.replies = count_replies(html);
+  const bool utf8 = page_is_utf8_declared(html.data(), html.size(), index.html.charset);
+  find_address(before_first_comment(html), image, index.html.location, utf8, &entry.details);
+  if (size <= k_longest_counted_page) take_posts(read_posts(html, utf8), entry.details);
   if (!wanted || image.empty() || !wanted(image)) return true;
   // A part passed before its address was known is read again, and the reading goes on where it
   // was, after what the index took.
@@ -121,8 +131,11 @@ std::optional<entry_page> read_entry_page(const std::string& path,
   if (read) {
     const std::string_view text(bytes.get(), static_cast<std::size_t>(std::min(have, size)));
     const std::string_view image = image_of();
-    find_address(before_first_comment(text), image, &entry.details);
-    if (whole) entry.details.replies = count_replies(text);
+    // The buffer holds a zero after the bytes read, as the charset's search wants.
+    bytes.get()[text.size()] = '\0';
+    const bool utf8 = page_is_utf8(text.data(), text.size());
+    find_address(before_first_comment(text), image, {}, utf8, &entry.details);
+    if (whole) take_posts(read_posts(text, utf8), entry.details);
     if (wanted && !image.empty() && wanted(image)) {
       std::string thumbnail;
       mhtml_status status = embedded_thumbnail(text, nullptr, image, {}, thumbnail);

@@ -109,7 +109,20 @@ struct shown {
   bool video = false;
   std::string saved = k_saved;  // data-saved, empty when unknown
   std::string saved_text = "25/11/08";
+  std::string board_name{};   // UTF-8, as it stands in the markup
+  std::string state{};        // data-state: expiring, full, gone
+  std::string expires{};      // data-expires
+  std::string deleted = "0";  // data-deleted, empty when the page was not read whole
 };
+
+// The state's mark in the facts' cell.
+std::string state_text(const shown& s) {
+  if (s.state == "expiring")
+    return s.expires.empty() ? "もうすぐ消えます" : s.expires + "頃消えます";
+  if (s.state == "full") return "レス上限";
+  if (s.state == "gone") return "消えたスレ";
+  return "";
+}
 
 // The entry of the row `r` (a row file's bytes, or the row made from its page): the row taken
 // apart where an entry adds to it, and put together again with the entry's attributes in its <tr>,
@@ -134,17 +147,27 @@ std::string entry_of(const std::string& r, const shown& s = {}) {
 
   std::vector<std::string> spans;
   if (!image.empty()) spans.push_back("<span class=\"posted\">" + posted_text(image) + "</span>");
+  if (!s.state.empty()) spans.push_back("<span class=\"state\">" + state_text(s) + "</span>");
+  if (!s.board_name.empty()) {
+    spans.push_back("<span class=\"board-name\">" + s.board_name + "</span>");
+  }
   if (!s.board.empty()) spans.push_back("<span class=\"board\">" + s.board + "</span>");
   if (!s.thread.empty()) spans.push_back("<span class=\"thread\">No." + s.thread + "</span>");
   if (!s.replies.empty()) spans.push_back("<span class=\"replies\">" + s.replies + "レス</span>");
   if (s.video) spans.emplace_back("<span class=\"video\">動画</span>");
+  if (!s.deleted.empty() && s.deleted != "0") {
+    spans.push_back("<span class=\"deleted\">削除" + s.deleted + "件</span>");
+  }
   if (!s.saved.empty()) spans.push_back("<span class=\"saved\">保存 " + s.saved_text + "</span>");
   std::string cell = "<td class=\"facts\">";
   for (std::size_t i = 0; i < spans.size(); ++i) cell += (i > 0 ? " " : "") + sjis(spans[i]);
   cell += "</td>";
-  const std::string attributes = " class=\"thread\" data-posted=\"" + image + "\" data-replies=\"" +
-                                 s.replies + "\" data-saved=\"" + s.saved + "\" data-board=\"" +
-                                 s.board + "\" data-thread=\"" + s.thread + "\"";
+  const std::string attributes =
+      std::string(s.state == "gone" ? " class=\"gone\"" : " class=\"thread\"") + " data-posted=\"" +
+      image + "\" data-replies=\"" + s.replies + "\" data-saved=\"" + s.saved + "\" data-board=\"" +
+      s.board + "\" data-board-name=\"" + sjis(s.board_name) + "\" data-thread=\"" + s.thread +
+      "\" data-state=\"" + s.state + "\" data-expires=\"" + s.expires + "\" data-deleted=\"" +
+      s.deleted + "\"";
 
   return row_start + attributes + r.substr(row_start.size(), image_at - row_start.size()) +
          (s.placeholder ? "" : image) + thumbnail_rest + " loading=\"lazy\"" +
@@ -326,7 +349,7 @@ std::string old_table_page() {
 const std::string k_div_thre_page =
     "<!DOCTYPE html><html lang=\"ja\"><head><meta charset=\"utf-8\">"
     "<link rel=\"canonical\" href=\"https://img.2chan.net/b/res/1350000000.htm\">"
-    "<title>二次元裏＠ふたば</title></head><body>\n"
+    "<title>動画スレ - 二次元裏＠ふたば</title></head><body>\n"
     "<div class=\"thre\" data-res=\"1350000000\">\n"
     "<a href=\"https://img.2chan.net/b/src/1762577000000.mp4\" target=\"_blank\">"
     "<img src=\"new_files/1762577000000s.jpg\" border=\"0\" align=\"left\"></a>"
@@ -444,24 +467,26 @@ std::vector<e2e_case> facts_cases() {
                                        {"htm/old_files", k_dir},
                                        {"htm/old_files/1199145600123s.jpg", jpeg("old")},
                                        {"htm/new.htm", k_div_thre_page}};
-    e2e_case c{
-        .what = "rows made from an old table page and a div.thre page, with their facts",
-        .setup = {.before = before, .input = "\n"},
-        .expect = {.out = success({.made = 2, .added = 1, .missing = {"new.htm"}}),
-                   .after = plus(before, {{"catalogue.htm",
-                                           page_with({entry_of(new_row, {.placeholder = true,
-                                                                         .replies = "2",
-                                                                         .board = "img.2chan.net/b",
-                                                                         .thread = "1350000000",
-                                                                         .video = true,
-                                                                         .saved = "1762500000000",
-                                                                         .saved_text = "25/11/07"}),
-                                                      entry_of(old_row, {.replies = "3",
-                                                                         .board = "may.2chan.net/b",
-                                                                         .thread = "12345"})})},
-                                          {"cat", k_dir},
-                                          {"cat/1199145600123c.jpg", jpeg("old")},
-                                          {"cat/c.jpg", k_placeholder}})}};
+    e2e_case c{.what = "rows made from an old table page and a div.thre page, with their facts",
+               .setup = {.before = before, .input = "\n"},
+               .expect = {.out = success({.made = 2, .added = 1, .missing = {"new.htm"}}),
+                          .after = plus(
+                              before, {{"catalogue.htm",
+                                        page_with({entry_of(new_row, {.placeholder = true,
+                                                                      .replies = "2",
+                                                                      .board = "img/b",
+                                                                      .thread = "1350000000",
+                                                                      .video = true,
+                                                                      .saved = "1762500000000",
+                                                                      .saved_text = "25/11/07",
+                                                                      .board_name = "二次元裏"}),
+                                                   entry_of(old_row, {.replies = "3",
+                                                                      .board = "may/b",
+                                                                      .thread = "12345",
+                                                                      .board_name = "二次元裏"})})},
+                                       {"cat", k_dir},
+                                       {"cat/1199145600123c.jpg", jpeg("old")},
+                                       {"cat/c.jpg", k_placeholder}})}};
     c.setup.modified = {{"htm/new.htm", 1762500000}};
     cases.push_back(c);
   }
@@ -477,14 +502,15 @@ std::vector<e2e_case> facts_cases() {
     cases.push_back(
         {.what = "a page saved as one MHTML file gives its row and facts from its HTML part",
          .setup = {.before = before, .input = "\n"},
-         .expect = {
-             .out = success({.made = 1, .added = 1}),
-             .after = plus(before, {{"catalogue.htm",
-                                     page_with({entry_of(archive_row, {.replies = "3",
-                                                                       .board = "may.2chan.net/b",
-                                                                       .thread = "12345"})})},
-                                    {"cat", k_dir},
-                                    {"cat/1199145600123c.jpg", jpeg("old")}})}});
+         .expect = {.out = success({.made = 1, .added = 1}),
+                    .after = plus(before,
+                                  {{"catalogue.htm",
+                                    page_with({entry_of(archive_row, {.replies = "3",
+                                                                      .board = "may/b",
+                                                                      .thread = "12345",
+                                                                      .board_name = "二次元裏"})})},
+                                   {"cat", k_dir},
+                                   {"cat/1199145600123c.jpg", jpeg("old")}})}});
   }
   {
     // A row file wins over its page: its edited first line stays, and the page still gives the
@@ -501,17 +527,19 @@ std::vector<e2e_case> facts_cases() {
         {.what = "a row file wins over its page, whose facts are still shown",
          .setup = {.before = before, .input = "\n"},
          .expect = {.out = success({.rows = 1, .made = 1, .there = 2}),
-                    .after = plus(
-                        before,
-                        {{"catalogue.htm", page_with({entry_of(row("new.htm", "1762577000000",
-                                                                   sjis("動画スレ") + "&#9829;"),
-                                                               {.replies = "2",
-                                                                .board = "img.2chan.net/b",
-                                                                .thread = "1350000000",
-                                                                .video = true}),
-                                                      entry_of(edited, {.replies = "3",
-                                                                        .board = "may.2chan.net/b",
-                                                                        .thread = "12345"})})}})}});
+                    .after = plus(before,
+                                  {{"catalogue.htm",
+                                    page_with({entry_of(row("new.htm", "1762577000000",
+                                                            sjis("動画スレ") + "&#9829;"),
+                                                        {.replies = "2",
+                                                         .board = "img/b",
+                                                         .thread = "1350000000",
+                                                         .video = true,
+                                                         .board_name = "二次元裏"}),
+                                               entry_of(edited, {.replies = "3",
+                                                                 .board = "may/b",
+                                                                 .thread = "12345",
+                                                                 .board_name = "二次元裏"})})}})}});
   }
   {
     // First lines written to act on the catalogue page: the markup first lines carry stands, every
@@ -590,19 +618,19 @@ std::vector<e2e_case> facts_cases() {
          .expect = {
              .out = success({.made = 4, .there = 4, .unreadable = 1}),
              .after =
-                 plus(before, {{"catalogue.htm",
-                                page_with({entry_of(row("d.html", "1718000000003", "")),
-                                           entry_of(row("c.htm", "1718000000002", "c"),
-                                                    {.replies = "0", .board = "jun.2chan.net/jun"}),
-                                           entry_of(row("b.htm", "1718000000001", "b"),
-                                                    {.replies = "1",
-                                                     .board = "a&amp;b.example/b&lt;i&gt;",
-                                                     .thread = "5",
-                                                     .video = true}),
-                                           entry_of(row("a.htm", "1262304000000", "single"),
-                                                    {.replies = "0",
-                                                     .board = "dec.2chan.net/60",
-                                                     .thread = "987"})})}})}});
+                 plus(before,
+                      {{"catalogue.htm",
+                        page_with(
+                            {entry_of(row("d.html", "1718000000003", "")),
+                             entry_of(row("c.htm", "1718000000002", "c"),
+                                      {.replies = "0", .board = "jun/jun"}),
+                             entry_of(row("b.htm", "1718000000001", "b"),
+                                      {.replies = "1",
+                                       .board = "a&amp;b.example/b&lt;i&gt;",
+                                       .thread = "5",
+                                       .video = true}),
+                             entry_of(row("a.htm", "1262304000000", "single"),
+                                      {.replies = "0", .board = "dec/60", .thread = "987"})})}})}});
   }
   {
     // A page past the size up to which pages are read whole: read only as far as its row needs,
@@ -617,9 +645,11 @@ std::vector<e2e_case> facts_cases() {
                              {"cat", k_dir},
                              {"cat/1199145600123c.jpg", "x"},
                              {"catalogue.htm",
-                              page_with(
-                                  {entry_of(row("big.htm", "1199145600123", sjis("あけおめ")),
-                                            {.board = "may.2chan.net/b", .thread = "12345"})})}}},
+                              page_with({entry_of(row("big.htm", "1199145600123", sjis("あけおめ")),
+                                                  {.board = "may/b",
+                                                   .thread = "12345",
+                                                   .board_name = "二次元裏",
+                                                   .deleted = ""})})}}},
         .complete = [](e2e_case& c) {
           std::string page = old_table_page();
           page += std::string(std::size_t{16} * 1024 * 1024, ' ');
@@ -678,14 +708,16 @@ std::vector<e2e_case> thumbnail_cases() {
                                        {"htm/a.txt", a},
                                        {"cat", k_dir},
                                        {"cat/" + k_old + "c.jpg", jpeg("a")}};
-    e2e_case c{.what = "a page of 40 GiB gets its entry from its first bytes, and the run goes on",
-               .setup = {.before = before, .input = "\n"},
-               .expect = {.out = success({.rows = 1, .made = 1, .there = 1}),
-                          .after = plus(
-                              before, {{"catalogue.htm",
-                                        page_with({entry_of(a), entry_of(row("z.htm", "", ""),
-                                                                         {.placeholder = true})})},
-                                       {"cat/c.jpg", k_placeholder}})}};
+    e2e_case c{
+        .what = "a page of 40 GiB gets its entry from its first bytes, and the run goes on",
+        .setup = {.before = before, .input = "\n"},
+        .expect = {
+            .out = success({.rows = 1, .made = 1, .there = 1}),
+            .after = plus(
+                before, {{"catalogue.htm",
+                          page_with({entry_of(a), entry_of(row("z.htm", "", ""),
+                                                           {.placeholder = true, .deleted = ""})})},
+                         {"cat/c.jpg", k_placeholder}})}};
     c.setup.sparse_page = "htm/z.htm";
     c.setup.modified = {{"htm/z.htm", k_saved_seconds}};
     c.setup.sparse_page_size = std::uint64_t{40} << 30;
@@ -1186,9 +1218,13 @@ const std::string k_png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
 const std::string k_new_line = sjis("動画スレ") + "&#9829;";
 
 // The facts the two pages show.
-const shown k_old_facts = {.replies = "3", .board = "may.2chan.net/b", .thread = "12345"};
-const shown k_new_facts = {
-    .replies = "2", .board = "img.2chan.net/b", .thread = "1350000000", .video = true};
+const shown k_old_facts = {
+    .replies = "3", .board = "may/b", .thread = "12345", .board_name = "二次元裏"};
+const shown k_new_facts = {.replies = "2",
+                           .board = "img/b",
+                           .thread = "1350000000",
+                           .video = true,
+                           .board_name = "二次元裏"};
 
 std::vector<e2e_case> one_file_cases() {
   std::vector<e2e_case> cases;
@@ -1296,9 +1332,10 @@ std::vector<e2e_case> one_file_cases() {
                                 page_with({entry_of(row("png.html", "1762577000111", k_new_line),
                                                     {.placeholder = true,
                                                      .replies = "2",
-                                                     .board = "img.2chan.net/b",
+                                                     .board = "img/b",
                                                      .thread = "1350000000",
-                                                     .video = true}),
+                                                     .video = true,
+                                                     .board_name = "二次元裏"}),
                                            entry_of(row("single.html", "1762577000000", k_new_line),
                                                     k_new_facts)})},
                                {"cat", k_dir},
@@ -1331,8 +1368,9 @@ std::vector<e2e_case> one_file_cases() {
                               entry_of(row("lazy.mhtml", "1199145600123", sjis("あけおめ")),
                                        {.placeholder = true,
                                         .replies = "3",
-                                        .board = "may.2chan.net/b",
-                                        .thread = "12345"})})},
+                                        .board = "may/b",
+                                        .thread = "12345",
+                                        .board_name = "二次元裏"})})},
                   {"cat", k_dir},
                   {"cat/1762577000222c.jpg", jpeg("archiver's")},
                   {"cat/c.jpg", k_placeholder}})}});
@@ -1349,14 +1387,18 @@ std::vector<e2e_case> one_file_cases() {
                    .after = {{"htm", k_dir},
                              {"catalogue.htm",
                               page_with({entry_of(row("big.mhtml", "1762577000000", k_new_line),
-                                                  {.board = "img.2chan.net/b",
+                                                  {.board = "img/b",
                                                    .thread = "1350000000",
-                                                   .video = true}),
+                                                   .video = true,
+                                                   .board_name = "二次元裏",
+                                                   .deleted = ""}),
                                          entry_of(
                                              row("far.mhtml", "1199145600123", sjis("あけおめ")),
                                              {.placeholder = true,
-                                              .board = "may.2chan.net/b",
-                                              .thread = "12345"})})},
+                                              .board = "may/b",
+                                              .thread = "12345",
+                                              .board_name = "二次元裏",
+                                              .deleted = ""})})},
                              {"cat", k_dir},
                              {"cat/1762577000000c.jpg", jpeg("big")},
                              {"cat/c.jpg", k_placeholder}}},

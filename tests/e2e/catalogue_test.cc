@@ -633,6 +633,89 @@ std::vector<e2e_case> facts_cases() {
                                       {.replies = "0", .board = "dec/60", .thread = "987"})})}})}});
   }
   {
+    // Who each thread is and what its page says of it, from pages of both layouts. jan: the old
+    // layout without a saved-from comment, its opening file on an image server that keeps the
+    // board server in its path (jun/b, never jan), the number from the reply form's resto field
+    // before the opening post's No. expiring: the current layout's expiry note with its time.
+    // full: its note of the reply limit. deleted: a deleted post's table and a comment the writer
+    // deleted. gone, not_found: saved not-found pages, entries of their own class, without a
+    // thread's facts; one has the address it was saved from.
+    const std::string old_jan = replaced(
+        replaced(
+            replaced(old_table_page(),
+                     "<!-- saved from url=(0038)http://may.2chan.net/b/res/12345.htm -->\r\n", ""),
+            "http://may.2chan.net/b/src/", "http://jan.2chan.net/jun/b/src/"),
+        "method=POST>", "method=POST><input type=hidden name=resto value=\"15299641\">");
+    const std::string expiring =
+        replaced(k_div_thre_page, "<span class=\"cno\">No.1350000000</span>\n",
+                 "<span class=\"cno\">No.1350000000</span><span class=\"cntd\">20:59頃消えます"
+                 "</span>\n");
+    const std::string full = replaced(
+        replaced(replaced(k_div_thre_page, "1762577000000", "1718000000001"), "1350000000",
+                 "1350000100"),
+        "</div></body>", "<div class=\"maxres\">レス数が上限に達しました</div></div></body>");
+    const std::string deleted = replaced(
+        replaced(
+            replaced(replaced(old_table_page(), "1199145600123", "1262304000000"), "12345",
+                     "12399"),
+            sjis("<table border=0><tr><td nowrap align=right>…</td><td bgcolor=#F0E0D6>No.12346"),
+            sjis("<table border=0 class=\"deleted\"><tr><td nowrap align=right>…</td>"
+                 "<td bgcolor=#F0E0D6>No.12346")),
+        sjis("<blockquote>ことよろ</blockquote>"),
+        sjis("<blockquote>書き込みをした人によって削除されました</blockquote>"));
+    const std::string gone =
+        "<!-- saved from url=(0038)http://may.2chan.net/b/res/12340.htm -->\r\n<html><head>"
+        "<title>404 File Not Found</title></head><body><h1>404 File Not Found</h1></body></html>";
+    const std::string not_found = sjis(
+        "<html><head><META HTTP-EQUIV=\"Content-type\" CONTENT=\"text/html; charset=Shift_JIS\">"
+        "</head><body>該当記事がみつかりません</body></html>");
+    const std::vector<entry> before = {{"htm", k_dir},
+                                       {"htm/jan.htm", old_jan},
+                                       {"htm/expiring.htm", expiring},
+                                       {"htm/full.htm", full},
+                                       {"htm/deleted.htm", deleted},
+                                       {"htm/gone.htm", gone},
+                                       {"htm/not_found.htm", not_found},
+                                       {"cat", k_dir},
+                                       {"cat/1199145600123c.jpg", "jan"},
+                                       {"cat/1762577000000c.jpg", "expiring"},
+                                       {"cat/1718000000001c.jpg", "full"},
+                                       {"cat/1262304000000c.jpg", "deleted"}};
+    const std::string old_line = sjis("あけおめ");
+    const std::string new_line = sjis("動画スレ") + "&#9829;";
+    const std::vector<std::string> entries = {
+        entry_of(row("expiring.htm", "1762577000000", new_line), {.replies = "2",
+                                                                  .board = "img/b",
+                                                                  .thread = "1350000000",
+                                                                  .video = true,
+                                                                  .board_name = "二次元裏",
+                                                                  .state = "expiring",
+                                                                  .expires = "20:59"}),
+        entry_of(row("full.htm", "1718000000001", new_line), {.replies = "2",
+                                                              .board = "img/b",
+                                                              .thread = "1350000100",
+                                                              .video = true,
+                                                              .board_name = "二次元裏",
+                                                              .state = "full"}),
+        entry_of(row("deleted.htm", "1262304000000", old_line), {.replies = "3",
+                                                                 .board = "may/b",
+                                                                 .thread = "12399",
+                                                                 .board_name = "二次元裏",
+                                                                 .deleted = "2"}),
+        entry_of(
+            row("jan.htm", "1199145600123", old_line),
+            {.replies = "3", .board = "jun/b", .thread = "15299641", .board_name = "二次元裏"}),
+        entry_of(row("gone.htm", "", ""),
+                 {.placeholder = true, .board = "may/b", .thread = "12340", .state = "gone"}),
+        entry_of(row("not_found.htm", "", ""), {.placeholder = true, .state = "gone"})};
+    cases.push_back(
+        {.what = "who each thread is and its state, from pages of both layouts and not-found pages",
+         .setup = {.before = before, .input = "\n"},
+         .expect = {.out = success({.made = 6, .there = 4}),
+                    .after = plus(before, {{"catalogue.htm", page_with(entries)},
+                                           {"cat/c.jpg", k_placeholder}})}});
+  }
+  {
     // A page past the size up to which pages are read whole: read only as far as its row needs,
     // so its replies are left out; its address, before its first post, is still found. Built
     // only when the case runs.

@@ -29,6 +29,8 @@
     board: /\sdata-board="([^"]*)"/,
     board_name: /\sdata-board-name="([^"]*)"/,
     thread: /\sdata-thread="([^"]*)"/,
+    state: /\sdata-state="([^"]*)"/,
+    deleted: /\sdata-deleted="([^"]*)"/,
     href: /\shref="([^"]*)"/
   };
   var markup = /<!--[\s\S]*?-->|<[A-Za-z\/!?][^>]*>/g;
@@ -67,8 +69,10 @@
     };
   }
   // Entries with the value come first, larger first unless `rising`; then the page's own order.
+  // A not-found page (gone) comes after every thread, whatever the sort.
   function by(key, rising) {
     return function (a, b) {
+      if (!a.gone !== !b.gone) return a.gone ? 1 : -1;
       var x = a[key], y = b[key];
       if (x === y || (x !== x && y !== y)) return a.index - b.index;
       if (x !== x) return 1;
@@ -99,7 +103,8 @@
       if (is_entry(lines[i])) {
         parts.items.push({ line: lines[i], index: parts.items.length, entry: null, text: null,
                            first: null, known: false, posted: NaN, replies: NaN, saved: NaN,
-                           board: "", board_name: "", key: "", fresh: false });
+                           board: "", board_name: "", key: "", fresh: false, state: "",
+                           deleted: NaN, gone: false });
       } else {
         (parts.items.length > 0 ? parts.after : parts.before).push(lines[i]);
       }
@@ -127,14 +132,21 @@
   }
 
   // What the filter looks in, as written in the entry: the text of its second cell without the
-  // markup, its board and its link.
+  // markup, its board with the board's name and the thread's number, and its link.
   function search_parts(line) {
     var start = line.indexOf("</td>");
     var end = line.lastIndexOf("<td class=\"facts\">");
     if (end < 0) end = line.lastIndexOf("</tr>");
+    var tag = opening_tag(line);
+    var who = [];
+    var parts = ["board", "board_name", "thread"];
+    for (var i = 0; i < parts.length; i++) {
+      var value = value_in(tag, parts[i]);
+      if (value) who.push(value);
+    }
     return {
       cell: start >= 0 && end > start ? line.substring(start, end).replace(markup, "") : "",
-      board: value_in(opening_tag(line), "board"),
+      board: who.join(" "),
       href: value_in(line, "href")
     };
   }
@@ -204,6 +216,21 @@
     if (board && thread) return "t " + board + " " + thread;
     var href = value_in(line, "href");
     return href ? "p " + page_name(href) : "";
+  }
+  // The entry's state, as the state select names it: "gone", "full", "expiring", "deleted" (posts
+  // deleted, nothing else said) or "none".
+  function entry_state(line) {
+    var tag = opening_tag(line);
+    var said = value_in(tag, "state");
+    if (said === "gone" || said === "full" || said === "expiring") return said;
+    return Number(value_in(tag, "deleted")) > 0 ? "deleted" : "none";
+  }
+  // Whether an entry's state is the one the state select chose ("" for every state): a thread
+  // with posts deleted is chosen by "deleted" whatever else its page says.
+  function state_chosen(item, chosen_state) {
+    if (!chosen_state) return true;
+    if (chosen_state === "deleted") return item.deleted > 0;
+    return item.state === chosen_state;
   }
   // The entry's board and the board's name, as written in its opening tag ("" where not).
   function entry_board(line) {
@@ -304,7 +331,8 @@
   }
 
   // The items of `order` that `choice` keeps, in that order, and how many its hidden words hid:
-  // choice.board (one board_value, "" for every board), needle (folded text to find, or ""),
+  // choice.board (one board_value, "" for every board), state (one of the state select's values,
+  // "" or absent for every state), needle (folded text to find, or ""),
   // only_new, words (folded hidden words) and show_hidden (those hidden shown all the same, but
   // still counted). The items have what the choice needs: board, text, fresh, first.
   function narrowed(order, choice) {
@@ -315,6 +343,7 @@
     for (var i = 0; i < from.length; i++) {
       var item = from[i];
       if (choice.board && item.board !== board) continue;
+      if (choice.state && !state_chosen(item, choice.state)) continue;
       if (choice.only_new && !item.fresh) continue;
       if (choice.words.length > 0 && ng_hit(item.first, choice.words)) {
         hidden++;
@@ -460,7 +489,8 @@
         next_unsorted: next_unsorted, split_page: split_page, first_page: first_page,
         search_parts: search_parts, decoded: decoded, page_name: page_name,
         search_texts: search_texts, matching: matching, thread_key: thread_key,
-        entry_board: entry_board, board_counts: board_counts, board_value: board_value,
+        entry_board: entry_board, entry_state: entry_state, state_chosen: state_chosen,
+        board_counts: board_counts, board_value: board_value,
         board_label: board_label, word_list: word_list, with_word: with_word, ng_hit: ng_hit,
         marks_of: marks_of, marks_text: marks_text, is_new: is_new, newest_saved: newest_saved,
         narrowed: narrowed, page_view: page_view, turned: turned, jumped: jumped,
@@ -576,6 +606,9 @@
     item.saved = keys.saved;
     item.board = board.board;
     item.board_name = board.name;
+    item.state = entry_state(item.line);
+    item.deleted = number_in(opening_tag(item.line), "deleted");
+    item.gone = item.state === "gone";
     item.key = thread_key(item.line);
     item.fresh = is_new(item.saved, state.since, state.marks[item.key]);
     item.known = true;
@@ -765,11 +798,12 @@
   }
   // The entries the choices keep, from page `page` on.
   function narrow(state, page) {
-    var choice = { board: state.board, needle: fold(state.filter ? state.filter.value : ""),
-                   only_new: state.only_new, words: state.folded, show_hidden: state.show_hidden };
+    var choice = { board: state.board, state: state.thread_state,
+                   needle: fold(state.filter ? state.filter.value : ""), only_new: state.only_new,
+                   words: state.folded, show_hidden: state.show_hidden };
     var order = order_of(state, state.sort);
     if (choice.needle || choice.words.length > 0) index_to(state, state.items.length);
-    if (choice.board || choice.only_new) know_all(state);
+    if (choice.board || choice.state || choice.only_new) know_all(state);
     var found = narrowed(order, choice);
     state.shown = found.shown;
     state.hidden = found.hidden;
@@ -962,6 +996,11 @@
       narrow(state, 0);
       kept();
     });
+    on(state.states, "change", function () {
+      state.thread_state = state.states.value;
+      narrow(state, 0);
+      kept();
+    });
     on(state.filter, "input", function () {
       narrow(state, 0);
       kept();
@@ -1040,6 +1079,7 @@
     state.sorter = by_id("catalogue-sort");
     state.sizer = by_id("catalogue-size");
     state.boards = by_id("catalogue-board");
+    state.states = by_id("catalogue-state");
     state.fresh_box = by_id("catalogue-new");
     state.fresh_count = by_id("catalogue-new-count");
     state.count = by_id("catalogue-count");
@@ -1109,6 +1149,7 @@
       sort: sorts[0],
       size: sizes[0],
       board: "",
+      thread_state: "",
       only_new: false,
       show_hidden: false,
       page: 0,
@@ -1126,6 +1167,7 @@
       sizer: null,
       boards: null,
       boards_listed: false,
+      states: null,
       fresh_box: null,
       fresh_count: null,
       count: null,

@@ -93,7 +93,12 @@ bool head_or_tail(const std::string& file_name, const char* built_in, std::strin
 std::string catalogue_bytes(const std::string& head, const std::vector<catalogue_row>& rows,
                             const std::string& tail) {
   std::string bytes = head;
-  for (const catalogue_row& row : rows) bytes += entry_bytes(row);
+  // The saved not-found pages, which are no threads, apart after every thread, in their order.
+  for (const bool gone : {false, true}) {
+    for (const catalogue_row& row : rows) {
+      if ((row.details.state == thread_state::gone) == gone) bytes += entry_bytes(row);
+    }
+  }
   bytes += tail;
   return bytes;
 }

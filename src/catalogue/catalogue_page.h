@@ -18,7 +18,8 @@ inline constexpr char k_catalogue_name[] = "catalogue.htm";
 bool head_or_tail(const std::string& file_name, const char* built_in, std::string* text,
                   failure* failed);
 
-// The page's bytes: `head`, every row's entry in order, `tail`.
+// The page's bytes: `head`, every row's entry in order, those of saved not-found pages after all
+// the others, `tail`.
 std::string catalogue_bytes(const std::string& head, const std::vector<catalogue_row>& rows,
                             const std::string& tail);
 

@@ -7,13 +7,19 @@
 #include <string>
 #include <string_view>
 
-#include "iconv_text.h"
+#include "platform/platform.h"
 
 namespace {
 
 constexpr std::string_view k_image = "1718000000001";
 
-std::string sjis(const std::string& utf8) { return iconv_text(utf8, "CP932", "UTF-8"); }
+// The fixtures' Shift-JIS from readable UTF-8, by the platform's converter (the Windows build's
+// tests have no iconv); the names expected from UTF-8 titles are written as bytes.
+std::string sjis(const std::string& utf8) {
+  std::string out;
+  EXPECT_TRUE(shift_jis_form(utf8, out)) << utf8;
+  return out;
+}
 
 TEST(find_address, takes_the_first_thread_address_a_page_gives) {
   struct {
@@ -131,7 +137,7 @@ TEST(board_name_in_title, takes_the_words_before_the_last_at_mark_after_the_last
        sjis("二次元裏")},
       {"the older form, the board's name alone", sjis("二次元裏＠ふたば"), false, sjis("二次元裏")},
       {"UTF-8, a dash inside the first words", "a - b - \xE8\x99\xB9\xE8\xA3\x8F\xEF\xBC\xA0x",
-       true, sjis("虹裏")},
+       true, "\x93\xF8\x97\xA0"},  // 虹裏
       {"a character without a Shift-JIS form becomes a reference",
        "x - \xF0\x9F\x98\x80 \xEF\xBC\xA0y", true, "&#128512;"},
       {"a second byte that looks like the mark is no mark", "\x88\x81\x97\x41", false, ""},

@@ -27,7 +27,7 @@ fail() {
 }
 
 # save NAME IMAGE HOST REPLIES SAVED FIRST_LINE: a page saved complete, its thumbnail in its
-# _files folder, the opening file on HOST (the entry's board is HOST/b), REPLIES posts after the
+# _files folder, the opening file on HOST (the entry's board is its first label and b: may/b), REPLIES posts after the
 # first, modified at SAVED. Without IMAGE, a thread without a picture or a board.
 save() {
   name=$1 image=$2 host=$3 replies=$4 saved=$5 line=$6
@@ -145,8 +145,8 @@ function first_load() {
   say("ON", "controls", controls_on_view(doc));
   say("ON", "view", doc.documentElement.getAttribute("data-view"));
   say("ON", "order", shown(doc));
-  var filters = ["cat", "\uff23\uff21\uff34", "\u30ab\u30bf\u30ed\u30b0", "\u306d\u3053", "img.example.net/b",
-                 "may.example", "zzz", ""];
+  var filters = ["cat", "\uff23\uff21\uff34", "\u30ab\u30bf\u30ed\u30b0", "\u306d\u3053", "img/b",
+                 "may/", "zzz", ""];
   for (var i = 0; i < filters.length; i++) { type(filters[i]); say("FILTER", filters[i], shown(doc)); }
   var sorts = ["oldest", "replies", "saved", "newest"];
   for (var i = 0; i < sorts.length; i++) { sort_by(sorts[i]); say("SORT", sorts[i], shown(doc)); }
@@ -215,8 +215,8 @@ expect FILTER cat "full.htm text_only.htm"
 expect FILTER "ＣＡＴ" "full.htm text_only.htm"
 expect FILTER "カタログ" "half.htm"
 expect FILTER "ねこ" "ねこ写真.htm"
-expect FILTER img.example.net/b "half.htm"
-expect FILTER may.example "full.htm ねこ写真.htm crafted.htm"
+expect FILTER img/b "half.htm"
+expect FILTER may/ "full.htm ねこ写真.htm crafted.htm"
 expect FILTER zzz ""
 expect FILTER "" "$newest"
 expect SORT oldest "crafted.htm half.htm ねこ写真.htm full.htm text_only.htm"

@@ -93,7 +93,8 @@ test("split_page parts the lines before, the entries and the lines after", () =>
   assert.deepEqual(parts.items.map((item) => [item.line, item.index]), [[cat, 0], [no_time, 1], [cat, 2]]);
   assert.deepEqual(parts.items[0], { line: cat, index: 0, entry: null, text: null, first: null,
                                      known: false, posted: NaN, replies: NaN, saved: NaN,
-                                     board: "", board_name: "", key: "", fresh: false });
+                                     board: "", board_name: "", key: "", fresh: false, state: "",
+                                     deleted: NaN, gone: false });
   assert.deepEqual(page.split_page(""), { before: [""], items: [], after: [] });
 });
 
@@ -112,9 +113,15 @@ test("first_page waits for a page of whole lines, or for the end of the entries"
   assert.equal(page.page_size, 200);
 });
 
-test("search_parts takes the first line without markup, the board and the link", () => {
+test("search_parts takes the first line without markup, who the thread is and the link", () => {
   assert.deepEqual(page.search_parts(cat), { cell: "\u3000\uff23\uff21\uff34 in a &amp; box",
-                                             board: "img.example.net/b", href: "./htm/cat_thread.htm" });
+                                             board: "img.example.net/b 205", href: "./htm/cat_thread.htm" });
+  // The board, the board's name and the thread's number, those the entry has.
+  const named = entry('data-board="may/b" data-board-name="\u4e8c\u6b21\u5143\u88cf" data-thread="12"',
+                      "./htm/n.htm", "x");
+  assert.equal(page.search_parts(named).board, "may/b \u4e8c\u6b21\u5143\u88cf 12");
+  assert.equal(page.search_parts(entry('data-board="" data-board-name="" data-thread="7"', "./htm/n.htm", "x")).board,
+               "7");
   assert.deepEqual(page.search_parts(no_time), { cell: "\u3000bold words", board: "",
                                                  href: "./htm/%E3%81%AD%E3%81%93.htm" });
   // Without the facts the cell ends with the row; comments go with the markup; a first line's
@@ -155,12 +162,41 @@ test("search_texts fold the first line, the board and the page's name of each en
   const two_lines = entry('data-board="b"', "./htm/z.htm", "\uff21&#10;\uff22");
   assert.deepEqual(page.search_texts([cat, no_time, board_ref, two_lines], (html) =>
     parse(html).map((text) => text.replace(/&#10;/g, "\n"))), [
-    { text: "\u0020cat in a & box\nimg.example.net/b\ncat_thread.htm", first: "\u0020cat in a & box" },
+    { text: "\u0020cat in a & box\nimg.example.net/b 205\ncat_thread.htm", first: "\u0020cat in a & box" },
     { text: "\u0020bold words\n\n\u306d\u3053.htm", first: "\u0020bold words" },
     { text: "\u0020line\na&b\nx&y.htm", first: "\u0020line" },
     { text: "\u0020a\nb\nb\nz.htm", first: "\u0020a\nb" }
   ]);
   assert.deepEqual(page.search_texts([], parse), []);
+});
+
+test("entry_state names each state the select chooses, and a state is chosen as it should be", () => {
+  for (const [attributes, wanted] of [['data-state="" data-deleted="0"', "none"],
+                                      ['data-state="expiring" data-expires="20:59" data-deleted="2"', "expiring"],
+                                      ['data-state="full" data-deleted="0"', "full"],
+                                      ['data-state="gone" data-deleted="0"', "gone"],
+                                      ['data-state="" data-deleted="3"', "deleted"],
+                                      ['data-state="odd" data-deleted=""', "none"],
+                                      ["", "none"]]) {
+    assert.equal(page.entry_state(entry(attributes, "./htm/s.htm", "x")), wanted, attributes);
+  }
+  // Written in the first line, after the opening tag: not the entry's.
+  assert.equal(page.entry_state(entry('data-posted="1"', "./htm/s.htm", '<i data-state="gone"></i>')), "none");
+  const items = [{ state: "none", deleted: 0 }, { state: "expiring", deleted: 2 }, { state: "full", deleted: NaN },
+                 { state: "gone", deleted: 0 }, { state: "deleted", deleted: 1 }];
+  for (const [chosen, wanted] of [["", [0, 1, 2, 3, 4]], ["none", [0]], ["expiring", [1]], ["full", [2]],
+                                  ["gone", [3]], ["deleted", [1, 4]]]) {
+    assert.deepEqual(items.map((item, i) => (page.state_chosen(item, chosen) ? i : -1)).filter((i) => i >= 0),
+                     wanted, chosen);
+  }
+});
+
+test("every sort puts the not-found pages after every thread", () => {
+  const items = [[10, true], [30, false], [20, true], [5, false]].map(
+    ([posted, gone], index) => ({ index, posted, replies: posted, saved: posted, gone }));
+  for (const [sort, wanted] of [["oldest", [3, 1, 0, 2]], ["replies", [1, 3, 2, 0]], ["saved", [1, 3, 2, 0]]]) {
+    assert.deepEqual(items.slice().sort(page.orders[sort]).map((item) => item.index), wanted, sort);
+  }
 });
 
 test("matching keeps the items whose text holds the needle, in their order", () => {

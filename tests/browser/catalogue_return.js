@@ -259,15 +259,15 @@ async function main() {
     const labels = await page.evaluate(() => Array.from(document.querySelectorAll("#catalogue-board option"))
       .map((option) => option.value + "=" + option.textContent));
     check("the boards", labels, ["=\u3059\u3079\u3066\u306e\u677f\uff08450\uff09",
-                                 "dat.example.net/b=dat.example.net/b\uff08150\uff09",
-                                 "img.example.net/b=img.example.net/b\uff08150\uff09",
-                                 "may.example.net/b=may.example.net/b\uff08150\uff09"]);
-    await page.select("#catalogue-board", "img.example.net/b");
+                                 "dat/b=dat/b\uff08150\uff09",
+                                 "img/b=img/b\uff08150\uff09",
+                                 "may/b=may/b\uff08150\uff09"]);
+    await page.select("#catalogue-board", "img/b");
     const board = await type_filter(page, ramen);
     check("a board with a filter", [board.names, board.count, board.board],
-          [threads((i) => i % 7 === 0 && i % 3 === 1), "450\u4ef6\u4e2d 22\u4ef6", "img.example.net/b"]);
+          [threads((i) => i % 7 === 0 && i % 3 === 1), "450\u4ef6\u4e2d 22\u4ef6", "img/b"]);
     back = await open_thread_and_back(page, "p049.htm");
-    check("Back after a board", [back.board, back.box, back.names], ["img.example.net/b", ramen, board.names]);
+    check("Back after a board", [back.board, back.box, back.names], ["img/b", ramen, board.names]);
     await page.select("#catalogue-board", "");
     await type_filter(page, "");
 

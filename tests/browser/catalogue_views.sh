@@ -28,7 +28,8 @@ fail() {
 
 # save NAME IMAGE HOST REPLIES SAVED FIRST_LINE: a page saved complete, its thumbnail in its
 # _files folder, the opening file on HOST (the entry's board is the board server, HOST's first
-# label, and b: may/b), REPLIES posts after the first, modified at SAVED. Without IMAGE, a thread without a picture or a board.
+# label, and b: may/b), REPLIES posts after the first, modified at SAVED. Without IMAGE, a thread
+# without a picture or a board.
 save() {
   name=$1 image=$2 host=$3 replies=$4 saved=$5 line=$6
   page="$kit/htm/$name"

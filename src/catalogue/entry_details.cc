@@ -239,8 +239,9 @@ bool is_shift_jis_lead(unsigned char byte) {
 struct phrase {
   std::string_view shift_jis;
   std::string_view utf8;
-  std::string_view in(bool is_utf8) const { return is_utf8 ? utf8 : shift_jis; }
 };
+
+std::string_view in(const phrase& words, bool utf8) { return utf8 ? words.utf8 : words.shift_jis; }
 // によって削除されました
 constexpr phrase k_deleted_note = {
     "\x82\xC9\x82\xE6\x82\xC1\x82\xC4\x8D\xED\x8F\x9C\x82\xB3\x82\xEA\x82\xDC\x82\xB5\x82\xBD",
@@ -270,12 +271,12 @@ constexpr phrase k_not_found_note = {
 constexpr std::size_t k_longest_limit_note = 32;
 
 bool says_full(std::string_view text, bool utf8) {
-  const std::string_view limit = k_limit.in(utf8);
+  const std::string_view limit = in(k_limit, utf8);
   for (std::size_t at = text.find(limit); at != std::string_view::npos;
        at = text.find(limit, at + limit.size())) {
     const std::string_view after = text.substr(at + limit.size(), k_longest_limit_note + 18);
-    const std::size_t reached = after.find(k_reached.in(utf8));
-    if (reached != std::string_view::npos && reached <= k_longest_limit_note &&
+    const std::size_t reached = after.find(in(k_reached, utf8));
+    if (reached <= k_longest_limit_note &&
         after.substr(0, reached).find('<') == std::string_view::npos) {
       return true;
     }
@@ -295,7 +296,7 @@ std::optional<std::string> expiry_span(std::string_view text, bool utf8) {
     const std::size_t start = at + tag.size() + 1;
     if (start > text.size()) return std::nullopt;
     const std::string_view inside = text.substr(start, find_folded(text, "</span", start) - start);
-    const std::size_t note = inside.find(k_expires_at.in(utf8));
+    const std::size_t note = inside.find(in(k_expires_at, utf8));
     if (note == std::string_view::npos) continue;
     std::string_view time = inside.substr(0, note);
     while (!time.empty() && is_space(time.front())) time.remove_prefix(1);
@@ -321,7 +322,7 @@ void read_notes(std::string_view text, bool utf8, post_facts& facts) {
   if (std::optional<std::string> time = expiry_span(text, utf8)) {
     facts.state = thread_state::expiring;
     facts.expires = std::move(*time);
-  } else if (text.find(k_expiring_note.in(utf8)) != std::string_view::npos) {
+  } else if (text.find(in(k_expiring_note, utf8)) != std::string_view::npos) {
     facts.state = thread_state::expiring;
   }
 }
@@ -469,7 +470,7 @@ post_facts read_posts(std::string_view page, bool utf8) {
     const std::size_t close = find_folded(page, "</blockquote", at + 11);
     const std::string_view comment = page.substr(at, close - at);
     if (in_deleted_table(before) ||
-        comment.find(k_deleted_note.in(utf8)) != std::string_view::npos) {
+        comment.find(in(k_deleted_note, utf8)) != std::string_view::npos) {
       ++facts.deleted;
     }
     if (close == std::string_view::npos) {
@@ -482,7 +483,7 @@ post_facts read_posts(std::string_view page, bool utf8) {
   const std::string_view rest = page.substr(outside);
   if (posts == 0) {
     if (find_folded(page, "404 file not found") != std::string_view::npos ||
-        page.find(k_not_found_note.in(utf8)) != std::string_view::npos) {
+        page.find(in(k_not_found_note, utf8)) != std::string_view::npos) {
       facts.state = thread_state::gone;
     }
     return facts;

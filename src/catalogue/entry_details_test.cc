@@ -163,53 +163,53 @@ TEST(read_posts, counts_replies_and_deleted_posts_and_reads_the_state_outside_co
     const char* what;
     std::string page;
     bool utf8;
+    thread_state state;
     long replies;
     long deleted;
-    thread_state state;
     std::string expires;
   } const cases[] = {
-      {"a thread with nothing said", op + old_reply("a") + old_reply("b"), false, 2, 0,
-       thread_state::live, ""},
+      {"a thread with nothing said", op + old_reply("a") + old_reply("b"), false,
+       thread_state::live, 2, 0, ""},
       {"a deleted post's table, and one whose comment says so, each once",
        op + old_reply("a", "<table border=0 class=\"deleted\">") +
            old_reply(sjis("書き込みをした人によって削除されました"), "<table class='x deleted'>") +
            old_reply(sjis("スレッドを立てた人によって削除されました")) +
            old_reply("c", "<table class=\"undeleted\">"),
-       false, 4, 3, thread_state::live, ""},
+       false, thread_state::live, 4, 3, ""},
       {"the deleted note in UTF-8",
        op + old_reply("\xE3\x81\xAB\xE3\x82\x88\xE3\x81\xA3\xE3\x81\xA6\xE5\x89\x8A\xE9\x99\xA4"
                       "\xE3\x81\x95\xE3\x82\x8C\xE3\x81\xBE\xE3\x81\x97\xE3\x81\x9F"),
-       true, 1, 1, thread_state::live, ""},
+       true, thread_state::live, 1, 1, ""},
       {"the expiry note with its time",
        "<span class=\"cntd\">20:59" + sjis("頃消えます") + "</span>" + op + old_reply("a"), false,
-       1, 0, thread_state::expiring, "20:59"},
+       thread_state::expiring, 1, 0, "20:59"},
       {"the expiry note with words that are no ASCII time",
-       op + "<span class=cntd>" + sjis("明日頃消えます") + "</span>", false, 0, 0,
-       thread_state::expiring, ""},
+       op + "<span class=cntd>" + sjis("明日頃消えます") + "</span>", false, thread_state::expiring,
+       0, 0, ""},
       {"the old layout's note, after the opening post",
        op + "<font color=\"#f00000\"><b>" + sjis("このスレは古いので、もうすぐ消えます。") +
            "</b></font><br>" + old_reply("a"),
-       false, 1, 0, thread_state::expiring, ""},
+       false, thread_state::expiring, 1, 0, ""},
       {"a note quoted in a comment is none",
-       op + old_reply(sjis("このスレは古いので、もうすぐ消えます。上限に達しました")), false, 1, 0,
-       thread_state::live, ""},
+       op + old_reply(sjis("このスレは古いので、もうすぐ消えます。上限に達しました")), false,
+       thread_state::live, 1, 0, ""},
       {"the reply limit's note, which wins over the expiry note",
        op + "<span class=cntd>20:59" + sjis("頃消えます") + "</span>" + old_reply("a") +
            "<div class=\"maxres\">" + sjis("レス数が上限1000に達しました") + "</div>",
-       false, 1, 0, thread_state::full, ""},
+       false, thread_state::full, 1, 0, ""},
       {"the limit and the words far apart, or a tag between, are no note",
        op + sjis("上限") + std::string(40, 'x') + sjis("に達しました") +
            sjis("上限<b>に達しました"),
-       false, 0, 0, thread_state::live, ""},
-      {"a not-found page", "<html><body><h1>404 File Not Found</h1></body></html>", false, -1, 0,
-       thread_state::gone, ""},
+       false, thread_state::live, 0, 0, ""},
+      {"a not-found page", "<html><body><h1>404 File Not Found</h1></body></html>", false,
+       thread_state::gone, -1, 0, ""},
       {"the board's own not-found page", sjis("<html><body>該当記事がみつかりません</body></html>"),
-       false, -1, 0, thread_state::gone, ""},
+       false, thread_state::gone, -1, 0, ""},
       {"a thread that quotes the not-found text is no not-found page",
-       op + old_reply("404 File Not Found"), false, 1, 0, thread_state::live, ""},
+       op + old_reply("404 File Not Found"), false, thread_state::live, 1, 0, ""},
       {"a comment left open runs to the end", op + "<blockquote>x" + sjis("上限に達しました"),
-       false, 1, 0, thread_state::live, ""},
-      {"no post and nothing said", "<html></html>", false, -1, 0, thread_state::live, ""},
+       false, thread_state::live, 1, 0, ""},
+      {"no post and nothing said", "<html></html>", false, thread_state::live, -1, 0, ""},
   };
   for (const auto& c : cases) {
     const post_facts facts = read_posts(c.page, c.utf8);

@@ -1,14 +1,14 @@
 // The catalogue page's own script: a second view (a grid of thumbnails) in three sizes, the sorts,
-// the filter, a choice of board, the threads opened marked read and those saved since the last
-// visit marked new, words that hide threads, and the entries shown 200 to a page, only those on
-// view made elements. Where the user is (the page, the choices, the scroll) is kept in the URL's
-// fragment and in localStorage, so that Back, a reload and opening the file again come back to
-// it. The build puts it into the head's script element (cmake/catalogue_head.cmake, from
-// head.htm.in), where the page's policy admits it by the SHA-256 of these bytes, which therefore
-// never hold that element's tags. It is ES5, so that every browser with the few features it tests
-// for runs it; a browser without them keeps the page as written, the whole list. Under Node.js,
-// where there is no document, it only hands its functions on text to the unit tests
-// (tests/js/catalogue_test.js).
+// the filter, a choice of board and of the thread's state, the threads opened marked read and
+// those saved since the last visit marked new, words that hide threads, and the entries shown 200
+// to a page, only those on view made elements. Where the user is (the page, the choices, the
+// scroll) is kept in the URL's fragment and in localStorage, so that Back, a reload and opening
+// the file again come back to it. The build puts it into the head's script element
+// (cmake/catalogue_head.cmake, from head.htm.in), where the page's policy admits it by the SHA-256
+// of these bytes, which therefore never hold that element's tags. It is ES5, so that every browser
+// with the few features it tests for runs it; a browser without them keeps the page as written,
+// the whole list. Under Node.js, where there is no document, it only hands its functions on text
+// to the unit tests (tests/js/catalogue_test.js).
 (function () {
   "use strict";
   var page_size = 200;
@@ -16,6 +16,8 @@
   var views = ["list", "grid"];
   var sorts = ["newest", "oldest", "replies", "saved"];
   var sizes = ["medium", "small", "large"];
+  // The state select's values: every state, nothing said, and each state an entry can have.
+  var thread_states = ["", "none", "expiring", "full", "deleted", "gone"];
   // What pages before these kept, for every catalogue alike: still read where a catalogue has
   // nothing of its own kept.
   var view_key = "morivane-catalogue-view";
@@ -409,14 +411,15 @@
     return low;
   }
 
-  // Where the user is: the page (from 0), the filter's text, the sort, view, size and board, the
-  // new threads only, the hidden ones shown, and the entry of the page at the top of the screen
-  // (at, from 0). The URL's fragment and the storage hold it as "p=2&q=...", the page counted from
+  // Where the user is: the page (from 0), the filter's text, the sort, view, size, board and
+  // state, the new threads only, the hidden ones shown, and the entry of the page at the top of the
+  // screen (at, from 0). The URL's fragment and the storage hold it as "p=2&q=...", the page counted from
   // 1 and always written, the rest only where they are not the first choice.
   var place_default = { page: 0, filter: "", sort: sorts[0], view: views[0], size: sizes[0],
-                        board: "", only_new: false, show_hidden: false, at: 0 };
+                        board: "", thread_state: "", only_new: false, show_hidden: false, at: 0 };
   var place_fields = [["p", "page"], ["q", "filter"], ["sort", "sort"], ["view", "view"],
-                      ["size", "size"], ["board", "board"], ["new", "only_new"],
+                      ["size", "size"], ["board", "board"], ["state", "thread_state"],
+                      ["new", "only_new"],
                       ["ng", "show_hidden"], ["at", "at"]];
   function whole_number(text) {
     return /^[0-9]{1,9}$/.test(text) ? Number(text) : -1;
@@ -452,6 +455,7 @@
       view: chosen(fields.view, views),
       size: chosen(fields.size, sizes),
       board: fields.board || "",
+      thread_state: chosen(fields.thread_state, thread_states),
       only_new: fields.only_new === "1",
       show_hidden: fields.show_hidden === "1",
       at: at > 0 ? at : 0
@@ -658,7 +662,7 @@
       }
     });
     if (place.sort === "newest" && place.page === 0 && !place.filter && !place.board &&
-        !place.only_new && state.words.length === 0) {
+        !place.thread_state && !place.only_new && state.words.length === 0) {
       state.watch.observe(state.rest, { childList: true, characterData: true, subtree: true });
     }
   }
@@ -843,7 +847,8 @@
   }
   function place_now(state) {
     return { page: state.page, filter: state.filter ? state.filter.value : "", sort: state.sort,
-             view: state.view, size: state.size, board: state.board, only_new: state.only_new,
+             view: state.view, size: state.size, board: state.board,
+             thread_state: state.thread_state, only_new: state.only_new,
              show_hidden: state.show_hidden, at: state.at };
   }
   // The place into the URL's fragment, replacing the history entry's (each keystroke its own
@@ -863,6 +868,7 @@
     state.sort = place.sort;
     state.size = place.size;
     state.board = place.board;
+    state.thread_state = place.thread_state;
     state.only_new = place.only_new;
     state.show_hidden = place.show_hidden;
     state.root.setAttribute("data-view", state.view);
@@ -874,6 +880,7 @@
     if (state.sizer) state.sizer.value = state.size;
     if (state.board) list_boards(state);
     if (state.boards && state.boards_listed) state.boards.value = state.board;
+    if (state.states) state.states.value = state.thread_state;
     if (state.fresh_box) state.fresh_box.checked = state.only_new;
     if (state.show_hidden_box) state.show_hidden_box.checked = state.show_hidden;
     if (state.filter) state.filter.value = place.filter;

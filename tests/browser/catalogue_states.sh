@@ -3,7 +3,8 @@
 # morivane-catalogue makes from pages saved in each state: the state select (named state) keeps
 # the threads about to expire, at their reply limit, with posts deleted, the saved not-found pages
 # or those with nothing said; the board select keeps one board server's board; both together keep
-# what both choose; and the not-found pages come after every thread, in every sort.
+# what both choose; the not-found pages come after every thread, in every sort; and the state
+# chosen is still chosen after a reload.
 #   catalogue_states.sh MORIVANE_CATALOGUE
 # Exits 77 (skipped) without Chromium.
 set -eu
@@ -79,6 +80,12 @@ function check() {
   pick("#catalogue-board", "may/b"); pick("select[name=state]", "none"); say("BOTH", "may/b none", shown());
   pick("#catalogue-board", ""); pick("select[name=state]", "");
   pick("#catalogue-sort", "replies"); say("SORT", "replies", shown());
+  pick("#catalogue-sort", "newest"); pick("select[name=state]", "full");
+  frame.addEventListener("load", function () { setTimeout(after_reload, 50); });
+  frame.contentWindow.location.reload();
+}
+function after_reload() {
+  say("RELOAD", frame.contentDocument.querySelector("select[name=state]").value, shown());
   document.getElementById("out").textContent = "\nBEGIN\n" + lines.join("\n") + "\nEND\n";
 }
 window.addEventListener("load", check);
@@ -114,4 +121,5 @@ expect BOARD img/b "full.htm live.htm"
 expect BOARD "" "$all"
 expect BOTH "may/b none" "live_may.htm"
 expect SORT replies "live.htm full.htm deleted.htm expiring.htm live_may.htm gone.htm"
+expect RELOAD full "full.htm"
 exit $status

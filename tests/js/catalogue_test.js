@@ -389,13 +389,16 @@ test("a place goes into the fragment and comes back from it", () => {
        only_new: true, show_hidden: true, at: 37 },
      "p=3&sort=oldest&view=grid&size=small&board=may.example.net%2Fb&new=1&ng=1&at=37"],
     [{ filter: "a&b=c +d#e%" }, "p=1&q=a%26b%3Dc%20%2Bd%23e%25"],
-    [{ board: "-" }, "p=1&board=-"]]) {
+    [{ board: "-" }, "p=1&board=-"],
+    [{ board: "may/b", thread_state: "expiring" }, "p=1&board=may%2Fb&state=expiring"],
+    [{ thread_state: "deleted" }, "p=1&state=deleted"]]) {
     assert.equal(page.place_text(place(fields)), text, text);
     assert.deepEqual(page.place_of(text), place(fields), text);
     assert.deepEqual(page.place_of("#" + text), place(fields), "#" + text);
   }
   // What is not one of the choices is the first of them; another page's fragment is no place.
-  assert.deepEqual(page.place_of("#sort=best&view=table&size=huge&p=0&at=-3&new=yes"), place({}));
+  assert.deepEqual(page.place_of("#sort=best&view=table&size=huge&p=0&at=-3&new=yes&state=dead"),
+                   place({}));
   assert.deepEqual(page.place_of("#p=x&q=%E3%81"), place({}));
   assert.deepEqual(page.place_of("#q=a+b&unknown=1"), place({ filter: "a b" }));
   for (const text of ["", "#", "#top", "#pp=2", null, undefined]) {

@@ -284,21 +284,39 @@ bool says_full(std::string_view text, bool utf8) {
   return false;
 }
 
+// The last tag `<name` (lower case) in `text`, looked for from its end back, so that a tag near
+// the end costs the bytes after it; npos when there is none.
+std::size_t last_tag(std::string_view text, std::string_view name) {
+  for (std::size_t at = text.rfind('<'); at != std::string_view::npos;
+       at = at == 0 ? std::string_view::npos : text.rfind('<', at - 1)) {
+    const std::size_t after = at + name.size();
+    if (folded_at(text, at, name) && (after == text.size() || is_space(text[after]) ||
+                                      text[after] == '/' || text[after] == '>')) {
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
 // The time a <span class="cntd"> note gives before 頃消えます, or nullopt when `text` has no such
-// note; empty when its words before 頃 are no time of printable ASCII.
+// note; empty when its words before 頃 are no time of printable ASCII. The words are looked for
+// first, and the span they stand in after: most stretches have neither.
 std::optional<std::string> expiry_span(std::string_view text, bool utf8) {
-  std::string_view tag;
-  for (std::size_t at = find_tag(text, "<span", 0); at != std::string_view::npos;
-       at = find_tag(text, "<span", at + tag.size())) {
-    tag = tag_at(text, at);
+  const std::string_view words = in(k_expires_at, utf8);
+  for (std::size_t note = text.find(words); note != std::string_view::npos;
+       note = text.find(words, note + words.size())) {
+    const std::string_view before = text.substr(0, note);
+    const std::size_t at = last_tag(before, "<span");
+    if (at == std::string_view::npos) continue;
+    const std::string_view tag = tag_at(before, at);
     const std::optional<std::string_view> kind = attribute(tag, "class");
-    if (!kind || *kind != "cntd") continue;
     const std::size_t start = at + tag.size() + 1;
-    if (start > text.size()) return std::nullopt;
-    const std::string_view inside = text.substr(start, find_folded(text, "</span", start) - start);
-    const std::size_t note = inside.find(in(k_expires_at, utf8));
-    if (note == std::string_view::npos) continue;
-    std::string_view time = inside.substr(0, note);
+    // The words stand in the span's own text: no tag between its start and them.
+    if (!kind || *kind != "cntd" || start > note ||
+        before.substr(start).find('<') != std::string_view::npos) {
+      continue;
+    }
+    std::string_view time = before.substr(start);
     while (!time.empty() && is_space(time.front())) time.remove_prefix(1);
     while (!time.empty() && is_space(time.back())) time.remove_suffix(1);
     const bool printable = time.size() <= 24 && std::all_of(time.begin(), time.end(), [](char c) {
@@ -329,21 +347,16 @@ void read_notes(std::string_view text, bool utf8, post_facts& facts) {
 
 // Whether the last <table> in `text` is one of the class "deleted", as a deleted post's is.
 bool in_deleted_table(std::string_view text) {
-  std::string_view last;
-  std::string_view tag;
-  for (std::size_t at = find_tag(text, "<table", 0); at != std::string_view::npos;
-       at = find_tag(text, "<table", at + tag.size())) {
-    tag = tag_at(text, at);
-    last = tag;
-  }
-  if (last.empty()) return false;
-  const std::optional<std::string_view> kind = attribute(last, "class");
+  const std::size_t at = last_tag(text, "<table");
+  if (at == std::string_view::npos) return false;
+  const std::optional<std::string_view> kind = attribute(tag_at(text, at), "class");
   if (!kind) return false;
   // One of the classes in the list is "deleted".
-  for (std::size_t at = kind->find("deleted"); at != std::string_view::npos;
-       at = kind->find("deleted", at + 1)) {
-    const std::size_t end = at + 7;
-    if ((at == 0 || is_space((*kind)[at - 1])) && (end == kind->size() || is_space((*kind)[end]))) {
+  for (std::size_t found = kind->find("deleted"); found != std::string_view::npos;
+       found = kind->find("deleted", found + 1)) {
+    const std::size_t end = found + 7;
+    if ((found == 0 || is_space((*kind)[found - 1])) &&
+        (end == kind->size() || is_space((*kind)[end]))) {
       return true;
     }
   }

@@ -186,6 +186,10 @@ TEST(read_posts, counts_replies_and_deleted_posts_and_reads_the_state_outside_co
       {"the expiry note with words that are no ASCII time",
        op + "<span class=cntd>" + sjis("明日頃消えます") + "</span>", false, thread_state::expiring,
        0, 0, ""},
+      {"the words in another span, or after a tag in the span, are no expiry note",
+       op + "<span class=\"cnw\">20:59" + sjis("頃消えます") + "</span><span class=cntd><b>1" +
+           sjis("頃消えます") + "</span>",
+       false, thread_state::live, 0, 0, ""},
       {"the old layout's note, after the opening post",
        op + "<font color=\"#f00000\"><b>" + sjis("このスレは古いので、もうすぐ消えます。") +
            "</b></font><br>" + old_reply("a"),

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "catalogue/markup.h"
 #include "platform/platform.h"
@@ -145,44 +146,69 @@ std::optional<std::string_view> thread_number_of(std::string_view rest) {
   return rest.substr(0, digits);
 }
 
-// The page's own links to a thread's page, the first that is one: an absolute address gives the
-// board where none is known yet and the number; a relative one (/b/res/n.htm, res/n.htm) the
-// number alone, its folder naming no board server. Each <a> tag is read once.
-void own_links(std::string_view head, entry_details* details) {
-  std::string_view tag;
-  for (std::size_t at = find_tag(head, "<a", 0); at != std::string_view::npos;
-       at = find_tag(head, "<a", at + tag.size())) {
-    tag = tag_at(head, at);
-    const std::optional<std::string_view> href = attribute(tag, "href");
-    if (!href) continue;
-    const std::string_view link = href->substr(0, std::min(href->find('?'), href->find('#')));
-    if (const std::optional<thread_address> address = address_of_thread(link)) {
-      if (details->board.empty()) details->board = address->board;
-      if (details->thread.empty()) details->thread = address->thread;
-      return;
-    }
-    if (link.find("://") != std::string_view::npos || link.starts_with("//")) continue;
-    const std::size_t res = link.rfind("res/");
-    if (res == std::string_view::npos || (res > 0 && link[res - 1] != '/')) continue;
-    if (const std::optional<std::string_view> number = thread_number_of(link.substr(res + 4))) {
-      if (details->thread.empty()) details->thread = std::string(*number);
-      return;
-    }
-  }
+// What the head's tags say of the thread: its title, its own first link to a thread's page (an
+// absolute address gives the board too, a relative one, /b/res/n.htm or res/n.htm, the number
+// alone, its folder naming no board server) and its reply form's
+// <input type=hidden name=resto value="digits">, the thread the form replies to.
+struct head_tags {
+  std::string_view title;  // up to its </title>, or all that follows where none closes it
+  std::optional<thread_address> link;
+  std::optional<std::string_view> resto;
+};
+
+// A link's thread: the whole address's, or the number alone of a relative one.
+std::optional<thread_address> thread_of_link(std::string_view href) {
+  const std::string_view link = href.substr(0, std::min(href.find('?'), href.find('#')));
+  if (std::optional<thread_address> address = address_of_thread(link)) return address;
+  if (link.find("://") != std::string_view::npos || link.starts_with("//")) return std::nullopt;
+  const std::size_t res = link.rfind("res/");
+  if (res == std::string_view::npos || (res > 0 && link[res - 1] != '/')) return std::nullopt;
+  const std::optional<std::string_view> number = thread_number_of(link.substr(res + 4));
+  if (!number) return std::nullopt;
+  return thread_address{.board = "", .thread = std::string(*number)};
 }
 
-// The reply form's <input type=hidden name=resto value="digits">: the thread the form replies to.
-std::optional<std::string_view> resto_field(std::string_view head) {
-  std::string_view tag;
-  for (std::size_t at = find_tag(head, "<input", 0); at != std::string_view::npos;
-       at = find_tag(head, "<input", at + tag.size())) {
-    tag = tag_at(head, at);
-    const std::optional<std::string_view> name = attribute(tag, "name");
-    if (!name || name->size() != 5 || !folded_at(*name, 0, "resto")) continue;
-    const std::optional<std::string_view> value = attribute(tag, "value");
-    if (value && !value->empty() && value->size() <= 20 && all_digits(*value)) return value;
+// The head's tags, walked once, from one "<" to the next after each tag: the first <title>
+// always, the links and the resto field only when `want_thread`. The walk ends once it has what it
+// wants.
+head_tags read_head_tags(std::string_view head, bool want_thread) {
+  head_tags found;
+  bool titled = false;
+  for (std::size_t at = head.find('<'); at != std::string_view::npos;) {
+    std::size_t end = at + 1;
+    while (end < head.size() && is_letter(head[end])) ++end;
+    const std::string_view name = head.substr(at + 1, end - at - 1);
+    const bool whole =
+        end == head.size() || is_space(head[end]) || head[end] == '/' || head[end] == '>';
+    std::size_t next = at + 1;
+    if (whole && !titled && equal_folded(name, "title")) {
+      titled = true;
+      const std::size_t start = at + whole_tag_at(head, at).size() + 1;
+      if (start <= head.size()) {
+        const std::string_view rest = head.substr(start);
+        found.title = rest.substr(0, find_folded(rest, "</title"));
+        next = start + found.title.size();
+      }
+    } else if (whole && want_thread && (equal_folded(name, "a") || equal_folded(name, "input"))) {
+      const std::string_view tag = tag_at(head, at);
+      next = at + std::max<std::size_t>(tag.size(), 1);
+      if (name.size() == 1) {
+        const std::optional<std::string_view> href = attribute(tag, "href");
+        if (href && !found.link) found.link = thread_of_link(*href);
+      } else if (!found.resto) {
+        const std::optional<std::string_view> field = attribute(tag, "name");
+        const std::optional<std::string_view> value = attribute(tag, "value");
+        if (field && equal_folded(*field, "resto") && value && !value->empty() &&
+            value->size() <= 20 && all_digits(*value)) {
+          found.resto = value;
+        }
+      }
+    }
+    if (titled && (!want_thread || found.link)) break;
+    if (next >= head.size()) break;
+    at = head.find('<', next);
   }
-  return std::nullopt;
+  return found;
 }
 
 // The opening post's number: the last "No." followed by digits before its comment.
@@ -195,16 +221,6 @@ std::optional<std::string_view> opening_post_number(std::string_view head) {
     if (end > at + 3 && end - at - 3 <= 20) last = head.substr(at + 3, end - at - 3);
   }
   return last;
-}
-
-// The text of the page's first <title>, up to its </title> (all that follows where none closes it).
-std::string_view title_of(std::string_view head) {
-  const std::size_t at = find_tag(head, "<title", 0);
-  if (at == std::string_view::npos) return {};
-  const std::size_t start = at + whole_tag_at(head, at).size() + 1;
-  if (start > head.size()) return {};
-  const std::string_view rest = head.substr(start);
-  return rest.substr(0, find_folded(rest, "</title"));
 }
 
 // The opening file: the first place the image name stands with its extension, as the scanner
@@ -270,11 +286,35 @@ constexpr phrase k_not_found_note = {
 // The longest run of text between "上限" and "に達しました" that still makes one note.
 constexpr std::size_t k_longest_limit_note = 32;
 
-bool says_full(std::string_view text, bool utf8) {
+// Where a comment lies: from its <blockquote to its </blockquote, or to the page's end where none
+// closes it. The comments are in the page's order, and none holds another.
+struct comment_span {
+  std::size_t open;
+  std::size_t close;
+};
+
+// The first comment that opens after `at`, as an index into `comments` (their number when none).
+std::size_t comment_after(const std::vector<comment_span>& comments, std::size_t at) {
+  const auto found = std::upper_bound(
+      comments.begin(), comments.end(), at,
+      [](std::size_t place, const comment_span& comment) { return place < comment.open; });
+  return static_cast<std::size_t>(found - comments.begin());
+}
+
+// The comment that holds `at`, or npos when it stands outside every comment.
+std::size_t comment_holding(const std::vector<comment_span>& comments, std::size_t at) {
+  const std::size_t after = comment_after(comments, at);
+  if (after == 0 || at >= comments[after - 1].close) return std::string_view::npos;
+  return after - 1;
+}
+
+bool says_full(std::string_view page, const std::vector<comment_span>& comments, bool utf8) {
   const std::string_view limit = in(k_limit, utf8);
-  for (std::size_t at = text.find(limit); at != std::string_view::npos;
-       at = text.find(limit, at + limit.size())) {
-    const std::string_view after = text.substr(at + limit.size(), k_longest_limit_note + 18);
+  for (std::size_t at = page.find(limit); at != std::string_view::npos;
+       at = page.find(limit, at + limit.size())) {
+    if (comment_holding(comments, at) != std::string_view::npos) continue;
+    // No tag in between: the words are one run of text, and so outside every comment too.
+    const std::string_view after = page.substr(at + limit.size(), k_longest_limit_note + 18);
     const std::size_t reached = after.find(in(k_reached, utf8));
     if (reached <= k_longest_limit_note &&
         after.substr(0, reached).find('<') == std::string_view::npos) {
@@ -284,39 +324,33 @@ bool says_full(std::string_view text, bool utf8) {
   return false;
 }
 
-// The last tag `<name` (lower case) in `text`, looked for from its end back, so that a tag near
-// the end costs the bytes after it; npos when there is none.
-std::size_t last_tag(std::string_view text, std::string_view name) {
-  for (std::size_t at = text.rfind('<'); at != std::string_view::npos;
-       at = at == 0 ? std::string_view::npos : text.rfind('<', at - 1)) {
-    const std::size_t after = at + name.size();
-    if (folded_at(text, at, name) && (after == text.size() || is_space(text[after]) ||
-                                      text[after] == '/' || text[after] == '>')) {
-      return at;
-    }
-  }
-  return std::string_view::npos;
-}
-
-// The time a <span class="cntd"> note gives before 頃消えます, or nullopt when `text` has no such
-// note; empty when its words before 頃 are no time of printable ASCII. The words are looked for
-// first, and the span they stand in after: most stretches have neither.
-std::optional<std::string> expiry_span(std::string_view text, bool utf8) {
+// The time a <span class="cntd"> note outside the comments gives before 頃消えます, or nullopt when
+// the page has no such note; empty when its words before 頃 are no time of printable ASCII. The
+// words are looked for first, as most pages have none, and the span they stand in after: its tag
+// is the last before them, as the note's text holds no other. That tag is looked for back only as
+// far as the words before, so that each byte is looked at once, however often the words stand.
+std::optional<std::string> expiry_span(std::string_view page,
+                                       const std::vector<comment_span>& comments, bool utf8) {
   const std::string_view words = in(k_expires_at, utf8);
-  for (std::size_t note = text.find(words); note != std::string_view::npos;
-       note = text.find(words, note + words.size())) {
-    const std::string_view before = text.substr(0, note);
-    const std::size_t at = last_tag(before, "<span");
-    if (at == std::string_view::npos) continue;
-    const std::string_view tag = tag_at(before, at);
-    const std::optional<std::string_view> kind = attribute(tag, "class");
-    const std::size_t start = at + tag.size() + 1;
-    // The words stand in the span's own text: no tag between its start and them.
-    if (!kind || *kind != "cntd" || start > note ||
-        before.substr(start).find('<') != std::string_view::npos) {
+  std::size_t from = 0;
+  for (std::size_t note = page.find(words); note != std::string_view::npos;
+       from = note + words.size(), note = page.find(words, from)) {
+    const std::size_t open = page.substr(from, note - from).rfind('<');
+    if (open == std::string_view::npos ||
+        comment_holding(comments, note) != std::string_view::npos) {
       continue;
     }
-    std::string_view time = before.substr(start);
+    const std::size_t at = from + open;
+    const std::string_view tag = tag_at(page.substr(0, note), at);
+    const std::size_t start = at + tag.size() + 1;
+    const std::size_t after = at + 5;
+    if (!folded_at(page, at, "<span") || start > note ||
+        !(is_space(page[after]) || page[after] == '>')) {
+      continue;
+    }
+    const std::optional<std::string_view> kind = attribute(tag, "class");
+    if (!kind || *kind != "cntd") continue;
+    std::string_view time = page.substr(start, note - start);
     while (!time.empty() && is_space(time.front())) time.remove_prefix(1);
     while (!time.empty() && is_space(time.back())) time.remove_suffix(1);
     const bool printable = time.size() <= 24 && std::all_of(time.begin(), time.end(), [](char c) {
@@ -327,40 +361,58 @@ std::optional<std::string> expiry_span(std::string_view text, bool utf8) {
   return std::nullopt;
 }
 
-// What the notes outside the comments say, added to `facts`: `text` is one stretch between two
-// comments (or before the first, or after the last).
-void read_notes(std::string_view text, bool utf8, post_facts& facts) {
-  if (facts.state == thread_state::full) return;
-  if (says_full(text, utf8)) {
-    facts.state = thread_state::full;
-    facts.expires.clear();
-    return;
+bool says_expiring(std::string_view page, const std::vector<comment_span>& comments, bool utf8) {
+  const std::string_view words = in(k_expiring_note, utf8);
+  for (std::size_t at = page.find(words); at != std::string_view::npos;
+       at = page.find(words, at + words.size())) {
+    if (comment_holding(comments, at) == std::string_view::npos) return true;
   }
-  if (facts.state == thread_state::expiring) return;
-  if (std::optional<std::string> time = expiry_span(text, utf8)) {
-    facts.state = thread_state::expiring;
-    facts.expires = std::move(*time);
-  } else if (text.find(in(k_expiring_note, utf8)) != std::string_view::npos) {
-    facts.state = thread_state::expiring;
-  }
+  return false;
 }
 
-// Whether the last <table> in `text` is one of the class "deleted", as a deleted post's is.
-bool in_deleted_table(std::string_view text) {
-  const std::size_t at = last_tag(text, "<table");
-  if (at == std::string_view::npos) return false;
-  const std::optional<std::string_view> kind = attribute(tag_at(text, at), "class");
-  if (!kind) return false;
-  // One of the classes in the list is "deleted".
-  for (std::size_t found = kind->find("deleted"); found != std::string_view::npos;
-       found = kind->find("deleted", found + 1)) {
-    const std::size_t end = found + 7;
-    if ((found == 0 || is_space((*kind)[found - 1])) &&
-        (end == kind->size() || is_space((*kind)[end]))) {
+// Whether the class list `classes` has the class "deleted".
+bool has_deleted_class(std::string_view classes) {
+  for (std::size_t at = classes.find("deleted"); at != std::string_view::npos;
+       at = classes.find("deleted", at + 1)) {
+    const std::size_t end = at + 7;
+    if ((at == 0 || is_space(classes[at - 1])) &&
+        (end == classes.size() || is_space(classes[end]))) {
       return true;
     }
   }
   return false;
+}
+
+// Marks in `deleted` the posts shown deleted: the comment after each <table> of the class
+// "deleted" (the post that table holds), and each comment that says "...によって削除されました".
+// Every "deleted" in the page is looked at, and the tag it stands in found back from it, no
+// further than the one before or a tag's longest.
+void mark_deleted(std::string_view page, const std::vector<comment_span>& comments, bool utf8,
+                  std::vector<char>& deleted) {
+  const std::string_view note = in(k_deleted_note, utf8);
+  for (std::size_t at = page.find(note); at != std::string_view::npos;
+       at = page.find(note, at + note.size())) {
+    const std::size_t comment = comment_holding(comments, at);
+    if (comment != std::string_view::npos) deleted[comment] = 1;
+  }
+  std::size_t from = 0;
+  for (std::size_t at = page.find("deleted"); at != std::string_view::npos;
+       from = at + 7, at = page.find("deleted", from)) {
+    const std::size_t floor = std::max(from, at > k_longest_tag ? at - k_longest_tag : 0);
+    const std::size_t open = page.substr(floor, at - floor).rfind('<');
+    if (open == std::string_view::npos) continue;
+    const std::size_t tag_start = floor + open;
+    const std::size_t after = tag_start + 6;
+    if (!folded_at(page, tag_start, "<table") || after >= page.size() ||
+        !(is_space(page[after]) || page[after] == '>')) {
+      continue;
+    }
+    const std::string_view tag = tag_at(page, tag_start);
+    const std::optional<std::string_view> kind = attribute(tag, "class");
+    if (tag_start + tag.size() <= at || !kind || !has_deleted_class(*kind)) continue;
+    const std::size_t post = comment_after(comments, tag_start);
+    if (post < comments.size()) deleted[post] = 1;
+  }
 }
 
 bool is_comment_open(std::string_view page, std::size_t at) {
@@ -428,13 +480,10 @@ void find_address(std::string_view head, std::string_view image_name, std::strin
   if (details->board.empty() || details->thread.empty()) {
     if (const std::optional<thread_address> address = address_of_thread(location)) take(*address);
   }
-  if (details->board.empty() || details->thread.empty()) own_links(head, details);
-  if (details->thread.empty()) {
-    if (const std::optional<std::string_view> number = resto_field(head)) {
-      details->thread = std::string(*number);
-    }
-  }
-  details->board_name = board_name_in_title(title_of(head), utf8);
+  const head_tags tags = read_head_tags(head, details->thread.empty());
+  if (tags.link) take(*tags.link);
+  if (details->thread.empty() && tags.resto) details->thread = std::string(*tags.resto);
+  details->board_name = board_name_in_title(tags.title, utf8);
   if (!image_name.empty()) opening_file(head, image_name, details);
   if (details->thread.empty()) {
     if (const std::optional<std::string_view> number = opening_post_number(head)) {
@@ -470,39 +519,36 @@ std::string board_name_in_title(std::string_view title, bool utf8) {
 
 post_facts read_posts(std::string_view page, bool utf8) {
   post_facts facts;
-  long posts = 0;
-  // Each stretch of the page is looked at once: the text before a comment for the notes and the
-  // post's table, the comment for the deleted note.
-  std::size_t outside = 0;
+  std::vector<comment_span> comments;
   for (std::size_t at = find_folded(page, "<blockquote"); at != std::string_view::npos;
        at = find_folded(page, "<blockquote", at + 11)) {
     if (!is_comment_open(page, at)) continue;
-    ++posts;
-    const std::string_view before = page.substr(outside, at - outside);
-    read_notes(before, utf8, facts);
     const std::size_t close = find_folded(page, "</blockquote", at + 11);
-    const std::string_view comment = page.substr(at, close - at);
-    if (in_deleted_table(before) ||
-        comment.find(in(k_deleted_note, utf8)) != std::string_view::npos) {
-      ++facts.deleted;
-    }
-    if (close == std::string_view::npos) {
-      outside = page.size();
-      break;
-    }
-    outside = close;
+    comments.push_back({.open = at, .close = std::min(close, page.size())});
+    if (close == std::string_view::npos) break;
     at = close;
   }
-  const std::string_view rest = page.substr(outside);
-  if (posts == 0) {
+  // The notes are looked for in the whole page, each once, and kept where they stand outside
+  // every comment: a page holds few of them, and has thousands of comments.
+  if (comments.empty()) {
     if (find_folded(page, "404 file not found") != std::string_view::npos ||
         page.find(in(k_not_found_note, utf8)) != std::string_view::npos) {
       facts.state = thread_state::gone;
     }
     return facts;
   }
-  read_notes(rest, utf8, facts);
-  facts.replies = posts - 1;
+  facts.replies = static_cast<long>(comments.size()) - 1;
+  std::vector<char> deleted(comments.size(), 0);
+  mark_deleted(page, comments, utf8, deleted);
+  facts.deleted = static_cast<long>(std::count(deleted.begin(), deleted.end(), 1));
+  if (says_full(page, comments, utf8)) {
+    facts.state = thread_state::full;
+  } else if (std::optional<std::string> time = expiry_span(page, comments, utf8)) {
+    facts.state = thread_state::expiring;
+    facts.expires = std::move(*time);
+  } else if (says_expiring(page, comments, utf8)) {
+    facts.state = thread_state::expiring;
+  }
   return facts;
 }
 

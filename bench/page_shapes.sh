@@ -12,6 +12,12 @@
 #   link_tags "<link " again and again
 #   quotes    '<a href="' again and again, no quote ever closed
 #   url_lines "url:" lines in one comment, none at a line's start
+#   inputs    "<input " again and again, before any comment
+#   numbers   "No." and a digit again and again, before any comment
+#   expiry    after a comment, the expiry note's words (頃消えます, Shift-JIS) again and again
+#             after one unclosed "<span class=cntd"
+#   limits    after a comment, "上限" (Shift-JIS) again and again
+#   tables    "<table " again and again between two comments
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=3
@@ -37,7 +43,11 @@ repeat() {
   yes "$1" | tr -d '\n' | head -c "$bytes"
 }
 
-for shape in plain comments links link_tags quotes url_lines; do
+# Shift-JIS: 頃消えます, 上限.
+expires_at=$(printf '\215\240\217\301\202\246\202\334\202\267')
+limit=$(printf '\217\343\214\300')
+
+for shape in plain comments links link_tags quotes url_lines inputs numbers expiry limits tables; do
   kit="$bench_dir/$shape"
   mkdir -p "$kit/htm"
   page="$kit/htm/page.htm"
@@ -54,6 +64,17 @@ for shape in plain comments links link_tags quotes url_lines; do
     link_tags) repeat '<link ' >"$page" ;;
     quotes) repeat '<a href="' >"$page" ;;
     url_lines) { printf '<!--'; repeat ' x url: http://a.example/b/res/1.htm'; printf -- '-->'; } >"$page" ;;
+    inputs) repeat '<input ' >"$page" ;;
+    numbers) repeat 'No.1 ' >"$page" ;;
+    expiry)
+      { printf '<blockquote>x</blockquote><span class=cntd'; repeat "$expires_at"; } |
+        head -c "$bytes" >"$page"
+      ;;
+    limits) { printf '<blockquote>x</blockquote>'; repeat "$limit"; } | head -c "$bytes" >"$page" ;;
+    tables)
+      { printf '<blockquote>x</blockquote>'; repeat '<table '; } | head -c $((bytes - 12)) >"$page"
+      printf '<blockquote>' >>"$page"
+      ;;
   esac
   work="$bench_dir/work"
   csv="$bench_dir/$shape.csv"

@@ -168,59 +168,53 @@ std::optional<thread_address> thread_of_link(std::string_view href) {
   return thread_address{.board = "", .thread = std::string(*number)};
 }
 
-// The head's tags, walked once, from one "<" to the next after each tag: the first <title>
-// always, the links and the resto field only when `want_thread`. The walk ends once it has what it
-// wants.
+// The head's tags: the first <title> always, the links and the resto field only when
+// `want_thread`, the resto field only where no link gave the thread. Each is looked for by its
+// tag's start (find_tag, which tests many places at once), the next from the end of the one
+// before: a head of other tags is passed over fast.
 head_tags read_head_tags(std::string_view head, bool want_thread) {
   head_tags found;
-  bool titled = false;
-  for (std::size_t at = head.find('<'); at != std::string_view::npos;) {
-    std::size_t end = at + 1;
-    while (end < head.size() && is_letter(head[end])) ++end;
-    const std::string_view name = head.substr(at + 1, end - at - 1);
-    const bool whole =
-        end == head.size() || is_space(head[end]) || head[end] == '/' || head[end] == '>';
-    std::size_t next = at + 1;
-    if (whole && !titled && equal_folded(name, "title")) {
-      titled = true;
-      const std::size_t start = at + whole_tag_at(head, at).size() + 1;
-      if (start <= head.size()) {
-        const std::string_view rest = head.substr(start);
-        found.title = rest.substr(0, find_folded(rest, "</title"));
-        next = start + found.title.size();
-      }
-    } else if (whole && want_thread && (equal_folded(name, "a") || equal_folded(name, "input"))) {
-      const std::string_view tag = tag_at(head, at);
-      next = at + std::max<std::size_t>(tag.size(), 1);
-      if (name.size() == 1) {
-        const std::optional<std::string_view> href = attribute(tag, "href");
-        if (href && !found.link) found.link = thread_of_link(*href);
-      } else if (!found.resto) {
-        const std::optional<std::string_view> field = attribute(tag, "name");
-        const std::optional<std::string_view> value = attribute(tag, "value");
-        if (field && equal_folded(*field, "resto") && value && !value->empty() &&
-            value->size() <= 20 && all_digits(*value)) {
-          found.resto = value;
-        }
-      }
+  if (const std::size_t at = find_tag(head, "<title", 0); at != std::string_view::npos) {
+    const std::size_t start = at + whole_tag_at(head, at).size() + 1;
+    if (start <= head.size()) {
+      const std::string_view rest = head.substr(start);
+      found.title = rest.substr(0, find_folded(rest, "</title"));
     }
-    if (titled && (!want_thread || found.link)) break;
-    if (next >= head.size()) break;
-    at = head.find('<', next);
+  }
+  if (!want_thread) return found;
+  std::string_view tag;
+  for (std::size_t at = find_tag(head, "<a", 0); at != std::string_view::npos && !found.link;
+       at = find_tag(head, "<a", at + tag.size())) {
+    tag = tag_at(head, at);
+    if (const std::optional<std::string_view> href = attribute(tag, "href")) {
+      found.link = thread_of_link(*href);
+    }
+  }
+  if (found.link) return found;
+  for (std::size_t at = find_tag(head, "<input", 0); at != std::string_view::npos;
+       at = find_tag(head, "<input", at + tag.size())) {
+    tag = tag_at(head, at);
+    const std::optional<std::string_view> field = attribute(tag, "name");
+    const std::optional<std::string_view> value = attribute(tag, "value");
+    if (field && equal_folded(*field, "resto") && value && !value->empty() && value->size() <= 20 &&
+        all_digits(*value)) {
+      found.resto = value;
+      break;
+    }
   }
   return found;
 }
 
-// The opening post's number: the last "No." followed by digits before its comment.
+// The opening post's number: the last "No." followed by digits before its comment, looked for
+// back from the head's end, where the opening post is.
 std::optional<std::string_view> opening_post_number(std::string_view head) {
-  std::optional<std::string_view> last;
-  for (std::size_t at = head.find("No."); at != std::string_view::npos;
-       at = head.find("No.", at + 3)) {
+  for (std::size_t at = head.rfind("No."); at != std::string_view::npos;
+       at = at == 0 ? std::string_view::npos : head.rfind("No.", at - 1)) {
     std::size_t end = at + 3;
     while (end < head.size() && is_digit(head[end])) ++end;
-    if (end > at + 3 && end - at - 3 <= 20) last = head.substr(at + 3, end - at - 3);
+    if (end > at + 3 && end - at - 3 <= 20) return head.substr(at + 3, end - at - 3);
   }
-  return last;
+  return std::nullopt;
 }
 
 // The opening file: the first place the image name stands with its extension, as the scanner
@@ -283,41 +277,56 @@ constexpr phrase k_not_found_note = {
     "\xE8\xA9\xB2\xE5\xBD\x93\xE8\xA8\x98\xE4\xBA\x8B\xE3\x81\x8C\xE3\x81\xBF\xE3\x81\xA4\xE3\x81"
     "\x8B\xE3\x82\x8A\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93"};
 
+// The first place from `from` on where `page` holds `words` (a phrase of k_...): by the fast
+// search where the phrase has no ASCII letter byte, which it then finds as it stands; otherwise
+// (a Shift-JIS second byte such as 達's 0x42 is one) by the plain search, as the fast one would
+// fold it into another character.
+std::size_t find_words(std::string_view page, std::string_view words, std::size_t from = 0) {
+  if (std::none_of(words.begin(), words.end(), is_letter)) return find_folded(page, words, from);
+  return page.find(words, from);
+}
+
 // The longest run of text between "上限" and "に達しました" that still makes one note.
 constexpr std::size_t k_longest_limit_note = 32;
 
-// Where a comment lies: from its <blockquote to its </blockquote, or to the page's end where none
-// closes it. The comments are in the page's order, and none holds another.
-struct comment_span {
-  std::size_t open;
-  std::size_t close;
+// The page's comments: where each opens, its <blockquote, in the page's order, and where each
+// closes, its </blockquote (the page's end where none closes it), found only for the comments a
+// note's words stand after, once each: a thread page has thousands of comments and few notes.
+struct page_comments {
+  std::string_view page;
+  std::vector<std::size_t> opens;
+  std::vector<std::size_t> closes;  // 0 until found: a comment closes after it opens
 };
 
-// The first comment that opens after `at`, as an index into `comments` (their number when none).
-std::size_t comment_after(const std::vector<comment_span>& comments, std::size_t at) {
-  const auto found = std::upper_bound(
-      comments.begin(), comments.end(), at,
-      [](std::size_t place, const comment_span& comment) { return place < comment.open; });
-  return static_cast<std::size_t>(found - comments.begin());
+// The first comment that opens after `at`, as an index (their number when none).
+std::size_t comment_after(const page_comments& comments, std::size_t at) {
+  const auto found = std::upper_bound(comments.opens.begin(), comments.opens.end(), at);
+  return static_cast<std::size_t>(found - comments.opens.begin());
 }
 
 // The comment that holds `at`, or npos when it stands outside every comment.
-std::size_t comment_holding(const std::vector<comment_span>& comments, std::size_t at) {
+std::size_t comment_holding(page_comments& comments, std::size_t at) {
   const std::size_t after = comment_after(comments, at);
-  if (after == 0 || at >= comments[after - 1].close) return std::string_view::npos;
-  return after - 1;
+  if (after == 0) return std::string_view::npos;
+  std::size_t& close = comments.closes[after - 1];
+  if (close == 0) {
+    close = std::min(find_folded(comments.page, "</blockquote", comments.opens[after - 1] + 11),
+                     comments.page.size());
+  }
+  return at < close ? after - 1 : std::string_view::npos;
 }
 
-bool says_full(std::string_view page, const std::vector<comment_span>& comments, bool utf8) {
+bool says_full(std::string_view page, page_comments& comments, bool utf8) {
   const std::string_view limit = in(k_limit, utf8);
-  for (std::size_t at = page.find(limit); at != std::string_view::npos;
-       at = page.find(limit, at + limit.size())) {
-    if (comment_holding(comments, at) != std::string_view::npos) continue;
-    // No tag in between: the words are one run of text, and so outside every comment too.
+  for (std::size_t at = find_words(page, limit); at != std::string_view::npos;
+       at = find_words(page, limit, at + limit.size())) {
+    // No tag in between: the words are one run of text, and so outside every comment too when
+    // the first is. The run is tested first, which costs the fewest bytes.
     const std::string_view after = page.substr(at + limit.size(), k_longest_limit_note + 18);
     const std::size_t reached = after.find(in(k_reached, utf8));
     if (reached <= k_longest_limit_note &&
-        after.substr(0, reached).find('<') == std::string_view::npos) {
+        after.substr(0, reached).find('<') == std::string_view::npos &&
+        comment_holding(comments, at) == std::string_view::npos) {
       return true;
     }
   }
@@ -329,12 +338,11 @@ bool says_full(std::string_view page, const std::vector<comment_span>& comments,
 // words are looked for first, as most pages have none, and the span they stand in after: its tag
 // is the last before them, as the note's text holds no other. That tag is looked for back only as
 // far as the words before, so that each byte is looked at once, however often the words stand.
-std::optional<std::string> expiry_span(std::string_view page,
-                                       const std::vector<comment_span>& comments, bool utf8) {
+std::optional<std::string> expiry_span(std::string_view page, page_comments& comments, bool utf8) {
   const std::string_view words = in(k_expires_at, utf8);
   std::size_t from = 0;
-  for (std::size_t note = page.find(words); note != std::string_view::npos;
-       from = note + words.size(), note = page.find(words, from)) {
+  for (std::size_t note = find_words(page, words); note != std::string_view::npos;
+       from = note + words.size(), note = find_words(page, words, from)) {
     const std::size_t open = page.substr(from, note - from).rfind('<');
     if (open == std::string_view::npos ||
         comment_holding(comments, note) != std::string_view::npos) {
@@ -361,10 +369,10 @@ std::optional<std::string> expiry_span(std::string_view page,
   return std::nullopt;
 }
 
-bool says_expiring(std::string_view page, const std::vector<comment_span>& comments, bool utf8) {
+bool says_expiring(std::string_view page, page_comments& comments, bool utf8) {
   const std::string_view words = in(k_expiring_note, utf8);
-  for (std::size_t at = page.find(words); at != std::string_view::npos;
-       at = page.find(words, at + words.size())) {
+  for (std::size_t at = find_words(page, words); at != std::string_view::npos;
+       at = find_words(page, words, at + words.size())) {
     if (comment_holding(comments, at) == std::string_view::npos) return true;
   }
   return false;
@@ -385,19 +393,19 @@ bool has_deleted_class(std::string_view classes) {
 
 // Marks in `deleted` the posts shown deleted: the comment after each <table> of the class
 // "deleted" (the post that table holds), and each comment that says "...によって削除されました".
-// Every "deleted" in the page is looked at, and the tag it stands in found back from it, no
-// further than the one before or a tag's longest.
-void mark_deleted(std::string_view page, const std::vector<comment_span>& comments, bool utf8,
+// Every "deleted" in the page (in any letter case, by the fast search) is looked at, and the tag it
+// stands in found back from it, no further than the one before or a tag's longest.
+void mark_deleted(std::string_view page, page_comments& comments, bool utf8,
                   std::vector<char>& deleted) {
   const std::string_view note = in(k_deleted_note, utf8);
-  for (std::size_t at = page.find(note); at != std::string_view::npos;
-       at = page.find(note, at + note.size())) {
+  for (std::size_t at = find_words(page, note); at != std::string_view::npos;
+       at = find_words(page, note, at + note.size())) {
     const std::size_t comment = comment_holding(comments, at);
     if (comment != std::string_view::npos) deleted[comment] = 1;
   }
   std::size_t from = 0;
-  for (std::size_t at = page.find("deleted"); at != std::string_view::npos;
-       from = at + 7, at = page.find("deleted", from)) {
+  for (std::size_t at = find_folded(page, "deleted"); at != std::string_view::npos;
+       from = at + 7, at = find_folded(page, "deleted", from)) {
     const std::size_t floor = std::max(from, at > k_longest_tag ? at - k_longest_tag : 0);
     const std::size_t open = page.substr(floor, at - floor).rfind('<');
     if (open == std::string_view::npos) continue;
@@ -411,7 +419,7 @@ void mark_deleted(std::string_view page, const std::vector<comment_span>& commen
     const std::optional<std::string_view> kind = attribute(tag, "class");
     if (tag_start + tag.size() <= at || !kind || !has_deleted_class(*kind)) continue;
     const std::size_t post = comment_after(comments, tag_start);
-    if (post < comments.size()) deleted[post] = 1;
+    if (post < comments.opens.size()) deleted[post] = 1;
   }
 }
 
@@ -519,26 +527,23 @@ std::string board_name_in_title(std::string_view title, bool utf8) {
 
 post_facts read_posts(std::string_view page, bool utf8) {
   post_facts facts;
-  std::vector<comment_span> comments;
+  page_comments comments{.page = page, .opens = {}, .closes = {}};
   for (std::size_t at = find_folded(page, "<blockquote"); at != std::string_view::npos;
        at = find_folded(page, "<blockquote", at + 11)) {
-    if (!is_comment_open(page, at)) continue;
-    const std::size_t close = find_folded(page, "</blockquote", at + 11);
-    comments.push_back({.open = at, .close = std::min(close, page.size())});
-    if (close == std::string_view::npos) break;
-    at = close;
+    if (is_comment_open(page, at)) comments.opens.push_back(at);
   }
+  comments.closes.assign(comments.opens.size(), 0);
   // The notes are looked for in the whole page, each once, and kept where they stand outside
   // every comment: a page holds few of them, and has thousands of comments.
-  if (comments.empty()) {
+  if (comments.opens.empty()) {
     if (find_folded(page, "404 file not found") != std::string_view::npos ||
-        page.find(in(k_not_found_note, utf8)) != std::string_view::npos) {
+        find_words(page, in(k_not_found_note, utf8)) != std::string_view::npos) {
       facts.state = thread_state::gone;
     }
     return facts;
   }
-  facts.replies = static_cast<long>(comments.size()) - 1;
-  std::vector<char> deleted(comments.size(), 0);
+  facts.replies = static_cast<long>(comments.opens.size()) - 1;
+  std::vector<char> deleted(comments.opens.size(), 0);
   mark_deleted(page, comments, utf8, deleted);
   facts.deleted = static_cast<long>(std::count(deleted.begin(), deleted.end(), 1));
   if (says_full(page, comments, utf8)) {

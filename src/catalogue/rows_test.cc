@@ -201,7 +201,7 @@ TEST(gather_rows, a_large_page_is_read_on_for_the_thumbnail_it_keeps_after_its_p
       const std::string what =
           std::string(opening_last ? "last" : "first") + (wanted ? ", wanted" : ", not wanted");
       EXPECT_EQ(row.image_name, "1718000000001") << what;
-      EXPECT_EQ(row.details.board, "may.2chan.net/b") << what;
+      EXPECT_EQ(row.details.board, "may/b") << what;
       EXPECT_EQ(row.details.replies, -1) << what;
       EXPECT_EQ(row.embedded, wanted) << what;
       using stores = std::vector<std::pair<std::string, std::string>>;

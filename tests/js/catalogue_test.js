@@ -13,11 +13,11 @@ function entry(attributes, link, first_line, facts) {
   return `<tr class="thread" ${attributes} valign="middle"><td align="center" height="64">` +
          `<a href="${link}"><img src="./cat/1718000123456c.jpg" border=0 loading="lazy"></a></td>` +
          `<td>\u3000<a href="${link}">${first_line}</a></td>` +
-         (facts === undefined ? '<td class="facts"><span class="board">img.example.net/b</span></td>' : facts) +
+         (facts === undefined ? '<td class="facts"><span class="board">img/b</span></td>' : facts) +
          "</tr>";
 }
 const cat = entry('data-posted="1718000123456" data-replies="3" data-saved="1797697074163" ' +
-                  'data-board="img.example.net/b" data-thread="205"',
+                  'data-board="img/b" data-thread="205"',
                   "./htm/cat_thread.htm", "\uff23\uff21\uff34 in a &amp; box");
 const no_time = entry('data-posted="" data-replies="0" data-saved="1797697074159" data-board="" ' +
                       'data-thread=""', "./htm/%E3%81%AD%E3%81%93.htm", "<b>bold</b> words");
@@ -115,7 +115,7 @@ test("first_page waits for a page of whole lines, or for the end of the entries"
 
 test("search_parts takes the first line without markup, who the thread is and the link", () => {
   assert.deepEqual(page.search_parts(cat), { cell: "\u3000\uff23\uff21\uff34 in a &amp; box",
-                                             board: "img.example.net/b 205", href: "./htm/cat_thread.htm" });
+                                             board: "img/b 205", href: "./htm/cat_thread.htm" });
   // The board, the board's name and the thread's number, those the entry has.
   const named = entry('data-board="may/b" data-board-name="\u4e8c\u6b21\u5143\u88cf" data-thread="12"',
                       "./htm/n.htm", "x");
@@ -162,7 +162,7 @@ test("search_texts fold the first line, the board and the page's name of each en
   const two_lines = entry('data-board="b"', "./htm/z.htm", "\uff21&#10;\uff22");
   assert.deepEqual(page.search_texts([cat, no_time, board_ref, two_lines], (html) =>
     parse(html).map((text) => text.replace(/&#10;/g, "\n"))), [
-    { text: "\u0020cat in a & box\nimg.example.net/b 205\ncat_thread.htm", first: "\u0020cat in a & box" },
+    { text: "\u0020cat in a & box\nimg/b 205\ncat_thread.htm", first: "\u0020cat in a & box" },
     { text: "\u0020bold words\n\n\u306d\u3053.htm", first: "\u0020bold words" },
     { text: "\u0020line\na&b\nx&y.htm", first: "\u0020line" },
     { text: "\u0020a\nb\nb\nz.htm", first: "\u0020a\nb" }
@@ -262,10 +262,10 @@ test("the count says how many are shown of all, with its unit; the hidden ones t
 
 test("thread_key knows a thread by board and number, else by its page, never by its place", () => {
   for (const [line, wanted] of [
-    [cat, "t img.example.net/b 205"],
+    [cat, "t img/b 205"],
     [no_time, "p \u306d\u3053.htm"],
     // A board without a number, or a number without a board: the page's name.
-    [entry('data-board="img.example.net/b" data-thread=""', "./htm/a%20b.htm", "x"), "p a b.htm"],
+    [entry('data-board="img/b" data-thread=""', "./htm/a%20b.htm", "x"), "p a b.htm"],
     [entry('data-board="" data-thread="9"', "./htm/c.htm", "x"), "p c.htm"],
     // The first line's own attributes are not the entry's.
     [entry('data-posted="1"', "./htm/d.htm", '<i data-board="e" data-thread="1"></i>'), "p d.htm"],
@@ -278,27 +278,27 @@ test("thread_key knows a thread by board and number, else by its page, never by 
 });
 
 test("board_counts counts each board's threads, the most first, those without a board last", () => {
-  const items = [["may.example.net/b", ""], ["img.example.net/b", ""], ["", ""],
-                 ["may.example.net/b", "\u4e8c\u6b21\u5143\u88cf"], ["img.example.net/b", ""],
-                 ["may.example.net/b", "other name"], ["dat.example.net/b", ""], ["", ""],
+  const items = [["may/b", ""], ["img/b", ""], ["", ""],
+                 ["may/b", "\u4e8c\u6b21\u5143\u88cf"], ["img/b", ""],
+                 ["may/b", "other name"], ["dat/b", ""], ["", ""],
                  ["", ""], ["", ""]]
     .map(([board, board_name]) => ({ board, board_name }));
   assert.deepEqual(page.board_counts(items), [
-    { board: "may.example.net/b", name: "\u4e8c\u6b21\u5143\u88cf", count: 3 },
-    { board: "img.example.net/b", name: "", count: 2 },
-    { board: "dat.example.net/b", name: "", count: 1 },
+    { board: "may/b", name: "\u4e8c\u6b21\u5143\u88cf", count: 3 },
+    { board: "img/b", name: "", count: 2 },
+    { board: "dat/b", name: "", count: 1 },
     { board: "", name: "", count: 4 }
   ]);
   assert.deepEqual(page.board_counts([]), []);
-  assert.deepEqual(page.entry_board(cat), { board: "img.example.net/b", name: "" });
-  assert.deepEqual(page.entry_board(entry('data-board="may.example.net/b" data-board-name="&amp;b"',
+  assert.deepEqual(page.entry_board(cat), { board: "img/b", name: "" });
+  assert.deepEqual(page.entry_board(entry('data-board="may/b" data-board-name="&amp;b"',
                                           "./htm/x.htm", "x")),
-                   { board: "may.example.net/b", name: "&amp;b" });
-  assert.equal(page.board_value("may.example.net/b"), "may.example.net/b");
+                   { board: "may/b", name: "&amp;b" });
+  assert.equal(page.board_value("may/b"), "may/b");
   assert.equal(page.board_value(""), "-");
-  assert.equal(page.board_label({ board: "may.example.net/b", count: 3 }, "\u4e8c\u6b21\u5143\u88cf"),
+  assert.equal(page.board_label({ board: "may/b", count: 3 }, "\u4e8c\u6b21\u5143\u88cf"),
                "\u4e8c\u6b21\u5143\u88cf\uff083\uff09");
-  assert.equal(page.board_label({ board: "img.example.net/b", count: 2 }, ""), "img.example.net/b\uff082\uff09");
+  assert.equal(page.board_label({ board: "img/b", count: 2 }, ""), "img/b\uff082\uff09");
   assert.equal(page.board_label({ board: "", count: 4 }, ""), "\u677f\u306a\u3057\uff084\uff09");
 });
 
@@ -385,9 +385,9 @@ test("a place goes into the fragment and comes back from it", () => {
     [{}, "p=1"],
     [{ page: 4 }, "p=5"],
     [{ filter: "\u30e9\u30fc\u30e1\u30f3" }, "p=1&q=%E3%83%A9%E3%83%BC%E3%83%A1%E3%83%B3"],
-    [{ page: 2, sort: "oldest", view: "grid", size: "small", board: "may.example.net/b",
+    [{ page: 2, sort: "oldest", view: "grid", size: "small", board: "may/b",
        only_new: true, show_hidden: true, at: 37 },
-     "p=3&sort=oldest&view=grid&size=small&board=may.example.net%2Fb&new=1&ng=1&at=37"],
+     "p=3&sort=oldest&view=grid&size=small&board=may%2Fb&new=1&ng=1&at=37"],
     [{ filter: "a&b=c +d#e%" }, "p=1&q=a%26b%3Dc%20%2Bd%23e%25"],
     [{ board: "-" }, "p=1&board=-"],
     [{ board: "may/b", thread_state: "expiring" }, "p=1&board=may%2Fb&state=expiring"],

@@ -79,16 +79,17 @@ void find_address(std::string_view head, std::string_view image_name, std::strin
 // the title has no ＠ or nothing before it.
 std::string board_name_in_title(std::string_view title, bool utf8);
 
-// What the page says of its posts, read in one pass: the replies (the posts after the first, one
-// <blockquote> each; -1 when it has none), the posts shown as deleted (a post whose table has the
-// class "deleted" or whose comment says "...によって削除されました", once each), and the thread's
-// state from the notes outside every comment: `gone` for a page without a post that says
-// "404 File Not Found" or "該当記事がみつかりません"; `full` for "上限" and "に達しました" within
-// one run of text ("上限に達しました", "レス上限1000に達しました"); `expiring` for
-// <span class="cntd">...頃消えます</span>, whose text before 頃 is the time, or for
-// "もうすぐ消えます" ("このスレは古いので、もうすぐ消えます。"). A reply count alone never makes a
-// thread full: the limit is each board's own and the page does not say it. The phrases in
-// Shift-JIS, or in UTF-8 when `utf8`.
+// What the page says of its posts: the replies (the posts after the first, one <blockquote>
+// each; -1 when it has none); the posts shown as deleted, once each: the post in a <table> of the
+// class "deleted" (the first comment after that tag) and one whose comment says
+// "...によって削除されました"; and the thread's state from the notes outside every comment: `gone`
+// for a page without a post that says "404 File Not Found" or "該当記事がみつかりません"; `full`
+// for "上限" and "に達しました" within one run of text ("上限に達しました", "レス上限1000に達しま
+// した"); `expiring` for <span class="cntd">...頃消えます</span>, whose text before 頃 is the time,
+// or for "もうすぐ消えます" ("このスレは古いので、もうすぐ消えます。"). A reply count alone never
+// makes a thread full: the limit is each board's own and the page does not say it. The phrases in
+// Shift-JIS, or in UTF-8 when `utf8`. Each phrase is searched for once over the whole page, and
+// each place it stands is placed among the comments: a time in proportion to the page's size.
 struct post_facts {
   long replies = -1;
   long deleted = 0;

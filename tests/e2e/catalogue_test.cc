@@ -747,7 +747,8 @@ std::vector<e2e_case> facts_cases() {
     // A page, and an archive, of exactly the size up to which pages are read whole: read whole,
     // their replies counted. The archive's close delimiter is followed by blanks up to the size.
     // Built only when the case runs.
-    const shown counted = {.replies = "3", .board = "may.2chan.net/b", .thread = "12345"};
+    const shown counted = {
+        .replies = "3", .board = "may/b", .thread = "12345", .board_name = "二次元裏"};
     e2e_case edge{
         .what = "a page and an archive of exactly the limit have their replies counted",
         .setup = {.before = {{"htm", k_dir}, {"cat", k_dir}, {"cat/1199145600123c.jpg", "x"}},

@@ -27,6 +27,9 @@ struct entry_page {
   bool read = false;  // false when a read failed after the page opened: only `saved` is known
   entry_details details;
   std::optional<std::string> thumbnail;  // the embedded thumbnail, when wanted and found
+  // The posts' text for the page's search (posts_json): every post of a page read whole; of a page
+  // past k_longest_counted_page, those whose comment ends in the bytes its row was read from.
+  std::string posts = "[]";
 };
 
 // Reads the page `path` once: the scan its row needs into `reading`, as morivane reads it, and on
@@ -38,7 +41,8 @@ struct entry_page {
 // same bytes: a larger page that keeps it apart from its <img> (embedded_thumbnail) is read on for
 // it until it is found, as far as it may be read; an archive is read on for it, in the pieces it
 // was read in, to its end, or when it is longer than k_longest_counted_page by that much at the
-// most. nullopt when the page cannot be opened.
+// most. The posts are taken from the bytes read for the entry, an archive's from its HTML part.
+// nullopt when the page cannot be opened.
 std::optional<entry_page> read_entry_page(const std::string& path,
                                           std::optional<std::string_view> row_image,
                                           const wants_thumbnail& wanted, page_reading& reading);

@@ -139,7 +139,8 @@ std::optional<catalogue_row> made_page_row(const std::string& name, const page_r
                        .image_name = std::move(image_name),
                        .number = -1,
                        .image_at = image_at,
-                       .details = std::move(entry.details)};
+                       .details = std::move(entry.details),
+                       .posts = std::move(entry.posts)};
 }
 
 }  // namespace
@@ -168,6 +169,7 @@ std::optional<gathered_rows> gather_rows(const std::vector<std::string>& htm_nam
       if (std::optional<entry_page> entry =
               read_entry_page("htm/" + name, row.image_name, wanted, *reading)) {
         row.details = std::move(entry->details);
+        row.posts = std::move(entry->posts);
         if (!store(row, *entry)) return std::nullopt;
       }
       continue;

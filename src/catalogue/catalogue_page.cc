@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "catalogue/entry.h"
+#include "catalogue/text_chunks.h"
 #include "common/listing.h"
 #include "common/naming.h"
 #include "common/text_output.h"
@@ -42,18 +43,23 @@ constexpr char k_temporary_name[] = "catalogue.tmp";
 constexpr std::uint64_t k_page_start = 256;
 
 // True when the file `name` is a catalogue page as this run writes it, in whole or in part: empty,
-// or beginning as `page` begins, over k_page_start bytes or all of itself when shorter.
+// or beginning as `page` begins, over k_page_start bytes or all of itself when shorter, the nonce
+// of each write aside (the bytes read take in room for one).
 bool is_catalogue_leftover(const std::string& name, std::string_view page) {
   std::uint64_t size = 0;
   const int file = open_for_reading(name, &size);
   if (file < 0) return false;
-  std::string start(
-      static_cast<std::size_t>(std::min({size, k_page_start, std::uint64_t{page.size()}})), '\0');
+  constexpr std::uint64_t k_nonce_room = k_nonce_length + 9;
+  std::string start(static_cast<std::size_t>(std::min(size, k_page_start + k_nonce_room)), '\0');
   std::uint64_t got = 0;
   const bool read = read_file(file, start.data(), start.size(), &got);
   close_file(file);
-  return read && got == start.size() &&
-         (size == 0 || (size >= start.size() && page.starts_with(start)));
+  if (!read || got != start.size()) return false;
+  if (size == 0) return true;
+  const std::string mine = without_nonce(page.substr(0, k_page_start + k_nonce_room));
+  const std::string theirs = without_nonce(start);
+  const std::size_t compared = std::min({theirs.size(), mine.size(), std::size_t{k_page_start}});
+  return theirs.size() >= compared && mine.compare(0, compared, theirs, 0, compared) == 0;
 }
 
 // A run killed outright (SIGKILL; on Windows the Task Manager's End task) between making its

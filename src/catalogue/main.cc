@@ -1,11 +1,11 @@
 // The catalogue program, morivane-catalogue: run in the folder that holds htm/ (or given that
 // folder as its argument, or kept in it and started elsewhere), it makes catalogue.htm from the
 // saved pages of htm/, taking the row file morivane wrote for a page where there is one and making
-// the row in memory where there is none, and fills cat/ with the thumbnails the saved pages
-// brought along. It asks nothing: everything it
-// writes is new, but for catalogue.htm and missing-thumbnails.txt, its own output, which it
-// replaces whole. A failure anywhere comes up to here, which stops the run with the failure's
-// message.
+// the row in memory where there is none, fills cat/ with the thumbnails the saved pages brought
+// along, and cat/text with the text of their posts, which the page's search loads. It asks
+// nothing: everything it writes is new, but for catalogue.htm and missing-thumbnails.txt, its own
+// output, which it replaces whole, and the text the catalogue.htm before it named, which it
+// removes. A failure anywhere comes up to here, which stops the run with the failure's message.
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -17,6 +17,7 @@
 #include "catalogue/catalogue_texts.h"
 #include "catalogue/missing_list.h"
 #include "catalogue/rows.h"
+#include "catalogue/text_chunks.h"
 #include "catalogue/thumbnails.h"
 #include "common/console.h"
 #include "common/failure.h"
@@ -151,9 +152,17 @@ int main(int argc, char** argv) {
   if (!add_thumbnails(rows, cat, &thumbnails, &failed)) {
     stop_for(thumbnail_failure_message(failed), failed);
   }
-  if (!write_catalogue(catalogue_bytes(head, rows, tail), &failed)) {
+  // The posts' text first, under names of its own: the page that names it replaces the last one
+  // only once it is whole, and the set the last page named goes only after that.
+  std::string nonce;
+  if (!fresh_nonce(&nonce)) stop_for(k_catalogue_failed, {"random_bytes", 0, k_catalogue_name});
+  if (!write_text_chunks(text_chunks(rows, nonce), &failed)) {
+    stop_for(format_text(k_cannot_write_format, failed.path.c_str()), failed);
+  }
+  if (!write_catalogue(catalogue_bytes(head_with_nonce(head, nonce), rows, tail), &failed)) {
     stop_for(k_catalogue_failed, failed);
   }
+  remove_other_text_sets(nonce);
 
   print(format_text(k_rows_format, static_cast<int>(rows.size()), counts.from_rows,
                     counts.from_pages));

@@ -12,6 +12,7 @@
 #include <malloc.h>
 #endif
 #include <pthread.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -634,4 +635,24 @@ void sleep_ms(unsigned milliseconds) {
                 static_cast<long>(milliseconds % 1000) * 1000000L};
   while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
   }
+}
+
+bool random_bytes(void* buffer, std::size_t size) {
+  auto* bytes = static_cast<unsigned char*>(buffer);
+#ifdef __linux__
+  while (size > 0) {
+    const ssize_t got = getrandom(bytes, size, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    bytes += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+#else
+  // getentropy gives 256 bytes a call at the most.
+  for (std::size_t at = 0; at < size; at += 256) {
+    if (getentropy(bytes + at, std::min<std::size_t>(256, size - at)) != 0) return false;
+  }
+  return true;
+#endif
 }

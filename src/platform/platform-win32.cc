@@ -16,6 +16,8 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+// After windows.h, whose types it needs: RtlGenRandom (advapi32's SystemFunction036).
+#include <ntsecapi.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -607,3 +609,14 @@ void end_process(int status) {
 void keep_interrupts_off_this_thread() {}
 
 void sleep_ms(unsigned milliseconds) { Sleep(milliseconds); }
+
+bool random_bytes(void* buffer, std::size_t size) {
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  while (size > 0) {
+    const ULONG part = static_cast<ULONG>(std::min<std::size_t>(size, 1 << 20));
+    if (!RtlGenRandom(bytes, part)) return false;
+    bytes += part;
+    size -= part;
+  }
+  return true;
+}

@@ -193,6 +193,13 @@ std::intptr_t system_file(std::FILE* file);
 // is safe in a signal handler and on the console's handler thread.
 void append_at_size(std::intptr_t file, std::uint64_t size, std::string_view bytes);
 
+// --- Randomness ---
+
+// Fills the `size` bytes at `buffer` from the system's source of randomness, which nothing outside
+// the process can foresee (getrandom on Linux, getentropy on other POSIX systems, RtlGenRandom on
+// Windows). False when the system gives none.
+bool random_bytes(void* buffer, std::size_t size);
+
 // --- Files read ---
 
 // Opens a file for reading and learns its size from the open file: a descriptor, or -1. Fails for

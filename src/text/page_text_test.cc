@@ -24,7 +24,11 @@ TEST(page_text, shift_jis_reads_as_a_browser_reads_it) {
       {"a user-defined character", "\xF0\x40", "\xEE\x80\x80"},
       {"a lead byte at the end", "a\x82", "a\xEF\xBF\xBD"},
       {"a lead byte before an ASCII quote: the quote stands", "\x82\"x", "\xEF\xBF\xBD\"x"},
-      {"a pair that is no character, its trail beyond ASCII", "\x85\x9F" "a", "\xEF\xBF\xBD" "a"},
+      {"a pair that is no character, its trail beyond ASCII",
+       "\x85\x9F"
+       "a",
+       "\xEF\xBF\xBD"
+       "a"},
       {"bytes that are no lead", "\xA0\xFD\xFF", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) {

@@ -22,7 +22,15 @@ namespace {
 
 // The kit's head.htm and tail.htm are the program's own head and tail, byte for byte: a folder
 // without them gets exactly these.
-const std::string k_head = read_file(fs::path(MORIVANE_SOURCE_DIR) / "docs/catalogue/head.htm");
+// The page's head is the kit's with the run's nonce first in its policy's script-src.
+const std::string k_kit_head = read_file(fs::path(MORIVANE_SOURCE_DIR) / "docs/catalogue/head.htm");
+const std::string k_head = [] {
+  const std::string directive = "script-src ";
+  std::string head = k_kit_head;
+  const std::size_t at = head.find(directive);
+  if (at != std::string::npos) head.insert(at + directive.size(), "'nonce-" + k_nonce_mark + "' ");
+  return head;
+}();
 const std::string k_tail = read_file(fs::path(MORIVANE_SOURCE_DIR) / "docs/catalogue/tail.htm");
 const std::string k_placeholder(reinterpret_cast<const char*>(k_placeholder_jpeg),
                                 sizeof k_placeholder_jpeg);
@@ -178,6 +186,84 @@ std::string page_with(const std::vector<std::string>& entries) {
   std::string bytes = k_head;
   for (const std::string& e : entries) bytes += e;
   return bytes + k_tail;
+}
+
+// A text as the search's JSON holds it, quotes included: what markup could take for its own as a
+// \u escape.
+std::string json(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '<' || c == '>' || c == '&') {
+      out += c == '<' ? "\\u003c" : c == '>' ? "\\u003e" : "\\u0026";
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+struct post {
+  std::string number;
+  std::string time;
+  std::string text;  // UTF-8
+};
+
+// An entry's posts as the search's text holds them.
+std::string posts_of(const std::vector<post>& posts) {
+  std::string out = "[";
+  for (const post& p : posts) {
+    if (out.size() > 1) out += ",";
+    out += "[" + json(p.number) + "," + json(p.time) + "," + json(p.text) + "]";
+  }
+  return out + "]";
+}
+
+// The search's text of a run whose entries have `posts` (posts_of each, in the page's order):
+// cat/text and its one chunk, named by the run's nonce.
+std::vector<entry> text_of(const std::vector<std::string>& posts);
+
+// `a`, then `b`, then `c`.
+std::vector<entry> plus3(const std::vector<entry>& a, const std::vector<entry>& b,
+                         const std::vector<entry>& c) {
+  return plus(plus(a, b), c);
+}
+
+std::vector<entry> text_of(const std::vector<std::string>& posts) {
+  std::string all;
+  for (const std::string& p : posts) all += (all.empty() ? "" : ",") + p;
+  return {{"cat/text", k_dir},
+          {"cat/text/" + k_nonce_mark + "-0001.js",
+           "\xEF\xBB\xBF"
+           "catalogue_text(\"" +
+               k_nonce_mark + "\",1,1,0,[" + all + "]);\r\n"}};
+}
+
+// The last of `cases` with the search's text its run writes, its entries' posts `posts`.
+void add_text(std::vector<e2e_case>& cases, const std::vector<std::string>& posts) {
+  cases.back().expect.after = plus(cases.back().expect.after, text_of(posts));
+}
+
+// Entries as an earlier run wrote them, with its nonce `nonce` where these expectations mark the
+// run's.
+const std::string k_earlier_nonce = "00112233445566778899aabbccddeeff";
+std::vector<entry> with_nonce(std::vector<entry> entries, const std::string& nonce) {
+  const auto put = [&](std::string text) {
+    for (std::size_t at = text.find(k_nonce_mark); at != std::string::npos;
+         at = text.find(k_nonce_mark, at + nonce.size())) {
+      text.replace(at, k_nonce_mark.size(), nonce);
+    }
+    return text;
+  };
+  for (entry& e : entries) {
+    e.name = put(e.name);
+    if (e.content.kind == entry_kind::file) e.content.bytes = put(e.content.bytes);
+  }
+  return entries;
 }
 
 // The page of rows whose entries show nothing more than their rows' and their pages' times.
@@ -362,6 +448,15 @@ const std::string k_div_thre_page =
     "<span class=\"cno\">No.1350000002</span><blockquote class=\"x\">ok</blockquote></td></tr>"
     "</table>\n</div></body></html>\n";
 
+// The posts of the two layouts' pages.
+const std::string k_old_posts = posts_of({{"12345", "08/01/01(火)09:00:00", "あけおめ\nことよろ"},
+                                          {"12346", "", "おめ"},
+                                          {"12347", "", "ことよろ"},
+                                          {"12348", "", "三"}});
+const std::string k_new_posts = posts_of({{"1350000000", "25/11/08(土)13:43:20", "動画スレ♥\n見て"},
+                                          {"1350000001", "", "いいね"},
+                                          {"1350000002", "", "ok"}});
+
 // `bytes` in base64, in lines of 76 characters, each ended by CR LF, as mail and archives carry it.
 std::string base64_lines(const std::string& bytes) {
   static constexpr char k_alphabet[] =
@@ -489,6 +584,7 @@ std::vector<e2e_case> facts_cases() {
                                        {"cat/c.jpg", k_placeholder}})}};
     c.setup.modified = {{"htm/new.htm", 1762500000}};
     cases.push_back(c);
+    add_text(cases, {k_new_posts, k_old_posts});
   }
   {
     // A page saved as one MHTML file, without a row file: its row and its facts are its HTML
@@ -511,6 +607,7 @@ std::vector<e2e_case> facts_cases() {
                                                                       .board_name = "二次元裏"})})},
                                    {"cat", k_dir},
                                    {"cat/1199145600123c.jpg", jpeg("old")}})}});
+    add_text(cases, {k_old_posts});
   }
   {
     // A row file wins over its page: its edited first line stays, and the page still gives the
@@ -540,6 +637,7 @@ std::vector<e2e_case> facts_cases() {
                                                                  .board = "may/b",
                                                                  .thread = "12345",
                                                                  .board_name = "二次元裏"})})}})}});
+    add_text(cases, {k_new_posts, k_old_posts});
   }
   {
     // First lines written to act on the catalogue page: the markup first lines carry stands, every
@@ -568,7 +666,7 @@ std::vector<e2e_case> facts_cases() {
          .setup = {.before = before, .input = "\n"},
          .expect = {
              .out = success({.rows = 2, .made = 1, .there = 3}),
-             .after = plus(
+             .after = plus3(
                  before,
                  {{"catalogue.htm",
                    page_with({entry_of(row("c.htm", k_new, "<b>bold &lt;plaintext>&lt;/table></b>"),
@@ -579,7 +677,8 @@ std::vector<e2e_case> facts_cases() {
                               entry_of(row("a.htm", k_old,
                                            "&lt;meta http-equiv=\"refresh\" "
                                            "content=\"0;url=http://127.0.0.1/x\">"
-                                           "&lt;style>tr.thread{display:none}&lt;/style>"))})}})}});
+                                           "&lt;style>tr.thread{display:none}&lt;/style>"))})}},
+                 text_of({posts_of({{"", "", "bold \n"}}), "[]", "[]"}))}});
   }
   {
     // Each way a page gives its address, and what is left out where it gives none. a: a single-file
@@ -631,6 +730,8 @@ std::vector<e2e_case> facts_cases() {
                                        .video = true}),
                              entry_of(row("a.htm", "1262304000000", "single"),
                                       {.replies = "0", .board = "dec/60", .thread = "987"})})}})}});
+    add_text(cases, {"[]", posts_of({{"", "", "c"}}), posts_of({{"", "", "b"}, {"", "", "r"}}),
+                     posts_of({{"", "", "single\n"}})});
   }
   {
     // Who each thread is and what its page says of it, from pages of both layouts. jan: the old
@@ -714,6 +815,15 @@ std::vector<e2e_case> facts_cases() {
          .expect = {.out = success({.made = 6, .there = 4}),
                     .after = plus(before, {{"catalogue.htm", page_with(entries)},
                                            {"cat/c.jpg", k_placeholder}})}});
+    add_text(cases, {k_new_posts,
+                     posts_of({{"1350000100", "25/11/08(土)13:43:20", "動画スレ♥\n見て"},
+                               {"1350000001", "", "いいね"},
+                               {"1350000002", "", "ok"}}),
+                     posts_of({{"12399", "08/01/01(火)09:00:00", "あけおめ\nことよろ"},
+                               {"12346", "", "おめ"},
+                               {"12347", "", "書き込みをした人によって削除されました"},
+                               {"12348", "", "三"}}),
+                     k_old_posts, "[]", "[]"});
   }
   {
     // A page past the size up to which pages are read whole: read only as far as its row needs,
@@ -742,6 +852,7 @@ std::vector<e2e_case> facts_cases() {
           c.setup.modified.emplace_back("htm/big.htm", k_saved_seconds);
         }};
     cases.push_back(big);
+    add_text(cases, {k_old_posts});
   }
   {
     // A page, and an archive, of exactly the size up to which pages are read whole: read whole,
@@ -777,6 +888,7 @@ std::vector<e2e_case> facts_cases() {
           }
         }};
     cases.push_back(edge);
+    add_text(cases, {k_old_posts, k_old_posts});
   }
   return cases;
 }
@@ -827,10 +939,12 @@ std::vector<e2e_case> thumbnail_cases() {
                                      {"catalogue_0004.tmp", "someone's notes"}};
     cases.push_back(
         {.what = "an empty thumbnail and the temporary files a killed run left are mended",
-         .setup = {.before = plus(plus(pages, kept), {{"cat/" + k_old + "c.jpg", ""},
-                                                      {"catalogue.tmp", page.substr(0, 100)},
-                                                      {"catalogue_0001.tmp", ""},
-                                                      {"catalogue_0003.tmp", page}}),
+         .setup = {.before = plus(plus(pages, kept),
+                                  {{"cat/" + k_old + "c.jpg", ""},
+                                   {"catalogue.tmp", page.substr(0, 100)},
+                                   {"catalogue_0001.tmp", ""},
+                                   {"catalogue_0003.tmp",
+                                    with_nonce({{"", page}}, k_earlier_nonce)[0].content}}),
                    .input = "\n"},
          .expect = {.out = success({.rows = 1, .added = 1}),
                     .after = plus(plus(pages, kept), {{"cat/" + k_old + "c.jpg", jpeg("a")},
@@ -1335,14 +1449,16 @@ std::vector<e2e_case> one_file_cases() {
                  {"cat", k_dir},
                  {"cat/1762577000000c.jpg", jpeg("video thumbnail")},
                  {"cat/1199145600123c.jpg", jpeg("old thumbnail")}});
+    const std::vector<entry> after_with_text = plus(after, text_of({k_new_posts, k_old_posts}));
     cases.push_back(
         {.what = "MHTML pages as Chromium saves them give their thumbnails' parts",
          .setup = {.before = before, .input = "\n"},
-         .expect = {.out = success({.rows = 1, .made = 1, .added = 2}), .after = after}});
+         .expect = {.out = success({.rows = 1, .made = 1, .added = 2}), .after = after_with_text}});
+    // The second run's text replaces the first's, which goes once the page names the new one.
     cases.push_back(
         {.what = "a second run over MHTML pages copies nothing",
-         .setup = {.before = after, .input = "\n"},
-         .expect = {.out = success({.rows = 1, .made = 1, .there = 2}), .after = after}});
+         .setup = {.before = with_nonce(after_with_text, k_earlier_nonce), .input = "\n"},
+         .expect = {.out = success({.rows = 1, .made = 1, .there = 2}), .after = after_with_text}});
   }
   {
     // As the older Windows browser saved: CR LF, a base64 page under a Shift-JIS charset, the
@@ -1356,12 +1472,13 @@ std::vector<e2e_case> one_file_cases() {
          .setup = {.before = before, .input = "\n"},
          .expect = {
              .out = success({.made = 1, .added = 1}),
-             .after = plus(before,
-                           {{"catalogue.htm",
-                             page_with({entry_of(row("old.mht", "1199145600123", sjis("あけおめ")),
-                                                 k_old_facts)})},
-                            {"cat", k_dir},
-                            {"cat/1199145600123c.jpg", jpeg("mht")}})}});
+             .after = plus3(before,
+                            {{"catalogue.htm",
+                              page_with({entry_of(row("old.mht", "1199145600123", sjis("あけおめ")),
+                                                  k_old_facts)})},
+                             {"cat", k_dir},
+                             {"cat/1199145600123c.jpg", jpeg("mht")}},
+                            text_of({k_old_posts}))}});
   }
   {
     // Mail saved as .mht: the page's HTML part beside a text/plain one in a multipart/alternative
@@ -1398,6 +1515,7 @@ std::vector<e2e_case> one_file_cases() {
                   {"cat", k_dir},
                   {"cat/1762577000000c.jpg", jpeg("mail thumbnail")},
                   {"cat/1199145600123c.jpg", jpeg("marked")}})}});
+    add_text(cases, {k_new_posts, k_old_posts});
   }
   {
     // Single-file HTML: the data: URI of the opening post's <img> is decoded and copied; one whose
@@ -1425,6 +1543,7 @@ std::vector<e2e_case> one_file_cases() {
                                {"cat", k_dir},
                                {"cat/1762577000000c.jpg", jpeg("single")},
                                {"cat/c.jpg", k_placeholder}})}});
+    add_text(cases, {k_new_posts, k_new_posts});
   }
   {
     // A thumbnail loaded lazily and never fetched is not in the archive: not found, the page
@@ -1445,7 +1564,7 @@ std::vector<e2e_case> one_file_cases() {
          .setup = {.before = before, .input = "\n"},
          .expect = {
              .out = success({.made = 2, .added = 1, .missing = {"lazy.mhtml"}}),
-             .after = plus(
+             .after = plus3(
                  before,
                  {{"catalogue.htm",
                    page_with({entry_of(row("kept.mhtml", "1762577000222", k_new_line), k_new_facts),
@@ -1457,7 +1576,8 @@ std::vector<e2e_case> one_file_cases() {
                                         .board_name = "二次元裏"})})},
                   {"cat", k_dir},
                   {"cat/1762577000222c.jpg", jpeg("archiver's")},
-                  {"cat/c.jpg", k_placeholder}})}});
+                  {"cat/c.jpg", k_placeholder}},
+                 text_of({k_new_posts, k_old_posts}))}});
   }
   {
     // Archives past the size up to which pages are read whole, read as far as their rows need:
@@ -1485,7 +1605,9 @@ std::vector<e2e_case> one_file_cases() {
                                               .deleted = ""})})},
                              {"cat", k_dir},
                              {"cat/1762577000000c.jpg", jpeg("big")},
-                             {"cat/c.jpg", k_placeholder}}},
+                             {"cat/c.jpg", k_placeholder},
+                             text_of({k_new_posts, k_old_posts})[0],
+                             text_of({k_new_posts, k_old_posts})[1]}},
         .complete = [](e2e_case& c) {
           const std::string mebibyte(std::size_t{1} << 20, 'x');
           std::string eight;
@@ -1563,13 +1685,15 @@ std::vector<e2e_case> saver_cases() {
          {"cat", k_dir},
          {"cat/1762577000000c.jpg", jpeg("template 1762577000000")},
          {"cat/1762577000111c.jpg", jpeg("template 1762577000111")}});
+    const std::vector<entry> after_with_text = plus(after, text_of({k_new_posts, k_new_posts}));
     cases.push_back(
         {.what = "the extension's one-file pages give the thumbnails their templates hold",
          .setup = {.before = before, .input = "\n"},
-         .expect = {.out = success({.made = 2, .added = 2}), .after = after}});
-    cases.push_back({.what = "a second run over the extension's pages copies nothing",
-                     .setup = {.before = after, .input = "\n"},
-                     .expect = {.out = success({.made = 2, .there = 2}), .after = after}});
+         .expect = {.out = success({.made = 2, .added = 2}), .after = after_with_text}});
+    cases.push_back(
+        {.what = "a second run over the extension's pages copies nothing",
+         .setup = {.before = with_nonce(after_with_text, k_earlier_nonce), .input = "\n"},
+         .expect = {.out = success({.made = 2, .there = 2}), .after = after_with_text}});
   }
   {
     // The old table page saved by the older saver, its thumbnail at its address, with a charset
@@ -1594,15 +1718,126 @@ std::vector<e2e_case> saver_cases() {
          .expect = {
              // One thumbnail the two pages share, which this run wrote: added, and not there.
              .out = success({.made = 2, .added = 1}),
-             .after =
-                 plus(before,
-                      {{"catalogue.htm",
-                        page_with({entry_of(row("plain.mht", "1199145600123", line), k_old_facts),
-                                   entry_of(row("sjis.mht", "1199145600123", line), k_old_facts)})},
-                       {"cat", k_dir},
-                       {"cat/1199145600123c.jpg", jpeg("8bit")}})}});
+             .after = plus3(
+                 before,
+                 {{"catalogue.htm",
+                   page_with({entry_of(row("plain.mht", "1199145600123", line), k_old_facts),
+                              entry_of(row("sjis.mht", "1199145600123", line), k_old_facts)})},
+                  {"cat", k_dir},
+                  {"cat/1199145600123c.jpg", jpeg("8bit")}},
+                 text_of({k_old_posts, k_old_posts}))}});
   }
   return cases;
+}
+
+// The search's text: what a post says stays text in its script, a run that cannot write it keeps
+// the page it had, and the text of earlier runs goes once the page names the new one.
+std::vector<e2e_case> text_cases() {
+  std::vector<e2e_case> cases;
+  const std::string previous_page =
+      with_nonce({{"", page_with({})}}, k_earlier_nonce)[0].content.bytes;
+  const std::string previous_text = "catalogue_text(\"" + k_earlier_nonce + "\",1,1,0,[]);\r\n";
+  {
+    // A UTF-8 post that tries to end the script, open a tag, end a string and end a line.
+    const std::string page =
+        "<html><head><meta charset=\"utf-8\"></head><body>No.77<blockquote>&lt;/script&gt;"
+        "&lt;img src=x onerror=alert(1)&gt;<br>\"\\\xE2\x80\xA8\xE2\x80\xA9&amp;lt;</blockquote>"
+        "</body></html>";
+    const std::vector<entry> before = {{"htm", k_dir}, {"htm/a.htm", page}};
+    cases.push_back(
+        {.what = "what a post says is text in its script, whatever it says",
+         .setup = {.before = before, .input = "\n"},
+         .expect = {
+             .out = success({.made = 1}),
+             .after = plus(
+                 before,
+                 {{"catalogue.htm",
+                   page_with({entry_of(row("a.htm", "",
+                                           "&lt;/script&gt;&lt;img "
+                                           "src=x onerror=alert(1)&gt;"),
+                                       {.placeholder = true, .replies = "0", .thread = "77"})})},
+                  {"cat", k_dir},
+                  {"cat/c.jpg", k_placeholder},
+                  {"cat/text", k_dir},
+                  {"cat/text/" + k_nonce_mark + "-0001.js",
+                   "\xEF\xBB\xBF"
+                   "catalogue_text(\"" +
+                       k_nonce_mark +
+                       "\",1,1,0,[[[\"77\",\"\",\"\\u003c/script\\u003e\\u003cimg "
+                       "src=x onerror=alert(1)\\u003e\\n\\\"\\\\\\u2028\\u2029"
+                       "\\u0026lt;\"]]]);\r\n"}})}});
+  }
+  {
+    // cat/text is a file: the run stops before the page, which stays with the text it names.
+    const std::vector<entry> before = {{"htm", k_dir},
+                                       {"htm/a.htm", "<blockquote>a</blockquote>"},
+                                       {"catalogue.htm", previous_page},
+                                       {"cat", k_dir},
+                                       {"cat/text", "a file"}};
+    cases.push_back({.what = "a run that cannot write the text keeps the page it had",
+                     .setup = {.before = before, .input = "\n"},
+                     .expect = {.out = k_intro + text("　cat/text に書き込めません。\n"),
+                                .status = 1,
+                                .after = plus(before, {{"cat/c.jpg", k_placeholder}})}});
+  }
+  {
+    // The set the last page named goes, and one a stopped run left; whatever else cat/text holds
+    // stays, a folder or a file named like a chunk but for its form among them.
+    const std::string stopped = "ffffffffffffffffffffffffffffffff";
+    const std::vector<entry> kept = {{"htm", k_dir},
+                                     {"htm/a.htm", "<blockquote>a</blockquote>"},
+                                     {"cat", k_dir},
+                                     {"cat/c.jpg", k_placeholder},
+                                     {"cat/text", k_dir},
+                                     {"cat/text/notes.txt", "mine"},
+                                     {"cat/text/" + stopped + "-01.js", "not a chunk's name"},
+                                     {"cat/text/" + stopped + "-0009.js", k_dir}};
+    cases.push_back(
+        {.what = "the text of earlier runs goes once the page names the new one",
+         .setup = {.before =
+                       plus(kept, {{"catalogue.htm", previous_page},
+                                   {"cat/text/" + k_earlier_nonce + "-0001.js", previous_text},
+                                   {"cat/text/" + stopped + "-0001.js", "a stopped run's"}}),
+                   .input = "\n"},
+         .expect = {.out = success({.made = 1}),
+                    .after = plus3(kept,
+                                   {{"catalogue.htm",
+                                     page_with({entry_of(row("a.htm", "", "a"),
+                                                         {.placeholder = true, .replies = "0"})})}},
+                                   {text_of({posts_of({{"", "", "a"}})})[1]})}});
+  }
+  return cases;
+}
+
+// The nonce in the page's policy is the one its text is named by and calls with, and each run
+// makes its own.
+TEST(catalogue_text, the_page_and_its_text_share_a_nonce_of_their_own_run) {
+  expect_program();
+  if (testing::Test::HasFatalFailure()) return;
+  scratch folder;
+  fs::create_directory(folder.work / "htm");
+  write_file(folder.work / "htm/a.htm", "<blockquote>a</blockquote>");
+  std::vector<std::string> nonces;
+  for (int run = 0; run < 2; ++run) {
+    const run_result result = run_program({}, "\n", folder.work);
+    ASSERT_EQ(result.status, 0);
+    const std::string page = read_file(folder.work / "catalogue.htm");
+    const std::size_t at = page.find("script-src 'nonce-");
+    ASSERT_NE(at, std::string::npos);
+    const std::string nonce = page.substr(at + 18, 32);
+    EXPECT_EQ(masked_nonces(nonce), k_nonce_mark) << nonce;
+    const fs::path chunk = folder.work / "cat/text" / (nonce + "-0001.js");
+    ASSERT_TRUE(fs::exists(chunk)) << nonce;
+    EXPECT_NE(read_file(chunk).find("catalogue_text(\"" + nonce + "\","), std::string::npos);
+    std::size_t chunks = 0;
+    for (const auto& unused : fs::directory_iterator(folder.work / "cat/text")) {
+      (void)unused;
+      ++chunks;
+    }
+    EXPECT_EQ(chunks, 1U) << "the last run's text is gone";
+    nonces.push_back(nonce);
+  }
+  EXPECT_NE(nonces[0], nonces[1]);
 }
 
 // Ctrl+C while the thumbnails are copied (SIGINT; Wine makes it the console's Ctrl+C for the .exe,
@@ -1674,3 +1909,4 @@ MORIVANE_E2E_CASES(thumbnails, dated(thumbnail_cases()));
 MORIVANE_E2E_CASES(page, dated(page_cases()));
 MORIVANE_E2E_CASES(one_file, dated(one_file_cases()));
 MORIVANE_E2E_CASES(savers, dated(saver_cases()));
+MORIVANE_E2E_CASES(text, dated(text_cases()));

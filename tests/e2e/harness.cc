@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -447,11 +448,38 @@ std::map<std::string, entry_content> folder_contents(const fs::path& work,
   return found;
 }
 
+std::string masked_nonces(const std::string& bytes) {
+  const auto is_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+  const auto is_word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  std::string out;
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t end = at;
+    while (end < bytes.size() && is_hex(bytes[end])) ++end;
+    const bool alone =
+        (at == 0 || !is_word(bytes[at - 1])) && (end == bytes.size() || !is_word(bytes[end]));
+    if (end - at == 32 && alone) {
+      out += k_nonce_mark;
+    } else {
+      out.append(bytes, at, std::max(end, at + 1) - at);
+    }
+    at = std::max(end, at + 1);
+  }
+  return out;
+}
+
 void expect_folder(const fs::path& work, const std::vector<entry>& after, const std::string& except,
                    const std::string& opaque) {
   std::map<std::string, entry_content> expected;
-  for (const entry& e : after) expected[e.name] = e.content;
-  const std::map<std::string, entry_content> found = folder_contents(work, except, opaque);
+  for (const entry& e : after) {
+    entry_content content = e.content;
+    if (content.kind == entry_kind::file) content.bytes = masked_nonces(content.bytes);
+    expected[masked_nonces(e.name)] = content;
+  }
+  std::map<std::string, entry_content> found;
+  for (auto& [name, content] : folder_contents(work, except, opaque)) {
+    if (content.kind == entry_kind::file) content.bytes = masked_nonces(content.bytes);
+    found[masked_nonces(name)] = content;
+  }
   for (const auto& [name, content] : expected) {
     const auto it = found.find(name);
     if (it == found.end()) {

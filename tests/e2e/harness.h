@@ -321,7 +321,14 @@ std::map<std::string, entry_content> folder_contents(const fs::path& work,
                                                      const std::string& except = "",
                                                      const std::string& opaque = "");
 
-// Compares the folder with `after`: every entry, nothing more.
+// The catalogue's nonce, made fresh at each write, as the expectations write it: `bytes` with every
+// run of exactly 32 lower-case hexadecimal digits (the nonce in the page's policy, in the text's
+// file names and in their calls) as k_nonce_mark. Every other byte is compared as it is.
+inline const std::string k_nonce_mark = "{nonce}";
+std::string masked_nonces(const std::string& bytes);
+
+// Compares the folder with `after`: every entry, nothing more, the nonces in the names and files
+// of both masked (masked_nonces).
 void expect_folder(const fs::path& work, const std::vector<entry>& after,
                    const std::string& except = "", const std::string& opaque = "");
 

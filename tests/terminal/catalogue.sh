@@ -51,6 +51,15 @@ echo | $launcher "$program" >"$scratch/piped.out"
 piped_text=$(iconv -f CP932 -t UTF-8 <"$scratch/piped.out" | tr -d '\r')
 [ "$piped_text" = "$report" ] || fail "piped output differs: $piped_text"
 rm -f "$scratch/terminal/morivane-catalogue.exe"
-diff -r "$scratch/piped" "$scratch/terminal" >/dev/null || fail "the folders differ from the piped run's"
+# Every name and byte of a folder, the nonce each run makes fresh (32 hexadecimal digits, in the
+# page's policy and the search text's files) masked.
+masked_tree() {
+  (cd "$1" && find . | LC_ALL=C sort | while read -r name; do
+    echo "== $name"
+    if [ -f "$name" ]; then cat "$name"; fi
+  done) | LC_ALL=C sed -E 's/[0-9a-f]{32}/{nonce}/g'
+}
+[ "$(masked_tree "$scratch/piped")" = "$(masked_tree "$scratch/terminal")" ] ||
+  fail "the folders differ from the piped run's"
 [ -f catalogue.htm ] && [ -f cat/1718000000001c.jpg ] && [ -f cat/c.jpg ] || fail "no page or thumbnails"
 echo "ok: $mode catalogue: the texts read as Japanese, it waits for Enter, files as in a piped run"

@@ -1,0 +1,133 @@
+// The search's text beside the catalogue page.
+#include "catalogue/text_chunks.h"
+
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "text/ascii.h"
+
+namespace {
+
+bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f'); }
+
+bool is_nonce_at(std::string_view text, std::size_t at) {
+  if (at + k_nonce_length > text.size()) return false;
+  for (std::size_t i = 0; i < k_nonce_length; ++i) {
+    if (!is_hex_digit(text[at + i])) return false;
+  }
+  return true;
+}
+
+std::string chunk_name(const std::string& nonce, std::size_t number) {
+  char digits[24];
+  std::snprintf(digits, sizeof digits, "%04zu", number);
+  return std::string(k_text_folder) + "/" + nonce + "-" + digits + ".js";
+}
+
+constexpr std::string_view k_byte_order_mark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+bool fresh_nonce(std::string* nonce) {
+  unsigned char bytes[k_nonce_length / 2];
+  if (!random_bytes(bytes, sizeof bytes)) return false;
+  nonce->clear();
+  for (const unsigned char byte : bytes) {
+    constexpr char k_digits[] = "0123456789abcdef";
+    *nonce += k_digits[byte >> 4];
+    *nonce += k_digits[byte & 0xF];
+  }
+  return true;
+}
+
+std::string head_with_nonce(const std::string& head, const std::string& nonce) {
+  constexpr std::string_view k_directive = "script-src ";
+  const std::size_t at = head.find(k_directive);
+  if (at == std::string::npos) return head;
+  std::string out = head;
+  out.insert(at + k_directive.size(), "'nonce-" + nonce + "' ");
+  return out;
+}
+
+std::string without_nonce(std::string_view text) {
+  constexpr std::string_view k_start = "'nonce-";
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(k_start); at != std::string_view::npos;
+       at = text.find(k_start, at + 1)) {
+    const std::size_t digits = at + k_start.size();
+    if (!is_nonce_at(text, digits) || text.substr(digits + k_nonce_length, 2) != "' ") continue;
+    out.append(text.substr(from, at - from));
+    from = digits + k_nonce_length + 2;
+  }
+  out.append(text.substr(from));
+  return out;
+}
+
+bool is_text_chunk_name(std::string_view name) {
+  if (!is_nonce_at(name, 0) || name.substr(k_nonce_length, 1) != "-" || !name.ends_with(".js")) {
+    return false;
+  }
+  const std::string_view number = name.substr(k_nonce_length + 1, name.size() - k_nonce_length - 4);
+  return number.size() >= 4 && all_digits(number);
+}
+
+std::vector<text_chunk> text_chunks(const std::vector<catalogue_row>& rows,
+                                    const std::string& nonce) {
+  bool any = false;
+  for (const catalogue_row& row : rows) any = any || row.posts != "[]";
+  if (!any) return {};
+  // The entries of each chunk, and where each begins; the count of chunks is known at the end.
+  std::vector<std::string> bodies;
+  std::vector<std::size_t> firsts;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (bodies.empty() || bodies.back().size() >= k_text_chunk_bytes) {
+      bodies.emplace_back();
+      firsts.push_back(i);
+    } else {
+      bodies.back() += ',';
+    }
+    bodies.back() += rows[i].posts;
+  }
+  std::vector<text_chunk> chunks;
+  for (std::size_t n = 0; n < bodies.size(); ++n) {
+    std::string bytes(k_byte_order_mark);
+    bytes += "catalogue_text(\"" + nonce + "\"," + std::to_string(n + 1) + "," +
+             std::to_string(bodies.size()) + "," + std::to_string(firsts[n]) + ",[";
+    bytes += bodies[n];
+    bytes += "]);\r\n";
+    chunks.push_back({.name = chunk_name(nonce, n + 1), .bytes = std::move(bytes)});
+  }
+  return chunks;
+}
+
+bool write_text_chunks(const std::vector<text_chunk>& chunks, failure* failed) {
+  if (chunks.empty()) return true;
+  for (const char* folder : {"cat", k_text_folder}) {
+    int error_number = 0;
+    if (!make_folder(folder, &error_number)) {
+      *failed = {"make_folder", error_number, folder};
+      return false;
+    }
+  }
+  for (const text_chunk& chunk : chunks) {
+    int error_number = 0;
+    const create_outcome outcome = create_atomically(chunk.name, chunk.bytes, &error_number);
+    if (outcome != create_outcome::created) {
+      // A name of 128 random bits is never taken but by a file made to take it.
+      *failed = {"create_atomically", error_number, chunk.name};
+      return false;
+    }
+  }
+  return true;
+}
+
+void remove_other_text_sets(const std::string& nonce) {
+  std::vector<std::string> names;
+  if (!list_folder(k_text_folder, &names)) return;
+  for (const std::string& name : names) {
+    if (is_text_chunk_name(name) && !name.starts_with(nonce)) {
+      remove_file(std::string(k_text_folder) + "/" + name);
+    }
+  }
+}

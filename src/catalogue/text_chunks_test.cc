@@ -1,0 +1,102 @@
+// The search's text beside the catalogue page: the nonce in the page's policy, the chunks' names
+// and bytes.
+#include "catalogue/text_chunks.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string k_nonce = "0123456789abcdef0123456789abcdef";
+
+TEST(text_chunks, fresh_nonces_are_hexadecimal_and_differ) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 8; ++i) {
+    std::string nonce;
+    ASSERT_TRUE(fresh_nonce(&nonce));
+    ASSERT_EQ(nonce.size(), k_nonce_length);
+    EXPECT_TRUE(is_text_chunk_name(nonce + "-0001.js")) << nonce;
+    seen.insert(nonce);
+  }
+  EXPECT_EQ(seen.size(), 8U);
+}
+
+TEST(text_chunks, the_nonce_goes_first_into_the_policys_script_src) {
+  struct {
+    const char* what;
+    std::string head;
+    std::string with;
+  } const cases[] = {
+      {"the program's policy", "<meta content=\"default-src 'none'; script-src 'sha256-x'\">",
+       "<meta content=\"default-src 'none'; script-src 'nonce-" + k_nonce + "' 'sha256-x'\">"},
+      {"a head without a policy", "<head><title>t</title>", "<head><title>t</title>"},
+      {"only the first script-src", "script-src a; script-src b",
+       "script-src 'nonce-" + k_nonce + "' a; script-src b"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(head_with_nonce(c.head, k_nonce), c.with) << c.what;
+    EXPECT_EQ(without_nonce(head_with_nonce(c.head, k_nonce)), c.head) << c.what;
+  }
+  EXPECT_EQ(without_nonce("'nonce-0123' x"), "'nonce-0123' x");
+}
+
+TEST(text_chunks, chunk_names_are_recognised_by_their_form_alone) {
+  struct {
+    std::string name;
+    bool chunk;
+  } const cases[] = {
+      {k_nonce + "-0001.js", true},
+      {k_nonce + "-12345.js", true},
+      {k_nonce + "-001.js", false},
+      {k_nonce + "-0001.js.txt", false},
+      {k_nonce + "-00a1.js", false},
+      {"0123456789ABCDEF0123456789ABCDEF-0001.js", false},
+      {"mine.js", false},
+      {k_nonce.substr(1) + "-0001.js", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_text_chunk_name(c.name), c.chunk) << c.name;
+}
+
+catalogue_row row_with(std::string posts) {
+  catalogue_row row{.page = "", .row_file = "", .bytes = "", .image_name = "", .number = -1};
+  row.posts = std::move(posts);
+  return row;
+}
+
+TEST(text_chunks, each_chunk_is_one_call_with_its_entries_posts) {
+  const std::string big(k_text_chunk_bytes, 'x');
+  struct {
+    const char* what;
+    std::vector<catalogue_row> rows;
+    std::vector<std::string> bytes;
+  } const cases[] = {
+      {"no posts at all: no chunk", {row_with("[]"), row_with("[]")}, {}},
+      {"one chunk, an entry without posts kept in its place",
+       {row_with("[]"), row_with("[[\"1\",\"\",\"a\"]]")},
+       {"\xEF\xBB\xBF"
+        "catalogue_text(\"" +
+        k_nonce + "\",1,1,0,[[],[[\"1\",\"\",\"a\"]]]);\r\n"}},
+      {"a chunk ends after the entry that takes it past its size",
+       {row_with(big), row_with("[b]"), row_with("[c]")},
+       {"\xEF\xBB\xBF"
+        "catalogue_text(\"" +
+            k_nonce + "\",1,2,0,[" + big + "]);\r\n",
+        "\xEF\xBB\xBF"
+        "catalogue_text(\"" +
+            k_nonce + "\",2,2,1,[[b],[c]]);\r\n"}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<text_chunk> chunks = text_chunks(c.rows, k_nonce);
+    ASSERT_EQ(chunks.size(), c.bytes.size()) << c.what;
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+      EXPECT_EQ(chunks[i].name, "cat/text/" + k_nonce + "-000" + std::to_string(i + 1) + ".js")
+          << c.what;
+      EXPECT_EQ(chunks[i].bytes, c.bytes[i]) << c.what;
+    }
+  }
+}
+
+}  // namespace

@@ -1,14 +1,15 @@
 // The catalogue page's own script: a second view (a grid of thumbnails) in three sizes, the sorts,
-// the filter, a choice of board and of the thread's state, the threads opened marked read and
-// those saved since the last visit marked new, words that hide threads, and the entries shown 200
-// to a page, only those on view made elements. Where the user is (the page, the choices, the
-// scroll) is kept in the URL's fragment and in localStorage, so that Back, a reload and opening
-// the file again come back to it. The build puts it into the head's script element
-// (cmake/catalogue_head.cmake, from head.htm.in), where the page's policy admits it by the SHA-256
-// of these bytes, which therefore never hold that element's tags. It is ES5, so that every browser
-// with the few features it tests for runs it; a browser without them keeps the page as written,
-// the whole list. Under Node.js, where there is no document, it only hands its functions on text
-// to the unit tests (tests/js/catalogue_test.js).
+// the search (over the first lines, and over every post once the text files beside the page are
+// loaded, which the first search does), a choice of board and of the thread's state, the threads
+// opened marked read and those saved since the last visit marked new, words that hide threads, and
+// the entries shown 200 to a page, only those on view made elements. Where the user is (the page,
+// the choices, the scroll) is kept in the URL's fragment and in localStorage, so that Back, a
+// reload and opening the file again come back to it. The build puts it into the head's script
+// element (cmake/catalogue_head.cmake, from head.htm.in), where the page's policy admits it by the
+// SHA-256 of these bytes, which therefore never hold that element's tags. It is ES5, so that every
+// browser with the few features it tests for runs it; a browser without them keeps the page as
+// written, the whole list. Under Node.js, where there is no document, it only hands its functions
+// on text to the unit tests (tests/js/catalogue_test.js).
 (function () {
   "use strict";
   var page_size = 200;
@@ -43,9 +44,23 @@
   function chosen(value, allowed) {
     return allowed.indexOf(value) >= 0 ? value : allowed[0];
   }
-  // Letter case and full-width or half-width forms aside.
+  // Letter case, full-width or half-width forms and katakana or hiragana aside; the long vowel
+  // mark and the small kana stay as they are.
   function fold(text) {
-    return text.normalize("NFKC").toLowerCase();
+    return hiragana_of(text.normalize("NFKC").toLowerCase());
+  }
+  // Katakana as hiragana, those that have one: ァ to ヶ, ヽ and ヾ.
+  function hiragana_of(text) {
+    var out = "";
+    var from = 0;
+    for (var i = 0; i < text.length; i++) {
+      var c = text.charCodeAt(i);
+      if ((c >= 0x30a1 && c <= 0x30f6) || c === 0x30fd || c === 0x30fe) {
+        out += text.substring(from, i) + String.fromCharCode(c - 0x60);
+        from = i + 1;
+      }
+    }
+    return from === 0 ? text : out + text.substring(from);
   }
   function is_entry(line) {
     return /^<tr[\s>]/i.test(line);
@@ -199,13 +214,182 @@
     }
     return texts;
   }
-  // The items of `order` whose text holds `needle`, in that order.
-  function matching(order, needle) {
+  // The search. What the box says, as words (query_of): each is looked for as it stands, folded, in
+  // the entry's text (the first line, board and page name), in the posts' text where the catalogue
+  // has it (body: each post's text folded, one "\u0000" between posts), and for a number in the
+  // thread's and the posts' numbers, for a date in the posts' times; a thread is kept when it has
+  // every word and none of those the query excludes. `scope` "opening" looks in the opening post
+  // alone of the posts.
+  var scopes = ["all", "opening"];
+  var post_gap = "\u0000";
+  // The words of the box's text: spaces between them, a quoted phrase one word ("..." or “...”),
+  // a word after "-" one that excludes. Each as { text, number, date }: its folded text, the digits
+  // of a number ("123" or "No.123") and a date ("24/06/10"), or "".
+  function query_of(text) {
+    var folded = fold(text || "");
+    var query = { words: [], excluded: [] };
+    var pattern = /(-?)(?:"([^"]*)"?|\u201c([^\u201d]*)\u201d?|(\S+))/g;
+    for (var found = pattern.exec(folded); found; found = pattern.exec(folded)) {
+      var phrase = found[2] !== undefined ? found[2] : found[3];
+      var word = phrase !== undefined ? phrase : found[4];
+      var excluding = found[1] === "-";
+      if (excluding && word === "" && phrase === undefined) word = "-";
+      if (word === "") continue;
+      if (excluding && word === "-") excluding = false;
+      var number = /^(?:no\.?)?([0-9]+)$/.exec(word);
+      var date = /^[0-9]{2}\/[0-9]{2}\/[0-9]{2}$/.test(word) ? word : "";
+      (excluding ? query.excluded : query.words).push(
+        { text: word, number: number ? String(Number(number[1])) : "", date: date });
+    }
+    return query;
+  }
+  function is_blank(query) {
+    return query.words.length === 0 && query.excluded.length === 0;
+  }
+  // The posts' text an item's search looks in for `scope`: all of body, or its first post.
+  function scoped_body(item, scope) {
+    if (!item.body) return "";
+    if (scope !== "opening") return item.body;
+    var gap = item.body.indexOf(post_gap);
+    return gap < 0 ? item.body : item.body.substring(0, gap);
+  }
+  // The posts of `item` (each [number, time, text]) that `scope` looks in.
+  function scoped_posts(item, scope) {
+    if (!item.posts) return [];
+    return scope === "opening" ? item.posts.slice(0, 1) : item.posts;
+  }
+  // Whether post `post` ([number, time, text]) has the number or date of `word`.
+  function post_has(post, word) {
+    if (word.number && String(Number(post[0])) === word.number && post[0] !== "") return true;
+    return word.date !== "" && post[1].substring(0, 8) === word.date;
+  }
+  // Whether the item (its text, body, thread, posted_date, posts) has `word`.
+  function item_has(item, word, scope) {
+    if (item.text && item.text.indexOf(word.text) >= 0) return true;
+    if (scoped_body(item, scope).indexOf(word.text) >= 0) return true;
+    if (word.number && item.thread && String(Number(item.thread)) === word.number) return true;
+    if (word.date && item.posted_date === word.date) return true;
+    if (!word.number && !word.date) return false;
+    var posts = scoped_posts(item, scope);
+    for (var i = 0; i < posts.length; i++) {
+      if (post_has(posts[i], word)) return true;
+    }
+    return false;
+  }
+  function item_matches(item, query, scope) {
+    for (var i = 0; i < query.words.length; i++) {
+      if (!item_has(item, query.words[i], scope)) return false;
+    }
+    for (var k = 0; k < query.excluded.length; k++) {
+      if (item_has(item, query.excluded[k], scope)) return false;
+    }
+    return true;
+  }
+  // The items of `order` that the query keeps, in that order.
+  function matching(order, query, scope) {
     var kept = [];
     for (var i = 0; i < order.length; i++) {
-      if (order[i].text.indexOf(needle) >= 0) kept.push(order[i]);
+      if (item_matches(order[i], query, scope)) kept.push(order[i]);
     }
     return kept;
+  }
+  // The posts of a kept item that have one of the query's words: how many, and the first of those
+  // that have the most of them (its index in item.posts), -1 for none.
+  function post_hits(item, query, scope) {
+    var posts = scoped_posts(item, scope);
+    var parts = item.body ? item.body.split(post_gap) : [];
+    var best = -1, most = 0, count = 0;
+    for (var i = 0; i < posts.length; i++) {
+      var has = 0;
+      for (var k = 0; k < query.words.length; k++) {
+        var word = query.words[k];
+        if ((parts[i] || "").indexOf(word.text) >= 0 || post_has(posts[i], word)) has++;
+      }
+      if (has > 0) count++;
+      if (has > most) {
+        most = has;
+        best = i;
+      }
+    }
+    return { count: count, post: best };
+  }
+  // The text folded a character at a time, with where each folded character came from: `from[i]`
+  // is the index in `text` of the character folded[i] is part of, from[folded.length] its end. A
+  // voiced or semi-voiced mark folds with the character before it.
+  function folded_places(text) {
+    var folded = "";
+    var from = [];
+    for (var i = 0; i < text.length; ) {
+      var end = i + 1;
+      var c = text.charCodeAt(i);
+      if (c >= 0xd800 && c <= 0xdbff && end < text.length) end++;
+      while (end < text.length && /[\u3099\u309a\uff9e\uff9f]/.test(text.charAt(end))) end++;
+      var part = fold(text.substring(i, end));
+      for (var k = 0; k < part.length; k++) from.push(i);
+      folded += part;
+      i = end;
+    }
+    from.push(text.length);
+    return { folded: folded, from: from };
+  }
+  // The part of `text` to show around the first place it has one of `words` (folded texts):
+  // before, hit and after, at most `room` characters either side of the hit, with "…" where cut.
+  // Without a hit, its start.
+  function cut_around(text, words, room) {
+    var places = folded_places(text);
+    var start = -1, length = 0;
+    for (var i = 0; i < words.length; i++) {
+      var at = words[i] ? places.folded.indexOf(words[i]) : -1;
+      if (at >= 0 && (start < 0 || at < start)) {
+        start = at;
+        length = words[i].length;
+      }
+    }
+    if (start < 0) {
+      var cut = text.length > room * 2;
+      return { before: "", hit: "", after: cut ? text.substring(0, room * 2) + "\u2026" : text };
+    }
+    var hit_start = places.from[start];
+    var hit_end = places.from[start + length];
+    var from = Math.max(0, hit_start - room);
+    var to = Math.min(text.length, hit_end + room);
+    // Never half a character of two UTF-16 units.
+    if (from > 0 && /[\udc00-\udfff]/.test(text.charAt(from))) from--;
+    if (to < text.length && /[\ud800-\udbff]/.test(text.charAt(to - 1))) to++;
+    return { before: (from > 0 ? "\u2026" : "") + text.substring(from, hit_start),
+             hit: text.substring(hit_start, hit_end),
+             after: text.substring(hit_end, to) + (to < text.length ? "\u2026" : "") };
+  }
+  // "3レス一致": how many posts have a word.
+  function hits_text(count) {
+    return String(count) + "レス一致";
+  }
+  // The folded posts' text of one entry's posts ([number, time, text] each), as body.
+  function body_of(posts) {
+    var texts = [];
+    for (var i = 0; i < posts.length; i++) texts.push(posts[i][2]);
+    return fold(texts.join(post_gap));
+  }
+  // The date of a time (ms) on the board's clock, Japan time: "24/06/10"; "" for NaN.
+  function board_date(milliseconds) {
+    if (milliseconds !== milliseconds) return "";
+    var day = new Date(milliseconds + 9 * 3600 * 1000);
+    var two = function (n) {
+      return (n < 10 ? "0" : "") + String(n);
+    };
+    return two(day.getUTCFullYear() % 100) + "/" + two(day.getUTCMonth() + 1) + "/" +
+           two(day.getUTCDate());
+  }
+  // The nonce in the page's policy: the one the search's text files are named by and loaded with.
+  function policy_nonce(policy) {
+    var found = /'nonce-([0-9a-f]{32})'/.exec(policy || "");
+    return found ? found[1] : "";
+  }
+  // The file of the text's chunk `number` (from 1).
+  function chunk_path(nonce, number) {
+    var digits = String(number);
+    while (digits.length < 4) digits = "0" + digits;
+    return "cat/text/" + nonce + "-" + digits + ".js";
   }
 
   // What a thread is known by over runs of the program, whatever its place in the list: its board
@@ -334,11 +518,12 @@
 
   // The items of `order` that `choice` keeps, in that order, and how many its hidden words hid:
   // choice.board (one board_value, "" for every board), state (one of the state select's values,
-  // "" or absent for every state), needle (folded text to find, or ""),
+  // "" or absent for every state), query (query_of the box) and scope,
   // only_new, words (folded hidden words) and show_hidden (those hidden shown all the same, but
-  // still counted). The items have what the choice needs: board, text, fresh, first.
+  // still counted). The items have what the choice needs: board, text, fresh, first, and for the
+  // query what item_has reads.
   function narrowed(order, choice) {
-    var from = choice.needle ? matching(order, choice.needle) : order;
+    var from = is_blank(choice.query) ? order : matching(order, choice.query, choice.scope);
     var board = choice.board === "-" ? "" : choice.board;
     var shown = [];
     var hidden = 0;
@@ -411,15 +596,16 @@
     return low;
   }
 
-  // Where the user is: the page (from 0), the filter's text, the sort, view, size, board and
-  // state, the new threads only, the hidden ones shown, and the entry of the page at the top of the
-  // screen (at, from 0). The URL's fragment and the storage hold it as "p=2&q=...", the page counted from
-  // 1 and always written, the rest only where they are not the first choice.
-  var place_default = { page: 0, filter: "", sort: sorts[0], view: views[0], size: sizes[0],
-                        board: "", thread_state: "", only_new: false, show_hidden: false, at: 0 };
-  var place_fields = [["p", "page"], ["q", "filter"], ["sort", "sort"], ["view", "view"],
-                      ["size", "size"], ["board", "board"], ["state", "thread_state"],
-                      ["new", "only_new"],
+  // Where the user is: the page (from 0), the search's text and scope, the sort, view, size, board
+  // and state, the new threads only, the hidden ones shown, and the entry of the page at the top of
+  // the screen (at, from 0). The URL's fragment and the storage hold it as "p=2&q=...", the page
+  // counted from 1 and always written, the rest only where they are not the first choice.
+  var place_default = { page: 0, filter: "", scope: scopes[0], sort: sorts[0], view: views[0],
+                        size: sizes[0], board: "", thread_state: "", only_new: false,
+                        show_hidden: false, at: 0 };
+  var place_fields = [["p", "page"], ["q", "filter"], ["scope", "scope"], ["sort", "sort"],
+                      ["view", "view"], ["size", "size"], ["board", "board"],
+                      ["state", "thread_state"], ["new", "only_new"],
                       ["ng", "show_hidden"], ["at", "at"]];
   function whole_number(text) {
     return /^[0-9]{1,9}$/.test(text) ? Number(text) : -1;
@@ -451,6 +637,7 @@
     return {
       page: page > 0 ? page - 1 : 0,
       filter: fields.filter || "",
+      scope: chosen(fields.scope, scopes),
       sort: chosen(fields.sort, sorts),
       view: chosen(fields.view, views),
       size: chosen(fields.size, sizes),
@@ -493,6 +680,11 @@
         next_unsorted: next_unsorted, split_page: split_page, first_page: first_page,
         search_parts: search_parts, decoded: decoded, page_name: page_name,
         search_texts: search_texts, matching: matching, thread_key: thread_key,
+        scopes: scopes, query_of: query_of, is_blank: is_blank, item_has: item_has,
+        item_matches: item_matches, post_hits: post_hits, folded_places: folded_places,
+        cut_around: cut_around, hits_text: hits_text, body_of: body_of,
+        policy_nonce: policy_nonce, chunk_path: chunk_path, hiragana_of: hiragana_of,
+        board_date: board_date,
         entry_board: entry_board, entry_state: entry_state, state_chosen: state_chosen,
         board_counts: board_counts, board_value: board_value,
         board_label: board_label, word_list: word_list, with_word: with_word, ng_hit: ng_hit,
@@ -511,15 +703,16 @@
   //     template that makes elements of lines); those start() finds above the entries (the other
   //     controls, the count, the hidden words' editor); and what the script adds before the rest
   //     (added), among them the table, its body (list) and the pager under it (bottom);
-  //   the place (view, sort, size, board, only_new, show_hidden, page, at; the filter's text is
-  //     the box's) and where it is kept: the URL's fragment, and localStorage (store) under the
+  //   the place (view, sort, scope, size, board, only_new, show_hidden, page, at; the search's text
+  //     is the box's, query the words it makes) and where it is kept: the URL's fragment, and localStorage (store) under the
   //     catalogue's path; the hidden words (words, and folded); the read marks (marks) and the
   //     newest save of the last visit (since), which sessionStorage (session) holds while the
   //     browser's tab is open, so that a reload or Back shows the same threads new;
   //   the entries: items (the page's order), sorted (each sort's order, made when first wanted),
   //     known (the items have their facts), counted (the boards and the new threads are counted),
   //     indexed (how many have their filter texts), shown (those the choices keep, in the sort's
-  //     order) and hidden (how many the words hid), page (the page of them on view); early (the
+  //     order) and hidden (how many the words hid), page (the page of them on view); text, the
+  //     search's text files as they come (load_text), which give the items posts and body; early (the
   //     elements of the first page, made before the rest is in) and watch, which makes them.
 
   function web_store(name) {
@@ -614,6 +807,8 @@
     item.deleted = number_in(opening_tag(item.line), "deleted");
     item.gone = item.state === "gone";
     item.key = thread_key(item.line);
+    item.thread = value_in(opening_tag(item.line), "thread");
+    item.posted_date = board_date(item.posted);
     item.fresh = is_new(item.saved, state.since, state.marks[item.key]);
     item.known = true;
   }
@@ -777,6 +972,104 @@
     if (state.first_visit) remember(state.session, kept_key(state, "since"), String(newest));
   }
 
+  // The search's text: its chunks, script files beside the page, each added as a script element
+  // with the page's nonce once a search is made; the first says how many there are, and the rest
+  // come at once. Each hands its entries' posts to catalogue_text, which takes only those of this
+  // page's nonce; the list is narrowed again as they come, a frame at the most.
+  function load_text(state) {
+    if (state.text.asked) return;
+    state.text.asked = true;
+    var policy = document.querySelector("meta[http-equiv='Content-Security-Policy' i]");
+    state.text.nonce = policy_nonce(policy ? policy.getAttribute("content") : "");
+    if (!state.text.nonce) return;
+    window.catalogue_text = function (nonce, number, count, first, entries) {
+      take_text(state, nonce, number, count, first, entries);
+    };
+    add_chunk(state, 1);
+  }
+  function add_chunk(state, number) {
+    var script = document.createElement("script");
+    script.nonce = state.text.nonce;
+    script.charset = "utf-8";
+    script.src = chunk_path(state.text.nonce, number);
+    script.onerror = function () {
+      state.text.failed++;
+      show_text_note(state);
+    };
+    document.head.appendChild(script);
+  }
+  function take_text(state, nonce, number, count, first, entries) {
+    if (nonce !== state.text.nonce || state.text.taken[number]) return;
+    state.text.taken[number] = true;
+    if (state.text.count === 0) {
+      state.text.count = count;
+      for (var n = 2; n <= count; n++) add_chunk(state, n);
+    }
+    for (var i = 0; i < entries.length && first + i < state.items.length; i++) {
+      var item = state.items[first + i];
+      item.posts = entries[i];
+      item.body = entries[i].length > 0 ? body_of(entries[i]) : "";
+    }
+    state.text.loaded++;
+    show_text_note(state);
+    if (state.text.waiting) return;
+    state.text.waiting = true;
+    var again = function () {
+      state.text.waiting = false;
+      if (!is_blank(state.query)) narrow(state, state.page);
+    };
+    if (window.requestAnimationFrame) {
+      window.requestAnimationFrame(again);
+    } else {
+      setTimeout(again, 16);
+    }
+  }
+  // While the text comes, how much of it is in.
+  function show_text_note(state) {
+    if (!state.text_note) return;
+    var text = state.text;
+    var done = text.count > 0 && text.loaded + text.failed >= text.count;
+    state.text_note.hidden = done || !text.nonce;
+    state.text_note.textContent = "本文を読み込み中（" + text.loaded + "/" + (text.count || "?") + "）";
+  }
+  // The entry with what its search found, under its first line: the post it is in (its number
+  // and time), how many posts have a word, and the post's text around the first word, marked.
+  // Made of text nodes only, whatever a post says. Without a search, the entry as it was.
+  function show_hit(state, item, entry) {
+    var cell = entry.cells && entry.cells[1];
+    if (!cell) return entry;
+    var old = item.hit_shown;
+    var key = is_blank(state.query) || !item.posts ? "" : state.filter.value + "\n" + state.scope;
+    if (old && old.key === key) return entry;
+    if (old) cell.removeChild(old.element);
+    item.hit_shown = null;
+    if (!key) return entry;
+    var hits = post_hits(item, state.query, state.scope);
+    if (hits.post < 0) return entry;
+    var post = item.posts[hits.post];
+    var words = [];
+    for (var i = 0; i < state.query.words.length; i++) words.push(state.query.words[i].text);
+    var cut = cut_around(post[2], words, 40);
+    var box = document.createElement("div");
+    box.className = "hit";
+    var facts = document.createElement("span");
+    facts.className = "hit-post";
+    facts.textContent = (post[0] ? "No." + post[0] : "") + (post[1] ? " " + post[1] : "") + " " +
+                        hits_text(hits.count);
+    box.appendChild(facts);
+    box.appendChild(document.createElement("br"));
+    box.appendChild(document.createTextNode(cut.before));
+    if (cut.hit) {
+      var marked = document.createElement("mark");
+      marked.textContent = cut.hit;
+      box.appendChild(marked);
+    }
+    box.appendChild(document.createTextNode(cut.after));
+    cell.appendChild(box);
+    item.hit_shown = { key: key, element: box };
+    return entry;
+  }
+
   function show_pager(bar, view) {
     bar.hidden = view.pages < 2;
     bar.querySelector(".page").textContent = out_of(view.page + 1, view.pages);
@@ -789,7 +1082,9 @@
     var view = page_view(state.page, state.shown.length, page_size);
     state.page = view.page;
     var pieces = document.createDocumentFragment();
-    for (var i = view.start; i < view.end; i++) pieces.appendChild(mark(state, state.shown[i]));
+    for (var i = view.start; i < view.end; i++) {
+      pieces.appendChild(show_hit(state, state.shown[i], mark(state, state.shown[i])));
+    }
     state.list.textContent = "";
     state.list.appendChild(pieces);
     show_pager(state.pager, view);
@@ -802,12 +1097,15 @@
   }
   // The entries the choices keep, from page `page` on.
   function narrow(state, page) {
-    var choice = { board: state.board, state: state.thread_state,
-                   needle: fold(state.filter ? state.filter.value : ""), only_new: state.only_new,
-                   words: state.folded, show_hidden: state.show_hidden };
+    state.query = query_of(state.filter ? state.filter.value : "");
+    var choice = { board: state.board, state: state.thread_state, query: state.query,
+                   scope: state.scope, only_new: state.only_new, words: state.folded,
+                   show_hidden: state.show_hidden };
     var order = order_of(state, state.sort);
-    if (choice.needle || choice.words.length > 0) index_to(state, state.items.length);
-    if (choice.board || choice.state || choice.only_new) know_all(state);
+    var searching = !is_blank(choice.query);
+    if (searching || choice.words.length > 0) index_to(state, state.items.length);
+    if (choice.board || choice.state || choice.only_new || searching) know_all(state);
+    if (searching) load_text(state);
     var found = narrowed(order, choice);
     state.shown = found.shown;
     state.hidden = found.hidden;
@@ -846,9 +1144,9 @@
     }
   }
   function place_now(state) {
-    return { page: state.page, filter: state.filter ? state.filter.value : "", sort: state.sort,
-             view: state.view, size: state.size, board: state.board,
-             thread_state: state.thread_state, only_new: state.only_new,
+    return { page: state.page, filter: state.filter ? state.filter.value : "",
+             scope: state.scope, sort: state.sort, view: state.view, size: state.size,
+             board: state.board, thread_state: state.thread_state, only_new: state.only_new,
              show_hidden: state.show_hidden, at: state.at };
   }
   // The place into the URL's fragment, replacing the history entry's (each keystroke its own
@@ -866,6 +1164,7 @@
   function go_to(state, place) {
     state.view = place.view;
     state.sort = place.sort;
+    state.scope = place.scope;
     state.size = place.size;
     state.board = place.board;
     state.thread_state = place.thread_state;
@@ -877,6 +1176,7 @@
       state.choices[c].checked = state.choices[c].value === state.view;
     }
     if (state.sorter) state.sorter.value = state.sort;
+    if (state.scoper) state.scoper.value = state.scope;
     if (state.sizer) state.sizer.value = state.size;
     if (state.board) list_boards(state);
     if (state.boards && state.boards_listed) state.boards.value = state.board;
@@ -1012,6 +1312,11 @@
       narrow(state, 0);
       kept();
     });
+    on(state.scoper, "change", function () {
+      state.scope = chosen(state.scoper.value, scopes);
+      narrow(state, 0);
+      kept();
+    });
     on(state.fresh_box, "change", function () {
       state.only_new = state.fresh_box.checked;
       narrow(state, 0);
@@ -1084,6 +1389,8 @@
       return document.getElementById(id);
     };
     state.sorter = by_id("catalogue-sort");
+    state.scoper = by_id("catalogue-scope");
+    state.text_note = by_id("catalogue-text-note");
     state.sizer = by_id("catalogue-size");
     state.boards = by_id("catalogue-board");
     state.states = by_id("catalogue-state");
@@ -1154,6 +1461,9 @@
       path: location.pathname,
       view: views[0],
       sort: sorts[0],
+      scope: scopes[0],
+      query: { words: [], excluded: [] },
+      text: { asked: false, nonce: "", count: 0, loaded: 0, failed: 0, taken: {}, waiting: false },
       size: sizes[0],
       board: "",
       thread_state: "",
@@ -1171,6 +1481,8 @@
       pager: document.getElementById("catalogue-pager"),
       filter: document.getElementById("catalogue-filter"),
       sorter: null,
+      scoper: null,
+      text_note: null,
       sizer: null,
       boards: null,
       boards_listed: false,

@@ -214,11 +214,11 @@ async function main() {
     let linked = await open(again, url + "#p=2&sort=replies&view=grid");
     check("a fragment's place", [linked.page, linked.sort, linked.view, linked.box, linked.names.split(" ")[0]],
           ["2 / 3", "replies", "grid", "", "p200.htm"]);
-    linked = await open(again, url + "#p=2&q=" + encodeURIComponent("\u30b9\u30ec 1"));
+    linked = await open(again, url + "#p=2&q=" + encodeURIComponent("\"\u30b9\u30ec 1\""));
     const ones = threads((i) => line_of(i).indexOf("\u30b9\u30ec 1") === 0);
     check("a fragment's filter, its page brought within the pages",
           [linked.page, linked.view, linked.box, linked.names, linked.count],
-          ["no pager", "list", "\u30b9\u30ec 1", ones, `450\u4ef6\u4e2d ${ones.split(" ").length}\u4ef6`]);
+          ["no pager", "list", "\"\u30b9\u30ec 1\"", ones, `450\u4ef6\u4e2d ${ones.split(" ").length}\u4ef6`]);
     await again.close();
     await page.select("#catalogue-sort", "newest");
 

@@ -321,12 +321,13 @@ window.addEventListener("load", function () {
   press("last"); say("PAGE", "last", state());
   press("next"); press("last"); press("previous"); say("PAGE", "previous", state());
   press("first"); say("PAGE", "first again", state());
-  var filters = ["thread 44", "thread 1", "tom & jerry", "bold words", "1 < 2 and 3 > 2", "789922", "p0007.htm", ""];
+  // A phrase in quotes: the words of one, side by side.
+  var filters = ['"thread 44"', '"thread 1"', '"tom & jerry"', '"bold words"', '"1 < 2 and 3 > 2"', "789922", "p0007.htm", ""];
   press("next");
   for (var i = 0; i < filters.length; i++) { type(filters[i]); say("FILTER", filters[i], state()); }
   sort_by("oldest"); say("SORT", "oldest", state());
   press("last"); say("SORT", "oldest, last page", state());
-  type("thread 1"); say("BOTH", "thread 1, oldest", state());
+  type('"thread 1"'); say("BOTH", "thread 1, oldest", state());
   type(""); sort_by("newest"); say("SORT", "newest", state());
   document.getElementById("out").textContent = "\nBEGIN\n" + lines.join("\n") + "\nEND\n";
 });
@@ -342,11 +343,11 @@ expect PAGE "next below" "200 p0400.htm p0599.htm 3 / 13 2500件中 2500件"
 expect PAGE last "100 p2400.htm p2499.htm 13 / 13 2500件中 2500件"
 expect PAGE previous "200 p2200.htm p2399.htm 12 / 13 2500件中 2500件"
 expect PAGE "first again" "200 p0000.htm p0199.htm 1 / 13 2500件中 2500件"
-expect FILTER "thread 44" "11 p0044.htm p0449.htm no pager 2500件中 11件"
-expect FILTER "thread 1" "200 p0001.htm p1088.htm 1 / 6 2500件中 1111件"
-expect FILTER "tom & jerry" "1 p0300.htm p0300.htm no pager 2500件中 1件"
-expect FILTER "bold words" "1 p0301.htm p0301.htm no pager 2500件中 1件"
-expect FILTER "1 < 2 and 3 > 2" "1 p0302.htm p0302.htm no pager 2500件中 1件"
+expect FILTER '"thread 44"' "11 p0044.htm p0449.htm no pager 2500件中 11件"
+expect FILTER '"thread 1"' "200 p0001.htm p1088.htm 1 / 6 2500件中 1111件"
+expect FILTER '"tom & jerry"' "1 p0300.htm p0300.htm no pager 2500件中 1件"
+expect FILTER '"bold words"' "1 p0301.htm p0301.htm no pager 2500件中 1件"
+expect FILTER '"1 < 2 and 3 > 2"' "1 p0302.htm p0302.htm no pager 2500件中 1件"
 expect FILTER 789922 "0 - no pager 2500件中 0件"
 expect FILTER p0007.htm "1 p0007.htm p0007.htm no pager 2500件中 1件"
 expect FILTER "" "200 p0000.htm p0199.htm 1 / 13 2500件中 2500件"

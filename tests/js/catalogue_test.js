@@ -38,9 +38,9 @@ test("chosen keeps an allowed value and takes the first for any other", () => {
   }
 });
 
-test("fold sets letter case and full-width and half-width forms aside", () => {
+test("fold sets letter case, full-width and half-width forms and kana aside", () => {
   for (const [text, wanted] of [["CAT", "cat"], ["\uff23\uff21\uff34", "cat"],
-                                ["\uff76\uff80\uff9b\uff78\uff9e", "\u30ab\u30bf\u30ed\u30b0"],
+                                ["\uff76\uff80\uff9b\uff78\uff9e", "\u304b\u305f\u308d\u3050"],
                                 ["\u2460 Img.Example.NET/b", "1 img.example.net/b"], ["", ""]]) {
     assert.equal(page.fold(text), wanted, text);
   }
@@ -199,11 +199,12 @@ test("every sort puts the not-found pages after every thread", () => {
   }
 });
 
-test("matching keeps the items whose text holds the needle, in their order", () => {
+test("matching keeps the items whose text holds the words, in their order", () => {
   const order = [{ text: "cat\nb\nx" }, { text: "dog\nb\ny" }, { text: "cats\nc\nz" }];
-  assert.deepEqual(page.matching(order, "cat"), [order[0], order[2]]);
-  assert.deepEqual(page.matching(order, "\nb\n"), [order[0], order[1]]);
-  assert.deepEqual(page.matching(order, "bird"), []);
+  assert.deepEqual(page.matching(order, page.query_of("cat"), "all"), [order[0], order[2]]);
+  assert.deepEqual(page.matching(order, page.query_of("\"cat b\""), "all"), []);
+  assert.deepEqual(page.matching(order, page.query_of("bird"), "all"), []);
+  assert.deepEqual(page.matching(order, page.query_of("-dog"), "all"), [order[0], order[2]]);
 });
 
 test("page_view brings the page within the pages and gives its entries", () => {
@@ -351,19 +352,20 @@ test("narrowed keeps what the board, the filter, new only and the hidden words k
                  ["", "ramen spam", true], ["c/d", "other", true]]
     .map(([board, first, fresh], index) => ({ index, board, first, fresh, text: `${first}\n${board}\n` }));
   const names = (found) => [found.shown.map((item) => item.index), found.hidden];
-  const none = { board: "", needle: "", only_new: false, words: [], show_hidden: false };
+  const none = { board: "", query: page.query_of(""), scope: "all", only_new: false, words: [],
+                 show_hidden: false };
   for (const [choice, wanted] of [
     [{}, [[0, 1, 2, 3, 4], 0]],
     [{ board: "a/b" }, [[0, 1], 0]],
     [{ board: "-" }, [[3], 0]],
     [{ board: "x/y" }, [[], 0]],
-    [{ needle: "ramen" }, [[0, 1, 2, 3], 0]],
-    [{ needle: "ramen", board: "c/d" }, [[2], 0]],
+    [{ query: page.query_of("ramen") }, [[0, 1, 2, 3], 0]],
+    [{ query: page.query_of("ramen"), board: "c/d" }, [[2], 0]],
     [{ only_new: true }, [[0, 3, 4], 0]],
     [{ words: ["spam"] }, [[0, 2, 4], 2]],
     [{ words: ["spam"], show_hidden: true }, [[0, 1, 2, 3, 4], 2]],
     [{ words: ["spam"], board: "a/b" }, [[0], 1]],
-    [{ words: ["spam", "other"], needle: "ramen", only_new: true }, [[0], 1]],
+    [{ words: ["spam", "other"], query: page.query_of("ramen"), only_new: true }, [[0], 1]],
     // The board is not the first line: a word in the board hides nothing.
     [{ words: ["a/b"] }, [[0, 1, 2, 3, 4], 0]]]) {
     assert.deepEqual(names(page.narrowed(items, Object.assign({}, none, choice))), wanted,
@@ -389,6 +391,7 @@ test("a place goes into the fragment and comes back from it", () => {
        only_new: true, show_hidden: true, at: 37 },
      "p=3&sort=oldest&view=grid&size=small&board=may%2Fb&new=1&ng=1&at=37"],
     [{ filter: "a&b=c +d#e%" }, "p=1&q=a%26b%3Dc%20%2Bd%23e%25"],
+    [{ filter: "ねこ", scope: "opening" }, "p=1&q=%E3%81%AD%E3%81%93&scope=opening"],
     [{ board: "-" }, "p=1&board=-"],
     [{ board: "may/b", thread_state: "expiring" }, "p=1&board=may%2Fb&state=expiring"],
     [{ thread_state: "deleted" }, "p=1&state=deleted"]]) {
@@ -399,6 +402,7 @@ test("a place goes into the fragment and comes back from it", () => {
   // What is not one of the choices is the first of them; another page's fragment is no place.
   assert.deepEqual(page.place_of("#sort=best&view=table&size=huge&p=0&at=-3&new=yes&state=dead"),
                    place({}));
+  assert.deepEqual(page.place_of("#q=x&scope=replies"), place({ filter: "x" }));
   assert.deepEqual(page.place_of("#p=x&q=%E3%81"), place({}));
   assert.deepEqual(page.place_of("#q=a+b&unknown=1"), place({ filter: "a b" }));
   for (const text of ["", "#", "#top", "#pp=2", null, undefined]) {
@@ -414,4 +418,128 @@ test("each catalogue keeps its own: the storage keys name its path and what is k
   }
   assert.equal(keys.size, 15);
   assert.equal(page.storage_key("/a/catalogue.htm", "read"), "morivane-catalogue read /a/catalogue.htm");
+});
+
+test("the search's folding: width, kana and letter case aside, long vowels and small kana kept", () => {
+  for (const [a, b, same] of [
+    ["ねこ", "ネコ", true], ["ねこ", "ﾈｺ", true], ["ネコ", "ﾈｺ", true], ["ガッ", "ｶﾞｯ", true],
+    ["パン", "ﾊﾟﾝ", true], ["ＡＢＣ１２３", "abc123", true], ["Cat", "cAT", true],
+    ["ヽヾ", "ゝゞ", true], ["ー", "ｰ", true], ["　", " ", true],
+    ["らーめん", "らめん", false], ["ねこー", "ねこ", false], ["ぁ", "あ", false],
+    ["ッ", "ツ", false], ["ゃ", "や", false], ["ヴ", "う", false]]) {
+    assert.equal(page.fold(a) === page.fold(b), same, `${a} / ${b}`);
+  }
+  assert.equal(page.hiragana_of("abc"), "abc");
+  assert.equal(page.hiragana_of("アイウx"), "あいうx");
+});
+
+test("query_of: words, a quoted phrase one word, -word excludes, numbers and dates known", () => {
+  const word = (text, number = "", date = "") => ({ text, number, date });
+  for (const [text, wanted] of [
+    ["", { words: [], excluded: [] }],
+    ["  ネコ  スレ ", { words: [word("ねこ"), word("すれ")], excluded: [] }],
+    ["ねこ　スレ", { words: [word("ねこ"), word("すれ")], excluded: [] }],
+    ['"ねこ スレ" -犬', { words: [word("ねこ すれ")], excluded: [word("犬")] }],
+    ["\u201cねこ スレ\u201d", { words: [word("ねこ すれ")], excluded: [] }],
+    ['"open phrase', { words: [word("open phrase")], excluded: [] }],
+    ['-"two words" x', { words: [word("x")], excluded: [word("two words")] }],
+    ["- -- x-y", { words: [word("-"), word("-"), word("x-y")], excluded: [] }],
+    ["No.123 ＮＯ.045 123", { words: [word("no.123", "123"), word("no.045", "45"),
+                                      word("123", "123")], excluded: [] }],
+    ["24/06/10 ２４／０６／１０", { words: [word("24/06/10", "", "24/06/10"),
+                                            word("24/06/10", "", "24/06/10")], excluded: [] }],
+    ['""', { words: [], excluded: [] }]]) {
+    assert.deepEqual(page.query_of(text), wanted, text);
+  }
+});
+
+// A thread as the search holds it: its entry's text, its thread number and posted date, and its
+// posts ([number, time, text] each) with their folded body.
+function thread(text, thread_number, posted_date, posts) {
+  return { text: page.fold(text), thread: thread_number, posted_date, posts,
+           body: page.body_of(posts) };
+}
+
+test("a thread is kept when it has every word and none excluded, in its posts too", () => {
+  const cats = thread("猫スレ\nimg/b\ncats.htm", "1000", "24/06/10", [
+    ["1000", "24/06/10(月)15:13:20", "ネコを飼いたい\n>前スレ"],
+    ["1001", "24/06/10(月)15:14:00", "うちの猫はＣＡＴ"],
+    ["1002", "24/06/11(火)09:00:00", "だれか写真はよ"]]);
+  const dogs = thread("犬スレ\nimg/b\ndogs.htm", "2000", "24/06/12", [
+    ["2000", "24/06/12(水)10:00:00", "いぬ"], ["2001", "", "ねこもいる"]]);
+  const bare = { text: page.fold("一行目だけ\n\nx.htm"), thread: "", posted_date: "", posts: null,
+                 body: null };
+  const items = [cats, dogs, bare];
+  const kept = (text, scope = "all") =>
+    page.matching(items, page.query_of(text), scope).map((item) => items.indexOf(item));
+  for (const [text, scope, wanted] of [
+    ["写真", "all", [0]],             // in a reply only
+    ["写真", "opening", []],
+    ["ﾈｺ", "opening", [0, 1].slice(0, 1)],  // in the opening post only
+    ["ねこ", "all", [0, 1]],
+    ["ねこ 写真", "all", [0]],        // AND, over the thread's posts
+    ["ねこ いぬ", "all", [1]],
+    ['"ネコを飼"', "all", [0]],       // a phrase
+    ['"ねこ 写真"', "all", []],
+    ["ねこ -犬", "all", [0]],         // exclusion, the entry's first line too
+    ["ねこ -写真", "all", [1]],
+    ["ねこ -写真", "opening", [0]],
+    ["1001", "all", [0]],             // a post's number
+    ["No.1001", "opening", []],
+    ["no.2000", "all", [1]],          // the thread's number
+    ["24/06/11", "all", [0]],         // a post's date
+    ["24/06/12", "all", [1]],         // the thread's date
+    ["24/06/11", "opening", []],
+    [">前スレ", "all", [0]],          // a quote line is text
+    ["cat", "all", [0]],
+    ["一行目", "all", [2]],           // an entry without text is found by its own
+    ["-ねこ", "all", [2]]]) {
+    assert.deepEqual(kept(text, scope), wanted, `${text} (${scope})`);
+  }
+});
+
+test("post_hits counts the posts with a word and takes the one with the most", () => {
+  const cats = thread("", "1", "", [["1", "", "ねこ"], ["2", "", "いぬ"], ["3", "", "ねこ いぬ"],
+                                    ["4", "", "ねこ"]]);
+  for (const [text, scope, wanted] of [
+    ["ねこ", "all", { count: 3, post: 0 }], ["ねこ いぬ", "all", { count: 4, post: 2 }],
+    ["いぬ", "opening", { count: 0, post: -1 }], ["2", "all", { count: 1, post: 1 }],
+    ["とり", "all", { count: 0, post: -1 }]]) {
+    assert.deepEqual(page.post_hits(cats, page.query_of(text), scope), wanted, text);
+  }
+});
+
+test("cut_around shows the text around the first word, the hit as written", () => {
+  const long = "あ".repeat(50) + "ﾈｺ" + "い".repeat(50);
+  for (const [text, words, room, wanted] of [
+    ["うちのネコです", ["ねこ"], 10, { before: "うちの", hit: "ネコ", after: "です" }],
+    [long, ["ねこ"], 3, { before: "\u2026あああ", hit: "ﾈｺ", after: "いいい\u2026" }],
+    ["ｶﾞｯと来た", ["が"], 5, { before: "", hit: "ｶﾞ", after: "ｯと来た" }],
+    ["ＡＢＣ and abc", ["abc", "and"], 1, { before: "", hit: "ＡＢＣ", after: " \u2026" }],
+    ["😀ねこ", ["ねこ"], 1, { before: "😀", hit: "ねこ", after: "" }],
+    ["no hit here", ["zz"], 2, { before: "", hit: "", after: "no h\u2026" }],
+    ["short", [], 5, { before: "", hit: "", after: "short" }]]) {
+    assert.deepEqual(page.cut_around(text, words, room), wanted, text);
+  }
+  assert.equal(page.hits_text(3), "3レス一致");
+});
+
+test("the text's files are named by the page's nonce, which its policy holds", () => {
+  const nonce = "0123456789abcdef0123456789abcdef";
+  assert.equal(page.policy_nonce(`script-src 'nonce-${nonce}' 'sha256-x'`), nonce);
+  for (const policy of ["script-src 'sha256-x'", "script-src 'nonce-0123'", "", null,
+                        `script-src 'nonce-${nonce.toUpperCase()}'`]) {
+    assert.equal(page.policy_nonce(policy), "", String(policy));
+  }
+  assert.equal(page.chunk_path(nonce, 1), `cat/text/${nonce}-0001.js`);
+  assert.equal(page.chunk_path(nonce, 12345), `cat/text/${nonce}-12345.js`);
+  assert.deepEqual(page.scopes, ["all", "opening"]);
+});
+
+test("board_date is the date on the board's clock, Japan time", () => {
+  for (const [time, wanted] of [[1718000000000, "24/06/10"], [1199145600000, "08/01/01"],
+                                [1199113200000, "08/01/01"], [1199113199999, "07/12/31"],
+                                [NaN, ""]]) {
+    assert.equal(page.board_date(time), wanted, String(time));
+  }
 });

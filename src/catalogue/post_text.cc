@@ -5,6 +5,7 @@
 #include "catalogue/post_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "catalogue/markup.h"
@@ -198,36 +199,64 @@ std::vector<post_text> page_posts(std::string_view page, bool utf8, bool whole) 
 }
 
 std::string json_string(std::string_view text) {
-  std::string out = "\"";
+  // The bytes that stand for themselves in a JSON string fit for a script; 0xE2 only when it
+  // begins no U+2028 or U+2029.
+  static constexpr auto k_plain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 256; ++c)
+      plain[c] =
+          c != 0x7F && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&' && c != 0xE2;
+    return plain;
+  }();
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  std::size_t run = 0;  // where the bytes not yet appended begin
   for (std::size_t at = 0; at < text.size(); ++at) {
     const auto c = static_cast<unsigned char>(text[at]);
+    if (k_plain[c]) continue;
+    const bool line_separator = c == 0xE2 && at + 2 < text.size() && text[at + 1] == '\x80' &&
+                                (text[at + 2] == '\xA8' || text[at + 2] == '\xA9');
+    if (c == 0xE2 && !line_separator) continue;
+    out.append(text, run, at - run);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
     } else if (c == '\n') {
       out += "\\n";
-    } else if (c < 0x20 || c == 0x7F || c == '<' || c == '>' || c == '&') {
-      append_json_escape(c, out);
-    } else if (c == 0xE2 && at + 2 < text.size() && text[at + 1] == '\x80' &&
-               (text[at + 2] == '\xA8' || text[at + 2] == '\xA9')) {
+    } else if (line_separator) {
       // U+2028 and U+2029, which end a line in a script older than ES2019.
       append_json_escape(text[at + 2] == '\xA8' ? 0x2028 : 0x2029, out);
       at += 2;
     } else {
-      out += static_cast<char>(c);
+      append_json_escape(c, out);
     }
+    run = at + 1;
   }
+  out.append(text, run, text.size() - run);
   out += '"';
   return out;
 }
 
-std::string posts_json(const std::vector<post_text>& posts) {
-  std::string out = "[";
+std::string posts_string(const std::vector<post_text>& posts) {
+  std::string joined;
+  // A post's own text never holds the separators: what stood for them is U+FFFD.
+  const auto field = [&](std::string_view text) {
+    constexpr char k_separators[] = {k_field_separator, k_post_separator};
+    for (std::size_t at = text.find_first_of(std::string_view(k_separators, 2));
+         at != std::string_view::npos; at = text.find_first_of(std::string_view(k_separators, 2))) {
+      joined.append(text.substr(0, at)).append("\xEF\xBF\xBD");
+      text.remove_prefix(at + 1);
+    }
+    joined.append(text);
+  };
   for (std::size_t i = 0; i < posts.size(); ++i) {
-    if (i > 0) out += ',';
-    out += '[' + json_string(posts[i].number) + ',' + json_string(posts[i].time) + ',' +
-           json_string(posts[i].text) + ']';
+    if (i > 0) joined += k_post_separator;
+    field(posts[i].number);
+    joined += k_field_separator;
+    field(posts[i].time);
+    joined += k_field_separator;
+    field(posts[i].text);
   }
-  out += ']';
-  return out;
+  return json_string(joined);
 }

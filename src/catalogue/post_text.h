@@ -23,12 +23,16 @@ std::vector<post_text> page_posts(std::string_view page, bool utf8, bool whole);
 // A comment's markup (the bytes inside its BLOCKQUOTE) as text, in UTF-8.
 std::string comment_text(std::string_view markup, bool utf8);
 
-// The posts as a JSON array of [number, time, text] arrays, ASCII but for the text's own UTF-8, and
-// fit to stand in a script whatever they hold: < > & U+2028 and U+2029 as \u escapes besides
-// what JSON escapes, so that no post can end the script or a string in it.
-std::string posts_json(const std::vector<post_text>& posts);
+// The posts as one JSON string, which a script reads far quicker than arrays of strings: each
+// post's number, time and text, k_field_separator between them, k_post_separator between posts;
+// "" for none. ASCII but for the text's own UTF-8, and fit to stand in a script whatever the posts
+// hold (json_string).
+inline constexpr char k_field_separator = '\x01';
+inline constexpr char k_post_separator = '\x02';
+std::string posts_string(const std::vector<post_text>& posts);
 
-// `text` (UTF-8) as a JSON string, quotes included, escaped as posts_json escapes it.
+// `text` (UTF-8) as a JSON string, quotes included: besides what JSON escapes, < > & U+2028 and
+// U+2029 as \u escapes, so that no text can end the script or a string in it.
 std::string json_string(std::string_view text);
 
 #endif  // MORIVANE_CATALOGUE_POST_TEXT_H_

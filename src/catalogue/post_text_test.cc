@@ -1,5 +1,5 @@
 // The text of a thread's posts: each layout's comments, numbers and times, the markup a comment
-// holds, and the JSON that carries them into a script.
+// holds, and the JSON string that carries them into a script.
 #include "catalogue/post_text.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 namespace {
 
 std::string posts_of(std::string_view page, bool utf8, bool whole = true) {
-  return posts_json(page_posts(page, utf8, whole));
+  return posts_string(page_posts(page, utf8, whole));
 }
 
 TEST(page_posts, every_layout_gives_each_post_with_its_number_and_time) {
@@ -28,8 +28,8 @@ TEST(page_posts, every_layout_gives_each_post_with_its_number_and_time) {
        "<table border=0><tr><td>\x81\x63</td><td bgcolor=#F0E0D6>Name 08/01/01(\x89\xCE)09:01 "
        "No.12346<BLOCKQUOTE>c</BLOCKQUOTE></td></tr></table>",
        false, true,
-       "[[\"12345\",\"08/01/01(\xE7\x81\xAB)09:00:00\",\"\xE3\x81\x82\xE3\x81\x91\\nb\"],"
-       "[\"12346\",\"08/01/01(\xE7\x81\xAB)09:01\",\"c\"]]"},
+       "\"12345\\u000108/01/01(\xE7\x81\xAB)09:00:00\\u0001\xE3\x81\x82\xE3\x81\x91\\nb\\u0002"
+       "12346\\u000108/01/01(\xE7\x81\xAB)09:01\\u0001c\""},
       {"the current div.thre layout, UTF-8",
        "<div class=\"thre\"><span class=\"cnw\">25/11/08(\xE5\x9C\x9F)13:43:20</span>"
        "<span class=\"cno\">No.1350000000</span>\n<blockquote>\xE5\x8B\x95<br>x</blockquote>\n"
@@ -37,20 +37,20 @@ TEST(page_posts, every_layout_gives_each_post_with_its_number_and_time) {
        "IP:1.2.*</span><span class=\"cno\">No.1350000001</span><blockquote class=\"x\">ok"
        "</blockquote></td></tr></table></div>",
        true, true,
-       "[[\"1350000000\",\"25/11/08(\xE5\x9C\x9F)13:43:20\",\"\xE5\x8B\x95\\nx\"],"
-       "[\"1350000001\",\"25/11/08(\xE5\x9C\x9F)13:44:01\",\"ok\"]]"},
+       "\"1350000000\\u000125/11/08(\xE5\x9C\x9F)13:43:20\\u0001\xE5\x8B\x95\\nx\\u0002"
+       "1350000001\\u000125/11/08(\xE5\x9C\x9F)13:44:01\\u0001ok\""},
       {"a post without a number or a time", "<blockquote>a</blockquote>", false, true,
-       "[[\"\",\"\",\"a\"]]"},
-      {"no post", "<html><body>x</body></html>", false, true, "[]"},
+       "\"\\u0001\\u0001a\""},
+      {"no post", "<html><body>x</body></html>", false, true, "\"\""},
       {"a longer tag name is no comment", "<blockquotes>a</blockquotes><blockquote>b</blockquote>",
-       false, true, "[[\"\",\"\",\"b\"]]"},
+       false, true, "\"\\u0001\\u0001b\""},
       {"a comment open at the end of the whole page", "<blockquote>a</blockquote><blockquote>b",
-       false, true, "[[\"\",\"\",\"a\"],[\"\",\"\",\"b\"]]"},
+       false, true, "\"\\u0001\\u0001a\\u0002\\u0001\\u0001b\""},
       {"a comment open at the end of a page read in part",
-       "<blockquote>a</blockquote><blockquote>b", false, false, "[[\"\",\"\",\"a\"]]"},
+       "<blockquote>a</blockquote><blockquote>b", false, false, "\"\\u0001\\u0001a\""},
       {"a number of a later post is the reply's, not one in the comment before",
        "<blockquote>see No.5</blockquote>No.7<blockquote>r</blockquote>", false, true,
-       "[[\"\",\"\",\"see No.5\"],[\"7\",\"\",\"r\"]]"},
+       "\"\\u0001\\u0001see No.5\\u00027\\u0001\\u0001r\""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(posts_of(c.page, c.utf8, c.whole), c.json) << c.what;
@@ -102,6 +102,14 @@ TEST(json_string, nothing_a_post_says_can_end_the_script_or_its_string) {
   for (const auto& c : cases) {
     EXPECT_EQ(json_string(c.text), c.json) << c.what;
   }
+}
+
+TEST(posts_string, the_separators_stand_between_fields_and_posts_never_in_them) {
+  const std::vector<post_text> posts = {{.number = "1", .time = "t", .text = "a\x01" "b\x02"},
+                                        {.number = "", .time = "", .text = ""}};
+  EXPECT_EQ(posts_string(posts),
+            "\"1\\u0001t\\u0001a\xEF\xBF\xBD" "b\xEF\xBF\xBD\\u0002\\u0001\\u0001\"");
+  EXPECT_EQ(posts_string({}), "\"\"");
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ bool archive_entry(page_access& pages, int page, std::uint64_t size, std::uint64
   const bool utf8 = page_is_utf8_declared(html.data(), html.size(), index.html.charset);
   find_address(before_first_comment(html), image, index.html.location, utf8, &entry.details);
   if (size <= k_longest_counted_page) take_posts(read_posts(html, utf8), entry.details);
-  entry.posts = posts_json(page_posts(html, utf8, true));
+  entry.posts = posts_string(page_posts(html, utf8, true));
   if (!wanted || image.empty() || !wanted(image)) return true;
   // A part passed before its address was known is read again, and the reading goes on where it
   // was, after what the index took.
@@ -138,7 +138,7 @@ std::optional<entry_page> read_entry_page(const std::string& path,
     const bool utf8 = page_is_utf8(text.data(), text.size());
     find_address(before_first_comment(text), image, {}, utf8, &entry.details);
     if (whole) take_posts(read_posts(text, utf8), entry.details);
-    entry.posts = posts_json(page_posts(text, utf8, whole));
+    entry.posts = posts_string(page_posts(text, utf8, whole));
     if (wanted && !image.empty() && wanted(image)) {
       std::string thumbnail;
       mhtml_status status = embedded_thumbnail(text, nullptr, image, {}, thumbnail);

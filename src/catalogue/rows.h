@@ -36,7 +36,7 @@ struct catalogue_row {
   entry_details details{};   // read from the page
   bool placeholder = false;  // the thumbnail is not in cat/: the entry shows cat/c.jpg
   bool embedded = false;     // this run stored the thumbnail its page holds inside in cat/
-  std::string posts = "[]";  // the posts' text for the search, as JSON (catalogue/post_text.h)
+  std::string posts = "\"\"";  // the posts' text for the search (posts_string)
 };
 
 struct row_counts {

@@ -75,7 +75,7 @@ bool is_text_chunk_name(std::string_view name) {
 std::vector<text_chunk> text_chunks(const std::vector<catalogue_row>& rows,
                                     const std::string& nonce) {
   bool any = false;
-  for (const catalogue_row& row : rows) any = any || row.posts != "[]";
+  for (const catalogue_row& row : rows) any = any || row.posts != "\"\"";
   if (!any) return {};
   // The entries of each chunk, and where each begins; the count of chunks is known at the end.
   std::vector<std::string> bodies;

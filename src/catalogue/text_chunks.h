@@ -47,7 +47,7 @@ struct text_chunk {
 // The chunks of the posts of `rows` (in the page's order), none when no row has a post. Each is
 // one call, catalogue_text("<nonce>", chunk, chunks, first, [posts, ...]), of the chunk's number
 // (from 1), how many the set has, the page's index (from 0) of its first entry, and each entry's
-// posts from there on (posts_json); its bytes ASCII but for the posts' UTF-8, after a byte order
+// posts from there on (posts_string); its bytes ASCII but for the posts' UTF-8, after a byte order
 // mark that tells the browser so.
 std::vector<text_chunk> text_chunks(const std::vector<catalogue_row>& rows,
                                     const std::string& nonce);

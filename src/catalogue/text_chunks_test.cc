@@ -73,20 +73,20 @@ TEST(text_chunks, each_chunk_is_one_call_with_its_entries_posts) {
     std::vector<catalogue_row> rows;
     std::vector<std::string> bytes;
   } const cases[] = {
-      {"no posts at all: no chunk", {row_with("[]"), row_with("[]")}, {}},
+      {"no posts at all: no chunk", {row_with("\"\""), row_with("\"\"")}, {}},
       {"one chunk, an entry without posts kept in its place",
-       {row_with("[]"), row_with("[[\"1\",\"\",\"a\"]]")},
+       {row_with("\"\""), row_with("\"1\\u0001\\u0001a\"")},
        {"\xEF\xBB\xBF"
         "catalogue_text(\"" +
-        k_nonce + "\",1,1,0,[[],[[\"1\",\"\",\"a\"]]]);\r\n"}},
+        k_nonce + "\",1,1,0,[\"\",\"1\\u0001\\u0001a\"]);\r\n"}},
       {"a chunk ends after the entry that takes it past its size",
-       {row_with(big), row_with("[b]"), row_with("[c]")},
+       {row_with(big), row_with("\"b\""), row_with("\"c\"")},
        {"\xEF\xBB\xBF"
         "catalogue_text(\"" +
             k_nonce + "\",1,2,0,[" + big + "]);\r\n",
         "\xEF\xBB\xBF"
         "catalogue_text(\"" +
-            k_nonce + "\",2,2,1,[[b],[c]]);\r\n"}},
+            k_nonce + "\",2,2,1,[\"b\",\"c\"]);\r\n"}},
   };
   for (const auto& c : cases) {
     const std::vector<text_chunk> chunks = text_chunks(c.rows, k_nonce);

@@ -25,27 +25,38 @@ void append_code_point(char32_t code_point, std::string& out) {
   if ((code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF) {
     code_point = k_replacement;
   }
+  // Put together first and appended once: most of a page's text comes this way.
+  char bytes[4];
+  std::size_t count = 0;
   if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
+    bytes[count++] = static_cast<char>(code_point);
   } else if (code_point < 0x800) {
-    out += static_cast<char>(0xC0 | (code_point >> 6));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
+    bytes[count++] = static_cast<char>(0xC0 | (code_point >> 6));
+    bytes[count++] = static_cast<char>(0x80 | (code_point & 0x3F));
   } else if (code_point < 0x10000) {
-    out += static_cast<char>(0xE0 | (code_point >> 12));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
+    bytes[count++] = static_cast<char>(0xE0 | (code_point >> 12));
+    bytes[count++] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    bytes[count++] = static_cast<char>(0x80 | (code_point & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (code_point >> 18));
-    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
+    bytes[count++] = static_cast<char>(0xF0 | (code_point >> 18));
+    bytes[count++] = static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+    bytes[count++] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    bytes[count++] = static_cast<char>(0x80 | (code_point & 0x3F));
   }
+  out.append(bytes, count);
 }
 
 void append_shift_jis_as_utf8(std::string_view bytes, std::string& out) {
+  out.reserve(out.size() + bytes.size() + bytes.size() / 2);
   for (std::size_t at = 0; at < bytes.size(); ++at) {
     const auto byte = static_cast<unsigned char>(bytes[at]);
-    if (byte <= 0x80) {
+    if (byte < 0x80) {
+      // ASCII runs go in whole.
+      std::size_t end = at + 1;
+      while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) < 0x80) ++end;
+      out.append(bytes, at, end - at);
+      at = end - 1;
+    } else if (byte == 0x80) {
       append_code_point(byte, out);
     } else if (byte >= 0xA1 && byte <= 0xDF) {
       append_code_point(0xFF61 + (byte - 0xA1), out);  // the half-width katakana

@@ -213,15 +213,21 @@ struct post {
   std::string text;  // UTF-8
 };
 
-// An entry's posts as the search's text holds them.
+// An entry's posts as the search's text holds them: one string, the fields of a post between
+// \u0001, the posts between \u0002.
 std::string posts_of(const std::vector<post>& posts) {
-  std::string out = "[";
+  const auto inside = [](const std::string& text) {
+    const std::string quoted = json(text);
+    return quoted.substr(1, quoted.size() - 2);
+  };
+  std::string out;
   for (const post& p : posts) {
-    if (out.size() > 1) out += ",";
-    out += "[" + json(p.number) + "," + json(p.time) + "," + json(p.text) + "]";
+    if (!out.empty()) out += "\\u0002";
+    out += inside(p.number) + "\\u0001" + inside(p.time) + "\\u0001" + inside(p.text);
   }
-  return out + "]";
+  return "\"" + out + "\"";
 }
+const std::string k_no_posts = "\"\"";
 
 // The search's text of a run whose entries have `posts` (posts_of each, in the page's order):
 // cat/text and its one chunk, named by the run's nonce.
@@ -678,7 +684,7 @@ std::vector<e2e_case> facts_cases() {
                                            "&lt;meta http-equiv=\"refresh\" "
                                            "content=\"0;url=http://127.0.0.1/x\">"
                                            "&lt;style>tr.thread{display:none}&lt;/style>"))})}},
-                 text_of({posts_of({{"", "", "bold \n"}}), "[]", "[]"}))}});
+                 text_of({posts_of({{"", "", "bold \n"}}), k_no_posts, k_no_posts}))}});
   }
   {
     // Each way a page gives its address, and what is left out where it gives none. a: a single-file
@@ -730,8 +736,8 @@ std::vector<e2e_case> facts_cases() {
                                        .video = true}),
                              entry_of(row("a.htm", "1262304000000", "single"),
                                       {.replies = "0", .board = "dec/60", .thread = "987"})})}})}});
-    add_text(cases, {"[]", posts_of({{"", "", "c"}}), posts_of({{"", "", "b"}, {"", "", "r"}}),
-                     posts_of({{"", "", "single\n"}})});
+    add_text(cases, {k_no_posts, posts_of({{"", "", "c"}}),
+                     posts_of({{"", "", "b"}, {"", "", "r"}}), posts_of({{"", "", "single\n"}})});
   }
   {
     // Who each thread is and what its page says of it, from pages of both layouts. jan: the old
@@ -823,7 +829,7 @@ std::vector<e2e_case> facts_cases() {
                                {"12346", "", "おめ"},
                                {"12347", "", "書き込みをした人によって削除されました"},
                                {"12348", "", "三"}}),
-                     k_old_posts, "[]", "[]"});
+                     k_old_posts, k_no_posts, k_no_posts});
   }
   {
     // A page past the size up to which pages are read whole: read only as far as its row needs,
@@ -1763,9 +1769,9 @@ std::vector<e2e_case> text_cases() {
                    "\xEF\xBB\xBF"
                    "catalogue_text(\"" +
                        k_nonce_mark +
-                       "\",1,1,0,[[[\"77\",\"\",\"\\u003c/script\\u003e\\u003cimg "
+                       "\",1,1,0,[\"77\\u0001\\u0001\\u003c/script\\u003e\\u003cimg "
                        "src=x onerror=alert(1)\\u003e\\n\\\"\\\\\\u2028\\u2029"
-                       "\\u0026lt;\"]]]);\r\n"}})}});
+                       "\\u0026lt;\"]);\r\n"}})}});
   }
   {
     // cat/text is a file: the run stops before the page, which stays with the text it names.

@@ -12,6 +12,7 @@
 // on text to the unit tests (tests/js/catalogue_test.js).
 (function () {
   "use strict";
+  var window_like = typeof window === "object" ? window : global;
   var page_size = 200;
   // The first of each is what a page gets that has not chosen.
   var views = ["list", "grid"];
@@ -49,8 +50,28 @@
   function fold(text) {
     return hiragana_of(text.normalize("NFKC").toLowerCase());
   }
-  // Katakana as hiragana, those that have one: ァ to ヶ, ヽ and ヾ.
+  // Katakana as hiragana, those that have one: ァ to ヶ, ヽ and ヾ. The text goes through an array
+  // of its code units, once one is found: the posts' text runs to a hundred megabytes.
   function hiragana_of(text) {
+    var codes = null;
+    for (var i = 0; i < text.length; i++) {
+      var c = text.charCodeAt(i);
+      var kana = (c >= 0x30a1 && c <= 0x30f6) || c === 0x30fd || c === 0x30fe;
+      if (kana && !codes) {
+        if (!window_like.Uint16Array) return hiragana_slowly(text);
+        codes = new window_like.Uint16Array(text.length);
+        for (var k = 0; k < i; k++) codes[k] = text.charCodeAt(k);
+      }
+      if (codes) codes[i] = kana ? c - 0x60 : c;
+    }
+    if (!codes) return text;
+    var out = "";
+    for (var at = 0; at < codes.length; at += 8192) {
+      out += String.fromCharCode.apply(null, codes.subarray(at, at + 8192));
+    }
+    return out;
+  }
+  function hiragana_slowly(text) {
     var out = "";
     var from = 0;
     for (var i = 0; i < text.length; i++) {
@@ -216,12 +237,14 @@
   }
   // The search. What the box says, as words (query_of): each is looked for as it stands, folded, in
   // the entry's text (the first line, board and page name), in the posts' text where the catalogue
-  // has it (body: each post's text folded, one "\u0000" between posts), and for a number in the
-  // thread's and the posts' numbers, for a date in the posts' times; a thread is kept when it has
-  // every word and none of those the query excludes. `scope` "opening" looks in the opening post
-  // alone of the posts.
+  // has it, and for a number in the thread's and the posts' numbers, for a date in the posts'
+  // times; a thread is kept when it has every word and none of those the query excludes. `scope`
+  // "opening" looks in the opening post alone of the posts. The posts' text comes as one string
+  // for each entry (raw), each post's number, time and text between field_gap, the posts between
+  // post_gap, and is searched folded whole (body), each hit then placed in its field.
   var scopes = ["all", "opening"];
-  var post_gap = "\u0000";
+  var field_gap = "\u0001";
+  var post_gap = "\u0002";
   // The words of the box's text: spaces between them, a quoted phrase one word ("..." or “...”),
   // a word after "-" one that excludes. Each as { text, number, date }: its folded text, the digits
   // of a number ("123" or "No.123") and a date ("24/06/10"), or "".
@@ -246,35 +269,63 @@
   function is_blank(query) {
     return query.words.length === 0 && query.excluded.length === 0;
   }
-  // The posts' text an item's search looks in for `scope`: all of body, or its first post.
+  // The item with its posts' text, as the text files give it.
+  function with_text(item, raw) {
+    item.raw = raw;
+    item.body = raw ? fold(raw) : "";
+    item.posts = null;
+    return item;
+  }
+  // The posts of the text, each [number, time, text].
+  function posts_of(raw) {
+    var posts = raw ? raw.split(post_gap) : [];
+    for (var i = 0; i < posts.length; i++) {
+      var fields = posts[i].split(field_gap);
+      while (fields.length < 3) fields.push("");
+      posts[i] = fields;
+    }
+    return posts;
+  }
+  function item_posts(item) {
+    if (!item.posts) item.posts = posts_of(item.raw || "");
+    return item.posts;
+  }
+  // The part of the posts' folded text an item's search looks in for `scope`: all of it, or its
+  // first post.
   function scoped_body(item, scope) {
     if (!item.body) return "";
     if (scope !== "opening") return item.body;
     var gap = item.body.indexOf(post_gap);
     return gap < 0 ? item.body : item.body.substring(0, gap);
   }
-  // The posts of `item` (each [number, time, text]) that `scope` looks in.
-  function scoped_posts(item, scope) {
-    if (!item.posts) return [];
-    return scope === "opening" ? item.posts.slice(0, 1) : item.posts;
+  // Which field of its post place `at` of the posts' text is in: 0 the number, 1 the time, 2 the
+  // text.
+  function field_at(body, at) {
+    var start = at > 0 ? body.lastIndexOf(post_gap, at - 1) + 1 : 0;
+    var first = body.indexOf(field_gap, start);
+    if (first < 0 || first >= at) return 0;
+    var second = body.indexOf(field_gap, first + 1);
+    return second < 0 || second >= at ? 1 : 2;
   }
-  // Whether post `post` ([number, time, text]) has the number or date of `word`.
-  function post_has(post, word) {
-    if (word.number && String(Number(post[0])) === word.number && post[0] !== "") return true;
-    return word.date !== "" && post[1].substring(0, 8) === word.date;
-  }
-  // Whether the item (its text, body, thread, posted_date, posts) has `word`.
-  function item_has(item, word, scope) {
-    if (item.text && item.text.indexOf(word.text) >= 0) return true;
-    if (scoped_body(item, scope).indexOf(word.text) >= 0) return true;
-    if (word.number && item.thread && String(Number(item.thread)) === word.number) return true;
-    if (word.date && item.posted_date === word.date) return true;
-    if (!word.number && !word.date) return false;
-    var posts = scoped_posts(item, scope);
-    for (var i = 0; i < posts.length; i++) {
-      if (post_has(posts[i], word)) return true;
+  // Whether the posts' text has `needle` in field `field` of a post, and at the field's start
+  // when `at_start`.
+  function field_has(body, needle, field, at_start) {
+    for (var at = body.indexOf(needle); at >= 0; at = body.indexOf(needle, at + 1)) {
+      if (field_at(body, at) !== field) continue;
+      var before = at > 0 ? body.charAt(at - 1) : post_gap;
+      if (!at_start || before === post_gap || before === field_gap) return true;
     }
     return false;
+  }
+  // Whether the item (its text, body, thread and posted_date) has `word`.
+  function item_has(item, word, scope) {
+    if (item.text && item.text.indexOf(word.text) >= 0) return true;
+    var body = scoped_body(item, scope);
+    if (body && field_has(body, word.text, 2, false)) return true;
+    if (word.number && item.thread && String(Number(item.thread)) === word.number) return true;
+    if (word.date && item.posted_date === word.date) return true;
+    if (word.number && body && field_has(body, word.number + field_gap, 0, true)) return true;
+    return word.date !== "" && body !== "" && field_has(body, word.date + "(", 1, true);
   }
   function item_matches(item, query, scope) {
     for (var i = 0; i < query.words.length; i++) {
@@ -294,16 +345,18 @@
     return kept;
   }
   // The posts of a kept item that have one of the query's words: how many, and the first of those
-  // that have the most of them (its index in item.posts), -1 for none.
+  // that have the most of them (its index in its posts), -1 for none.
   function post_hits(item, query, scope) {
-    var posts = scoped_posts(item, scope);
-    var parts = item.body ? item.body.split(post_gap) : [];
+    var folded = posts_of(scoped_body(item, scope));
     var best = -1, most = 0, count = 0;
-    for (var i = 0; i < posts.length; i++) {
+    for (var i = 0; i < folded.length; i++) {
       var has = 0;
       for (var k = 0; k < query.words.length; k++) {
         var word = query.words[k];
-        if ((parts[i] || "").indexOf(word.text) >= 0 || post_has(posts[i], word)) has++;
+        if (folded[i][2].indexOf(word.text) >= 0 || (word.number && folded[i][0] === word.number) ||
+            (word.date && folded[i][1].substring(0, 9) === word.date + "(")) {
+          has++;
+        }
       }
       if (has > 0) count++;
       if (has > most) {
@@ -363,12 +416,6 @@
   // "3レス一致": how many posts have a word.
   function hits_text(count) {
     return String(count) + "レス一致";
-  }
-  // The folded posts' text of one entry's posts ([number, time, text] each), as body.
-  function body_of(posts) {
-    var texts = [];
-    for (var i = 0; i < posts.length; i++) texts.push(posts[i][2]);
-    return fold(texts.join(post_gap));
   }
   // The date of a time (ms) on the board's clock, Japan time: "24/06/10"; "" for NaN.
   function board_date(milliseconds) {
@@ -682,7 +729,8 @@
         search_texts: search_texts, matching: matching, thread_key: thread_key,
         scopes: scopes, query_of: query_of, is_blank: is_blank, item_has: item_has,
         item_matches: item_matches, post_hits: post_hits, folded_places: folded_places,
-        cut_around: cut_around, hits_text: hits_text, body_of: body_of,
+        cut_around: cut_around, hits_text: hits_text, with_text: with_text, posts_of: posts_of,
+        field_at: field_at,
         policy_nonce: policy_nonce, chunk_path: chunk_path, hiragana_of: hiragana_of,
         board_date: board_date,
         entry_board: entry_board, entry_state: entry_state, state_chosen: state_chosen,
@@ -1006,9 +1054,7 @@
       for (var n = 2; n <= count; n++) add_chunk(state, n);
     }
     for (var i = 0; i < entries.length && first + i < state.items.length; i++) {
-      var item = state.items[first + i];
-      item.posts = entries[i];
-      item.body = entries[i].length > 0 ? body_of(entries[i]) : "";
+      with_text(state.items[first + i], entries[i]);
     }
     state.text.loaded++;
     show_text_note(state);
@@ -1039,14 +1085,14 @@
     var cell = entry.cells && entry.cells[1];
     if (!cell) return entry;
     var old = item.hit_shown;
-    var key = is_blank(state.query) || !item.posts ? "" : state.filter.value + "\n" + state.scope;
+    var key = is_blank(state.query) || !item.body ? "" : state.filter.value + "\n" + state.scope;
     if (old && old.key === key) return entry;
     if (old) cell.removeChild(old.element);
     item.hit_shown = null;
     if (!key) return entry;
     var hits = post_hits(item, state.query, state.scope);
     if (hits.post < 0) return entry;
-    var post = item.posts[hits.post];
+    var post = item_posts(item)[hits.post];
     var words = [];
     for (var i = 0; i < state.query.words.length; i++) words.push(state.query.words[i].text);
     var cut = cut_around(post[2], words, 40);

@@ -454,11 +454,20 @@ test("query_of: words, a quoted phrase one word, -word excludes, numbers and dat
 });
 
 // A thread as the search holds it: its entry's text, its thread number and posted date, and its
-// posts ([number, time, text] each) with their folded body.
+// posts ([number, time, text] each) as the text files carry them.
 function thread(text, thread_number, posted_date, posts) {
-  return { text: page.fold(text), thread: thread_number, posted_date, posts,
-           body: page.body_of(posts) };
+  const raw = posts.map((post) => post.join("\u0001")).join("\u0002");
+  return page.with_text({ text: page.fold(text), thread: thread_number, posted_date }, raw);
 }
+
+test("the posts' text: its posts and fields, and which field a place is in", () => {
+  assert.deepEqual(page.posts_of("1\u0001t\u0001a\u00022\u0001\u0001b"), [["1", "t", "a"], ["2", "", "b"]]);
+  assert.deepEqual(page.posts_of(""), []);
+  assert.deepEqual(page.posts_of("x"), [["x", "", ""]]);
+  const body = "12\u0001t\u0001ab\u000234\u0001u\u0001cd";
+  const fields = Array.from(body, (c, at) => page.field_at(body, at));
+  assert.deepEqual(fields, [0, 0, 0, 1, 1, 2, 2, 2, 0, 0, 0, 1, 1, 2, 2]);
+});
 
 test("a thread is kept when it has every word and none excluded, in its posts too", () => {
   const cats = thread("猫スレ\nimg/b\ncats.htm", "1000", "24/06/10", [
@@ -467,8 +476,7 @@ test("a thread is kept when it has every word and none excluded, in its posts to
     ["1002", "24/06/11(火)09:00:00", "だれか写真はよ"]]);
   const dogs = thread("犬スレ\nimg/b\ndogs.htm", "2000", "24/06/12", [
     ["2000", "24/06/12(水)10:00:00", "いぬ"], ["2001", "", "ねこもいる"]]);
-  const bare = { text: page.fold("一行目だけ\n\nx.htm"), thread: "", posted_date: "", posts: null,
-                 body: null };
+  const bare = { text: page.fold("一行目だけ\n\nx.htm"), thread: "", posted_date: "" };
   const items = [cats, dogs, bare];
   const kept = (text, scope = "all") =>
     page.matching(items, page.query_of(text), scope).map((item) => items.indexOf(item));
@@ -493,7 +501,10 @@ test("a thread is kept when it has every word and none excluded, in its posts to
     [">前スレ", "all", [0]],          // a quote line is text
     ["cat", "all", [0]],
     ["一行目", "all", [2]],           // an entry without text is found by its own
-    ["-ねこ", "all", [2]]]) {
+    ["-ねこ", "all", [2]],
+    ["5000", "all", []],              // a number said nowhere
+    ["15", "all", []],                // nor is a time
+    ["100", "all", []]]) {            // nor a part of a number
     assert.deepEqual(kept(text, scope), wanted, `${text} (${scope})`);
   }
 });

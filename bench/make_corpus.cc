@@ -7,7 +7,9 @@
 // tiny: thread pages of 200 bytes, named as thread pages, where the cost of a page is all per page;
 // kit: tiny pages saved as a browser's complete save leaves them, each with its <name>_files/
 // folder holding the thread's thumbnail, <image name>s.jpg (5 KB that begin as a JPEG does), for
-// the catalogue benchmark (bench/catalogue_run.sh).
+// the catalogue benchmark (bench/catalogue_run.sh);
+// posts: thread pages of an opening post and 99 replies, for the search's benchmark
+// (bench/search_browser.sh).
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -32,15 +34,17 @@ bool write_file(const std::string& path, const std::string& bytes) {
 int main(int argc, char** argv) {
   if (argc < 4 || argc > 5 ||
       (std::strcmp(argv[2], "threads") != 0 && std::strcmp(argv[2], "plain") != 0 &&
-       std::strcmp(argv[2], "tiny") != 0 && std::strcmp(argv[2], "kit") != 0)) {
-    std::fprintf(stderr, "usage: make_corpus FOLDER threads|plain|tiny|kit COUNT [KEY]\n");
+       std::strcmp(argv[2], "tiny") != 0 && std::strcmp(argv[2], "kit") != 0 &&
+       std::strcmp(argv[2], "posts") != 0)) {
+    std::fprintf(stderr, "usage: make_corpus FOLDER threads|plain|tiny|kit|posts COUNT [KEY]\n");
     return 2;
   }
   const std::string folder = argv[1];
   const bool kit = std::strcmp(argv[2], "kit") == 0;
   const bool tiny = kit || std::strcmp(argv[2], "tiny") == 0;
   std::string thumbnail;
-  const bool threads = tiny || std::strcmp(argv[2], "threads") == 0;
+  const bool posts = std::strcmp(argv[2], "posts") == 0;
+  const bool threads = tiny || posts || std::strcmp(argv[2], "threads") == 0;
   const std::size_t count = std::strtoull(argv[3], nullptr, 10);
   const std::uint64_t key = argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 7;
 
@@ -85,7 +89,7 @@ int main(int argc, char** argv) {
           }
         }
       } else {
-        page = make_thread_page(page_key, size);
+        page = make_thread_page(page_key, size, posts ? 99 : 0);
       }
     } else {
       char plain_name[32];

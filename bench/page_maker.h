@@ -81,8 +81,9 @@ inline std::string post_date(std::uint64_t& state) {
   return date;
 }
 
-// A saved thread page of about `size` bytes (a little more: the last reply is finished).
-inline std::string make_thread_page(std::uint64_t key, std::size_t size) {
+// A saved thread page of about `size` bytes (a little more: the last reply is finished), or, when
+// `replies` is not 0, of exactly that many replies whatever its size.
+inline std::string make_thread_page(std::uint64_t key, std::size_t size, std::size_t replies = 0) {
   std::uint64_t state = key;
   const char* const eol = random_below(state, 2) == 0 ? "\n" : "\r\n";
   const std::string image = random_digits(state, 13);
@@ -122,7 +123,7 @@ inline std::string make_thread_page(std::uint64_t key, std::size_t size) {
   append_comment(page, state);
   page += "</blockquote>";
   page += eol;
-  while (page.size() < size) {
+  for (std::size_t reply = 0; replies != 0 ? reply < replies : page.size() < size; ++reply) {
     ++number;
     page += "<table border=0><tr><td class=rts>\x81\x63</td><td class=rtd>";
     page += eol;

@@ -242,13 +242,13 @@ std::string posts_string(const std::vector<post_text>& posts) {
   std::string joined;
   // A post's own text never holds the separators: what stood for them is U+FFFD.
   const auto field = [&](std::string_view text) {
-    constexpr char k_separators[] = {k_field_separator, k_post_separator};
-    for (std::size_t at = text.find_first_of(std::string_view(k_separators, 2));
-         at != std::string_view::npos; at = text.find_first_of(std::string_view(k_separators, 2))) {
-      joined.append(text.substr(0, at)).append("\xEF\xBF\xBD");
-      text.remove_prefix(at + 1);
+    std::size_t run = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      if (text[at] != k_field_separator && text[at] != k_post_separator) continue;
+      joined.append(text.substr(run, at - run)).append("\xEF\xBF\xBD");
+      run = at + 1;
     }
-    joined.append(text);
+    joined.append(text.substr(run));
   };
   for (std::size_t i = 0; i < posts.size(); ++i) {
     if (i > 0) joined += k_post_separator;

@@ -19,57 +19,63 @@ char32_t pair_code(unsigned char lead, unsigned char trail) {
   return k_shift_jis_table[(row * k_shift_jis_trails) + (trail - 0x40)];
 }
 
-}  // namespace
-
-void append_code_point(char32_t code_point, std::string& out) {
+// The UTF-8 of `code_point` at `out`, a surrogate or a value past U+10FFFF as U+FFFD: how many
+// bytes it took.
+std::size_t put_code_point(char32_t code_point, char* out) {
   if ((code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF) {
     code_point = k_replacement;
   }
-  // Put together first and appended once: most of a page's text comes this way.
-  char bytes[4];
-  std::size_t count = 0;
   if (code_point < 0x80) {
-    bytes[count++] = static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    bytes[count++] = static_cast<char>(0xC0 | (code_point >> 6));
-    bytes[count++] = static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    bytes[count++] = static_cast<char>(0xE0 | (code_point >> 12));
-    bytes[count++] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    bytes[count++] = static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    bytes[count++] = static_cast<char>(0xF0 | (code_point >> 18));
-    bytes[count++] = static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    bytes[count++] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    bytes[count++] = static_cast<char>(0x80 | (code_point & 0x3F));
+    out[0] = static_cast<char>(code_point);
+    return 1;
   }
-  out.append(bytes, count);
+  if (code_point < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (code_point >> 6));
+    out[1] = static_cast<char>(0x80 | (code_point & 0x3F));
+    return 2;
+  }
+  if (code_point < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (code_point >> 12));
+    out[1] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (code_point & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (code_point >> 18));
+  out[1] = static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (code_point & 0x3F));
+  return 4;
+}
+
+}  // namespace
+
+void append_code_point(char32_t code_point, std::string& out) {
+  char bytes[4];
+  out.append(bytes, put_code_point(code_point, bytes));
 }
 
 void append_shift_jis_as_utf8(std::string_view bytes, std::string& out) {
-  out.reserve(out.size() + bytes.size() + bytes.size() / 2);
+  // Written in place: no byte of Shift-JIS takes more than three of UTF-8.
+  const std::size_t start = out.size();
+  out.resize(start + (3 * bytes.size()));
+  char* put = out.data() + start;
   for (std::size_t at = 0; at < bytes.size(); ++at) {
     const auto byte = static_cast<unsigned char>(bytes[at]);
-    if (byte < 0x80) {
-      // ASCII runs go in whole.
-      std::size_t end = at + 1;
-      while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) < 0x80) ++end;
-      out.append(bytes, at, end - at);
-      at = end - 1;
-    } else if (byte == 0x80) {
-      append_code_point(byte, out);
+    if (byte <= 0x80) {
+      put += put_code_point(byte, put);
     } else if (byte >= 0xA1 && byte <= 0xDF) {
-      append_code_point(0xFF61 + (byte - 0xA1), out);  // the half-width katakana
+      put += put_code_point(0xFF61 + (byte - 0xA1), put);  // the half-width katakana
     } else if (!is_lead(byte) || at + 1 == bytes.size()) {
-      append_code_point(k_replacement, out);
+      put += put_code_point(k_replacement, put);
     } else {
       const auto trail = static_cast<unsigned char>(bytes[at + 1]);
       const char32_t code = pair_code(byte, trail);
-      append_code_point(code != 0 ? code : k_replacement, out);
+      put += put_code_point(code != 0 ? code : k_replacement, put);
       // An ASCII byte is never a character's second half: it stands for itself.
       if (code != 0 || trail >= 0x80) ++at;
     }
   }
+  out.resize(static_cast<std::size_t>(put - out.data()));
 }
 
 void append_valid_utf8(std::string_view bytes, std::string& out) {

@@ -274,6 +274,7 @@
     item.raw = raw;
     item.body = raw ? fold(raw) : "";
     item.posts = null;
+    item.match_key = null;
     return item;
   }
   // The posts of the text, each [number, time, text].
@@ -336,11 +337,24 @@
     }
     return true;
   }
-  // The items of `order` that the query keeps, in that order.
-  function matching(order, query, scope) {
+  // The items of `order` that the query keeps, in that order. With a `key` (the query and scope
+  // as one text), each item keeps what it gave for that key until its text changes (with_text), so
+  // that the text coming a chunk at a time is searched once.
+  function matching(order, query, scope, key) {
     var kept = [];
     for (var i = 0; i < order.length; i++) {
-      if (item_matches(order[i], query, scope)) kept.push(order[i]);
+      var item = order[i];
+      var hit;
+      if (key !== undefined && item.match_key === key) {
+        hit = item.match;
+      } else {
+        hit = item_matches(item, query, scope);
+        if (key !== undefined) {
+          item.match_key = key;
+          item.match = hit;
+        }
+      }
+      if (hit) kept.push(item);
     }
     return kept;
   }
@@ -565,12 +579,13 @@
 
   // The items of `order` that `choice` keeps, in that order, and how many its hidden words hid:
   // choice.board (one board_value, "" for every board), state (one of the state select's values,
-  // "" or absent for every state), query (query_of the box) and scope,
+  // "" or absent for every state), query (query_of the box), scope and key (matching's),
   // only_new, words (folded hidden words) and show_hidden (those hidden shown all the same, but
   // still counted). The items have what the choice needs: board, text, fresh, first, and for the
   // query what item_has reads.
   function narrowed(order, choice) {
-    var from = is_blank(choice.query) ? order : matching(order, choice.query, choice.scope);
+    var from = is_blank(choice.query) ? order :
+      matching(order, choice.query, choice.scope, choice.key);
     var board = choice.board === "-" ? "" : choice.board;
     var shown = [];
     var hidden = 0;
@@ -1043,6 +1058,7 @@
     script.onerror = function () {
       state.text.failed++;
       show_text_note(state);
+      narrow_as_text_comes(state);
     };
     document.head.appendChild(script);
   }
@@ -1058,17 +1074,22 @@
     }
     state.text.loaded++;
     show_text_note(state);
-    if (state.text.waiting) return;
-    state.text.waiting = true;
-    var again = function () {
-      state.text.waiting = false;
+    narrow_as_text_comes(state);
+  }
+  // The list narrowed again with the text come so far: at once for the first chunk and the last,
+  // in between at most every text_pause milliseconds, as each search goes over all that has come.
+  var text_pause = 250;
+  function narrow_as_text_comes(state) {
+    var text = state.text;
+    var all_in = text.loaded + text.failed >= text.count;
+    if (text.waiting && !all_in) return;
+    var wait = text.loaded === 1 || all_in ? 0 : Math.max(0, text.narrowed + text_pause - Date.now());
+    if (text.waiting) clearTimeout(text.waiting);
+    text.waiting = setTimeout(function () {
+      text.waiting = null;
+      text.narrowed = Date.now();
       if (!is_blank(state.query)) narrow(state, state.page);
-    };
-    if (window.requestAnimationFrame) {
-      window.requestAnimationFrame(again);
-    } else {
-      setTimeout(again, 16);
-    }
+    }, wait);
   }
   // While the text comes, how much of it is in.
   function show_text_note(state) {
@@ -1145,8 +1166,9 @@
   function narrow(state, page) {
     state.query = query_of(state.filter ? state.filter.value : "");
     var choice = { board: state.board, state: state.thread_state, query: state.query,
-                   scope: state.scope, only_new: state.only_new, words: state.folded,
-                   show_hidden: state.show_hidden };
+                   scope: state.scope,
+                   key: (state.filter ? state.filter.value : "") + "\n" + state.scope,
+                   only_new: state.only_new, words: state.folded, show_hidden: state.show_hidden };
     var order = order_of(state, state.sort);
     var searching = !is_blank(choice.query);
     if (searching || choice.words.length > 0) index_to(state, state.items.length);
@@ -1509,7 +1531,8 @@
       sort: sorts[0],
       scope: scopes[0],
       query: { words: [], excluded: [] },
-      text: { asked: false, nonce: "", count: 0, loaded: 0, failed: 0, taken: {}, waiting: false },
+      text: { asked: false, nonce: "", count: 0, loaded: 0, failed: 0, taken: {}, waiting: null,
+              narrowed: 0 },
       size: sizes[0],
       board: "",
       thread_state: "",

@@ -205,6 +205,16 @@ test("matching keeps the items whose text holds the words, in their order", () =
   assert.deepEqual(page.matching(order, page.query_of("\"cat b\""), "all"), []);
   assert.deepEqual(page.matching(order, page.query_of("bird"), "all"), []);
   assert.deepEqual(page.matching(order, page.query_of("-dog"), "all"), [order[0], order[2]]);
+  // With a key, what an item gave is kept until its text changes.
+  const items = [page.with_text({ text: "a" }, "1\u0001\u0001cat"), page.with_text({ text: "b" }, "")];
+  assert.deepEqual(page.matching(items, page.query_of("cat"), "all", "cat\nall"), [items[0]]);
+  items[1].text = "cat";
+  assert.deepEqual(page.matching(items, page.query_of("cat"), "all", "cat\nall"), [items[0]]);
+  page.with_text(items[1], "2\u0001\u0001dog");
+  assert.deepEqual(page.matching(items, page.query_of("cat"), "all", "cat\nall"), items);
+  page.with_text(items[0], "");
+  items[0].text = "a";
+  assert.deepEqual(page.matching(items, page.query_of("cat"), "all", "cat\nall"), [items[1]]);
 });
 
 test("page_view brings the page within the pages and gives its entries", () => {

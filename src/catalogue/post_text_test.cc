@@ -105,10 +105,14 @@ TEST(json_string, nothing_a_post_says_can_end_the_script_or_its_string) {
 }
 
 TEST(posts_string, the_separators_stand_between_fields_and_posts_never_in_them) {
-  const std::vector<post_text> posts = {{.number = "1", .time = "t", .text = "a\x01" "b\x02"},
+  const std::vector<post_text> posts = {{.number = "1",
+                                         .time = "t",
+                                         .text = "a\x01"
+                                                 "b\x02"},
                                         {.number = "", .time = "", .text = ""}};
   EXPECT_EQ(posts_string(posts),
-            "\"1\\u0001t\\u0001a\xEF\xBF\xBD" "b\xEF\xBF\xBD\\u0002\\u0001\\u0001\"");
+            "\"1\\u0001t\\u0001a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD\\u0002\\u0001\\u0001\"");
   EXPECT_EQ(posts_string({}), "\"\"");
 }
 

@@ -27,8 +27,8 @@ struct entry_page {
   bool read = false;  // false when a read failed after the page opened: only `saved` is known
   entry_details details;
   std::optional<std::string> thumbnail;  // the embedded thumbnail, when wanted and found
-  // The posts' text for the page's search (posts_string): every post of a page read whole; of a page
-  // past k_longest_counted_page, those whose comment ends in the bytes its row was read from.
+  // The posts' text for the page's search (posts_string): every post of a page read whole; of a
+  // page past k_longest_counted_page, those whose comment ends in the bytes its row was read from.
   std::string posts = "\"\"";
 };
 

@@ -36,7 +36,8 @@ struct catalogue_row {
   entry_details details{};   // read from the page
   bool placeholder = false;  // the thumbnail is not in cat/: the entry shows cat/c.jpg
   bool embedded = false;     // this run stored the thumbnail its page holds inside in cat/
-  std::string posts = "\"\"";  // the posts' text for the search (posts_string)
+  // The posts' text for the search (posts_string).
+  std::string posts = "\"\"";
 };
 
 struct row_counts {

@@ -15,6 +15,7 @@
 
 #include "catalogue/catalogue_page.h"
 #include "catalogue/catalogue_texts.h"
+#include "catalogue/htm_tree.h"
 #include "catalogue/missing_list.h"
 #include "catalogue/rows.h"
 #include "catalogue/thumbnails.h"
@@ -40,7 +41,7 @@ bool report_missing(const std::vector<std::string>& pages, failure* failed) {
     if (pages.empty()) return true;
     print(k_missing_heading);
     for (const std::string& page : pages) {
-      print(format_text(k_missing_page_format, page_name_encodings(page).log.c_str()));
+      print(format_text(k_missing_page_format, path_name_encodings(page).log.c_str()));
     }
     return true;
   }
@@ -81,19 +82,19 @@ bool has_htm_entry() {
 // A folder's full path as the messages show it: in Shift-JIS, as the log shows a name.
 std::string shown_folder(const std::string& path) { return page_name_encodings(path).log; }
 
-// Lists htm/ into `htm_names`. A run started in a folder that has no htm/ (a shortcut's other
-// working folder) and not given its folder as the argument works in the program's own folder
-// instead, when that has one, and says so. When neither has, the run stops, naming the folders it
-// looked in.
+// Lists htm/ and the pages below it into `htm_names` (list_htm_tree). A run started in a folder
+// that has no htm/ (a shortcut's other working folder) and not given its folder as the argument
+// works in the program's own folder instead, when that has one, and says so. When neither has, the
+// run stops, naming the folders it looked in.
 void list_htm_folder(const char* argv0, bool folder_given, std::vector<std::string>* htm_names) {
   int error_number = 0;
-  if (list_folder("htm", htm_names, nullptr, &error_number)) return;
+  if (list_htm_tree(htm_names, &error_number)) return;
   std::vector<std::string> looked_in = {run_folder_path()};
   std::string own;
   if (!folder_given && !has_htm_entry() && program_folder(argv0, &own) && !is_run_folder(own) &&
       use_folder(own)) {
     looked_in.push_back(run_folder_path());
-    if (list_folder("htm", htm_names, nullptr, &error_number)) {
+    if (list_htm_tree(htm_names, &error_number)) {
       print(k_program_folder_heading);
       print(format_text(k_folder_format, shown_folder(looked_in.back()).c_str()));
       return;

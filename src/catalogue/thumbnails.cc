@@ -110,7 +110,15 @@ bool store_embedded_thumbnail(cat_folder& cat, const std::string& image_name,
 
 std::vector<std::string> thumbnail_sources(const std::string& page, std::string_view image_name) {
   const std::string file = std::string(image_name) + "s.jpg";
-  return {"htm/" + split_file_name(page).base + "_files/" + file, "htm/thumb/" + file};
+  const std::size_t slash = page.rfind('/');
+  if (slash == std::string::npos) {
+    return {"htm/" + split_file_name(page).base + "_files/" + file, "htm/thumb/" + file};
+  }
+  // A page in a folder below htm/ finds them in its own folder, where a thread saver also keeps
+  // them in thumbs/.
+  const std::string folder = "htm/" + page.substr(0, slash + 1);
+  return {folder + split_file_name(page.substr(slash + 1)).base + "_files/" + file,
+          folder + "thumb/" + file, folder + "thumbs/" + file};
 }
 
 bool add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& cat, thumbnail_counts* counts,

@@ -29,7 +29,8 @@ struct thumbnail_counts {
 bool is_whole_jpeg(std::string_view bytes);
 
 // The places a page's thumbnail N is looked for, first first: htm/<page base>_files/Ns.jpg (a
-// browser's complete save) and htm/thumb/Ns.jpg (an archiver's).
+// browser's complete save) and htm/thumb/Ns.jpg (an archiver's); for a page in a folder below htm/
+// ("jun/b/123.htm") the same in its own folder, and its thumbs/Ns.jpg (a thread saver's) last.
 std::vector<std::string> thumbnail_sources(const std::string& page, std::string_view image_name);
 
 // Whether cat/ is there, found or created. What it holds is the run's listing of it

@@ -459,6 +459,27 @@ bool list_folder(const std::string& folder, std::vector<std::string>* names,
       error_number);
 }
 
+bool list_folder_kinds(const std::string& folder, std::vector<std::string>* names,
+                       std::vector<folder_entry>* kinds, int* error_number) {
+  names->clear();
+  kinds->clear();
+  const std::wstring path = folder == "." ? run_folder() : path_of(folder) + L"\\";
+  return list_entries(
+      path,
+      [&](const WIN32_FIND_DATAW& found) {
+        names->push_back(to_utf8(found.cFileName, wcslen(found.cFileName)));
+        // A reparse point (a junction, a symbolic link, a mount point) is never entered.
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+          kinds->push_back(folder_entry::link);
+        } else if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+          kinds->push_back(folder_entry::folder);
+        } else {
+          kinds->push_back(folder_entry::other);
+        }
+      },
+      error_number);
+}
+
 bool make_folder(const std::string& name, int* error_number) {
   const std::wstring path = path_of(name);
   if (CreateDirectoryW(path.c_str(), nullptr) != 0) return true;

@@ -1605,6 +1605,125 @@ std::vector<e2e_case> saver_cases() {
   return cases;
 }
 
+// Folders inside htm/, as thread savers and archivers leave them: every page of the tree read, its
+// link and its thumbnail from its own folder; a page's _files folder and what lies deeper than
+// eight folders left out, and links never followed.
+std::vector<e2e_case> tree_cases() {
+  std::vector<e2e_case> cases;
+  // A third thread, of its own number and image, in the old layout.
+  const std::string third_page =
+      replaced(replaced(old_table_page(), "12345", "20001"), "1199145600123", "1262304000123");
+  const std::string deep = "htm/1/2/3/4/5/6/7/8";
+  const std::vector<entry> layouts = {
+      {"htm", k_dir},
+      {"htm/top.htm", ""},
+      // <server>/<board>/<thread>.html, the thumbnail in the board's thumb/; the page's _files
+      // folder holds a page of its own, which is the page's file, not a page.
+      {"htm/may.2chan.net", k_dir},
+      {"htm/may.2chan.net/b", k_dir},
+      {"htm/may.2chan.net/b/12345.html", old_table_page()},
+      {"htm/may.2chan.net/b/thumb", k_dir},
+      {"htm/may.2chan.net/b/thumb/1199145600123s.jpg", jpeg("server board")},
+      {"htm/may.2chan.net/b/12345_files", k_dir},
+      {"htm/may.2chan.net/b/12345_files/frame.htm", "<a href=\"src/1718000000001.jpg\">x</a>"},
+      // <board>/<thread>/index.htm, the thumbnail in the thread's thumbs/.
+      {"htm/b", k_dir},
+      {"htm/b/1350000000", k_dir},
+      {"htm/b/1350000000/index.htm", k_div_thre_page},
+      {"htm/b/1350000000/thumbs", k_dir},
+      {"htm/b/1350000000/thumbs/1762577000000s.jpg", jpeg("board thread")},
+      // <thread>/<thread>.html with images/ and thumbs/ beside it.
+      {"htm/20001", k_dir},
+      {"htm/20001/20001.html", third_page},
+      {"htm/20001/images", k_dir},
+      {"htm/20001/images/1262304000123.jpg", jpeg("image")},
+      {"htm/20001/thumbs", k_dir},
+      {"htm/20001/thumbs/1262304000123s.jpg", jpeg("thread")},
+      // A folder's name in Japanese and with markup and URL characters: each name of the link
+      // encoded as a page's name is.
+      {"htm/ねこ & #", k_dir},
+      {"htm/ねこ & #/a.htm", ""},
+      // Eight folders deep is read, nine is not.
+      {"htm/1", k_dir},
+      {"htm/1/2", k_dir},
+      {"htm/1/2/3", k_dir},
+      {"htm/1/2/3/4", k_dir},
+      {"htm/1/2/3/4/5", k_dir},
+      {"htm/1/2/3/4/5/6", k_dir},
+      {"htm/1/2/3/4/5/6/7", k_dir},
+      {deep, k_dir},
+      {deep + "/eight.htm", ""},
+      {deep + "/9", k_dir},
+      {deep + "/9/nine.htm", ""}};
+  const std::string empty_entries = entry_of(row("1/2/3/4/5/6/7/8/eight.htm", "", "")) +
+                                    entry_of(row("top.htm", "", "")) +
+                                    entry_of(row(sjis("ねこ") + " &amp; %23/a.htm", "", ""));
+  const std::string layout_entries =
+      entry_of(
+          row("b/1350000000/index.htm", "1762577000000", sjis("動画スレ") + "&#9829;"),
+          {.replies = "2", .board = "img.2chan.net/b", .thread = "1350000000", .video = true}) +
+      entry_of(row("20001/20001.html", "1262304000123", sjis("あけおめ")),
+               {.replies = "3", .board = "may.2chan.net/b", .thread = "20001"}) +
+      entry_of(row("may.2chan.net/b/12345.html", "1199145600123", sjis("あけおめ")),
+               {.replies = "3", .board = "may.2chan.net/b", .thread = "12345"});
+  const std::vector<entry> thumbnails = {{"cat", k_dir},
+                                         {"cat/1762577000000c.jpg", jpeg("board thread")},
+                                         {"cat/1262304000123c.jpg", jpeg("thread")},
+                                         {"cat/1199145600123c.jpg", jpeg("server board")},
+                                         {"cat/c.jpg", k_placeholder}};
+  cases.push_back(
+      {.what = "pages in folders of each layout, with their thumbnails, eight folders deep",
+       .setup = {.before = layouts, .input = "\n"},
+       .expect = {
+           .out = success({.made = 6, .added = 3}),
+           .after = plus(plus(layouts, thumbnails),
+                         {{"catalogue.htm", page_with({layout_entries + empty_entries})}})}});
+  {
+    // Links to folders never followed: one that leads back up (a loop), one to a folder outside
+    // htm/, one back up from a folder below it. htm/'s own entries stay as they were read before
+    // there were folders: its page that is a link is read.
+    const std::vector<entry> before = {{"htm", k_dir},
+                                       {"htm/a.htm", ""},
+                                       {"htm/same.htm", link_to("a.htm")},
+                                       {"htm/back", link_to(".")},
+                                       {"htm/away", link_to("../outside")},
+                                       {"htm/sub", k_dir},
+                                       {"htm/sub/b.htm", ""},
+                                       {"htm/sub/up", link_to("..")},
+                                       {"outside", k_dir},
+                                       {"outside/c.htm", ""}};
+    cases.push_back(
+        {.what = "links to folders in htm's tree are not followed, so a loop is read once",
+         .setup = {.before = before, .input = "\n"},
+         .expect = {.out = success({.made = 3}),
+                    .after = plus(before, {{"catalogue.htm",
+                                            page_of({row("a.htm", "", ""), row("same.htm", "", ""),
+                                                     row("sub/b.htm", "", "")})},
+                                           {"cat", k_dir},
+                                           {"cat/c.jpg", k_placeholder}})}});
+  }
+  {
+    // A link to a page in a folder below htm/ is not read either.
+    const std::vector<entry> before = {{"htm", k_dir},
+                                       {"htm/sub", k_dir},
+                                       {"htm/sub/b.htm", ""},
+                                       {"htm/sub/copy.htm", link_to("b.htm")},
+                                       {"htm/sub/out.htm", link_to("../../outside.htm")},
+                                       {"outside.htm", ""}};
+    cases.push_back(
+        {.what = "a link to a page in a folder below htm is not read",
+         .setup = {.before = before, .input = "\n"},
+         .expect = {.out = success({.made = 1}),
+                    .after = plus(before, {{"catalogue.htm", page_of({row("sub/b.htm", "", "")})},
+                                           {"cat", k_dir},
+                                           {"cat/c.jpg", k_placeholder}})},
+         .platforms = runs_on::posix,
+         .posix_only_because = "Wine lists a symbolic link to a file as the file, where Windows "
+                               "lists a reparse point"});
+  }
+  return cases;
+}
+
 // Ctrl+C while the thumbnails are copied (SIGINT; Wine makes it the console's Ctrl+C for the .exe,
 // which then ends with 0xC000013A): every thumbnail in cat/ is whole, never an empty or partial
 // file that every later run would count as there.
@@ -1674,3 +1793,4 @@ MORIVANE_E2E_CASES(thumbnails, dated(thumbnail_cases()));
 MORIVANE_E2E_CASES(page, dated(page_cases()));
 MORIVANE_E2E_CASES(one_file, dated(one_file_cases()));
 MORIVANE_E2E_CASES(savers, dated(saver_cases()));
+MORIVANE_E2E_CASES(tree, dated(tree_cases()));

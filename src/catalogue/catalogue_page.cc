@@ -91,12 +91,18 @@ bool head_or_tail(const std::string& file_name, const char* built_in, std::strin
 }
 
 std::string catalogue_bytes(const std::string& head, const std::vector<catalogue_row>& rows,
-                            const std::string& tail) {
+                            const std::vector<thread_entry>& threads, const std::string& tail) {
   std::string bytes = head;
-  // The saved not-found pages, which are no threads, apart after every thread, in their order.
+  // The saved not-found pages, which are no threads, apart after every thread, in their order;
+  // each is an entry of its own (group_saves).
+  std::vector<const catalogue_row*> saves;
   for (const bool gone : {false, true}) {
-    for (const catalogue_row& row : rows) {
-      if ((row.details.state == thread_state::gone) == gone) bytes += entry_bytes(row);
+    for (const thread_entry& thread : threads) {
+      const catalogue_row& shown = rows[thread.saves.front()];
+      if ((shown.details.state == thread_state::gone) != gone) continue;
+      saves.clear();
+      for (const std::size_t save : thread.saves) saves.push_back(&rows[save]);
+      bytes += entry_bytes(shown, saves);
     }
   }
   bytes += tail;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalogue/rows.h"
+#include "catalogue/threads.h"
 #include "common/failure.h"
 
 inline constexpr char k_catalogue_name[] = "catalogue.htm";
@@ -18,10 +19,10 @@ inline constexpr char k_catalogue_name[] = "catalogue.htm";
 bool head_or_tail(const std::string& file_name, const char* built_in, std::string* text,
                   failure* failed);
 
-// The page's bytes: `head`, every row's entry in order, those of saved not-found pages after all
-// the others, `tail`.
+// The page's bytes: `head`, every thread's entry in order (group_saves' of `rows`), those of saved
+// not-found pages after all the others, `tail`.
 std::string catalogue_bytes(const std::string& head, const std::vector<catalogue_row>& rows,
-                            const std::string& tail);
+                            const std::vector<thread_entry>& threads, const std::string& tail);
 
 // Writes `bytes` to a new file beside catalogue.htm and puts it in its place, the two one
 // deferred-interrupt section (hold_interrupts). On any failure the previous catalogue.htm is as it

@@ -18,6 +18,7 @@
 #include "catalogue/htm_tree.h"
 #include "catalogue/missing_list.h"
 #include "catalogue/rows.h"
+#include "catalogue/threads.h"
 #include "catalogue/thumbnails.h"
 #include "common/console.h"
 #include "common/failure.h"
@@ -148,16 +149,17 @@ int main(int argc, char** argv) {
   htm_names.clear();
   std::vector<catalogue_row>& rows = gathered->rows;
   const row_counts& counts = gathered->counts;
+  const std::vector<thread_entry> threads = group_saves(rows);
   thumbnail_counts thumbnails;
-  if (!add_thumbnails(rows, cat, &thumbnails, &failed)) {
+  if (!add_thumbnails(rows, threads, cat, &thumbnails, &failed)) {
     stop_for(thumbnail_failure_message(failed), failed);
   }
-  if (!write_catalogue(catalogue_bytes(head, rows, tail), &failed)) {
+  if (!write_catalogue(catalogue_bytes(head, rows, threads, tail), &failed)) {
     stop_for(k_catalogue_failed, failed);
   }
 
-  print(format_text(k_rows_format, static_cast<int>(rows.size()), counts.from_rows,
-                    counts.from_pages));
+  print(format_text(k_rows_format, static_cast<int>(threads.size()), static_cast<int>(rows.size()),
+                    counts.from_rows, counts.from_pages));
   if (counts.older > 0) print(format_text(k_older_rows_format, counts.older));
   if (counts.stale > 0) print(format_text(k_stale_rows_format, counts.stale));
   if (counts.not_rows > 0) print(format_text(k_not_rows_format, counts.not_rows));

@@ -49,8 +49,9 @@ constexpr std::int64_t k_saved_seconds = 1762577000;
 const std::string k_saved = "1762577000000";
 
 struct counts {
-  int rows = 0;  // from row files
-  int made = 0;  // from pages without one
+  int rows = 0;      // from row files
+  int made = 0;      // from pages without one
+  int threads = -1;  // the entries, where saves share them; otherwise one a save
   int added = 0;
   int there = 0;
   std::vector<std::string> missing{};  // the pages, as UTF-8
@@ -61,9 +62,10 @@ struct counts {
 };
 
 std::string report(const counts& c) {
-  std::string out = "　" + std::to_string(c.rows + c.made) +
-                    "件のスレをカタログに載せました（行ファイルから" + std::to_string(c.rows) +
-                    "件、ページから" + std::to_string(c.made) + "件）。\n";
+  std::string out = "　" + std::to_string(c.threads >= 0 ? c.threads : c.rows + c.made) +
+                    "件のスレをカタログに載せました（保存" + std::to_string(c.rows + c.made) +
+                    "件：行ファイルから" + std::to_string(c.rows) + "件、ページから" +
+                    std::to_string(c.made) + "件）。\n";
   if (c.older > 0) {
     out += "　同じページの古い行ファイル" + std::to_string(c.older) +
            "個は使わず、新しいほうを使いました。\n";
@@ -113,7 +115,15 @@ struct shown {
   std::string state{};        // data-state: expiring, full, gone
   std::string expires{};      // data-expires
   std::string deleted = "0";  // data-deleted, empty when the page was not read whole
+  std::string saves = "1";    // data-saves
+  std::string saves_list{};   // the list of the thread's saves, where it has more than one
 };
+
+// The same facts of another thread.
+shown thread_facts(shown facts, const std::string& thread) {
+  facts.thread = thread;
+  return facts;
+}
 
 // The state's mark in the facts' cell.
 std::string state_text(const shown& s) {
@@ -159,6 +169,7 @@ std::string entry_of(const std::string& r, const shown& s = {}) {
     spans.push_back("<span class=\"deleted\">削除" + s.deleted + "件</span>");
   }
   if (!s.saved.empty()) spans.push_back("<span class=\"saved\">保存 " + s.saved_text + "</span>");
+  if (!s.saves_list.empty()) spans.push_back("<span class=\"saves\">" + s.saves_list + "</span>");
   std::string cell = "<td class=\"facts\">";
   for (std::size_t i = 0; i < spans.size(); ++i) cell += (i > 0 ? " " : "") + sjis(spans[i]);
   cell += "</td>";
@@ -167,7 +178,7 @@ std::string entry_of(const std::string& r, const shown& s = {}) {
       image + "\" data-replies=\"" + s.replies + "\" data-saved=\"" + s.saved + "\" data-board=\"" +
       s.board + "\" data-board-name=\"" + sjis(s.board_name) + "\" data-thread=\"" + s.thread +
       "\" data-state=\"" + s.state + "\" data-expires=\"" + s.expires + "\" data-deleted=\"" +
-      s.deleted + "\"";
+      s.deleted + "\" data-saves=\"" + s.saves + "\"";
 
   return row_start + attributes + r.substr(row_start.size(), image_at - row_start.size()) +
          (s.placeholder ? "" : image) + thumbnail_rest + " loading=\"lazy\"" +
@@ -762,13 +773,15 @@ std::vector<e2e_case> facts_cases() {
                                   {entry_of(row("edge.htm", "1199145600123", sjis("あけおめ")),
                                             counted),
                                    entry_of(row("edge.mhtml", "1199145600123", sjis("あけおめ")),
-                                            counted)})}}},
+                                            thread_facts(counted, "12399"))})}}},
         .complete = [](e2e_case& c) {
           constexpr std::size_t k_limit = std::size_t{16} * 1024 * 1024;
           std::string page = old_table_page();
           page.resize(k_limit, ' ');
+          // Another thread's, so that each is an entry.
           std::string archive =
-              mhtml_archive(old_table_page(), "http://may.2chan.net/b/res/12345.htm");
+              mhtml_archive(replaced(old_table_page(), "/res/12345.htm", "/res/12399.htm"),
+                            "http://may.2chan.net/b/res/12399.htm");
           archive.resize(k_limit, ' ');
           for (const entry& e : {entry{"htm/edge.htm", page}, entry{"htm/edge.mhtml", archive}}) {
             c.setup.before.push_back(e);
@@ -1401,11 +1414,13 @@ std::vector<e2e_case> one_file_cases() {
   }
   {
     // Single-file HTML: the data: URI of the opening post's <img> is decoded and copied; one whose
-    // image is a PNG is refused as a copied one is, and its page named.
+    // image is a PNG is refused as a copied one is, and its page named. The two are saves of two
+    // threads, each an entry of its own.
     const std::vector<entry> before = {
         {"htm", k_dir},
         {"htm/single.html", single_file_page(jpeg("single"), "image/jpeg", "1762577000000")},
-        {"htm/png.html", single_file_page(k_png, "image/png", "1762577000111")}};
+        {"htm/png.html", replaced(single_file_page(k_png, "image/png", "1762577000111"),
+                                  "/res/1350000000.htm", "/res/1350000111.htm")}};
     cases.push_back(
         {.what = "single-file HTML gives its data: JPEG, and a data: PNG is refused and named",
          .setup = {.before = before, .input = "\n"},
@@ -1417,7 +1432,7 @@ std::vector<e2e_case> one_file_cases() {
                                                     {.placeholder = true,
                                                      .replies = "2",
                                                      .board = "img/b",
-                                                     .thread = "1350000000",
+                                                     .thread = "1350000111",
                                                      .video = true,
                                                      .board_name = "二次元裏"}),
                                            entry_of(row("single.html", "1762577000000", k_new_line),
@@ -1543,8 +1558,13 @@ std::vector<e2e_case> saver_cases() {
         "<span class=\"cno\">No.1350000001</span><a "
         "href=\"https://img.2chan.net/b/src/1762577000009.jpg\" target=\"_blank\"><img src=\"" +
             reply_thumb + "\" border=\"0\" align=\"left\"></a>");
+    // Each page a thread of its own, numbered after its image (1762577000111: 1350000111), so
+    // that each is an entry.
     const auto saved = [&](const std::string& image, template_reference reference) {
-      const std::string page = replaced(served, "1762577000000", image);
+      const std::string thread = "1350" + image.substr(7);
+      const std::string page =
+          replaced(replaced(served, "/res/1350000000.htm", "/res/" + thread + ".htm"),
+                   "1762577000000", image);
       return template_embedded_page(
           page,
           {{reply_thumb, jpeg("reply")},
@@ -1558,7 +1578,8 @@ std::vector<e2e_case> saver_cases() {
     const std::vector<entry> after = plus(
         before,
         {{"catalogue.htm",
-          page_with({entry_of(row("by_id.html", "1762577000111", k_new_line), k_new_facts),
+          page_with({entry_of(row("by_id.html", "1762577000111", k_new_line),
+                              thread_facts(k_new_facts, "1350000111")),
                      entry_of(row("by_name.html", "1762577000000", k_new_line), k_new_facts)})},
          {"cat", k_dir},
          {"cat/1762577000000c.jpg", jpeg("template 1762577000000")},
@@ -1586,7 +1607,10 @@ std::vector<e2e_case> saver_cases() {
     const std::vector<entry> before = {
         {"htm", k_dir},
         {"htm/sjis.mht", eight_bit_archive(page, k_old_address, "shift_jis", subject, files)},
-        {"htm/plain.mht", eight_bit_archive(page, k_old_address, "", subject, files)}};
+        // Another thread's, so that each is an entry.
+        {"htm/plain.mht",
+         eight_bit_archive(replaced(page, "/res/12345.htm", "/res/12399.htm"),
+                           replaced(k_old_address, "12345", "12399"), "", subject, files)}};
     const std::string line = sjis("あけおめ");
     cases.push_back(
         {.what = "older savers' 8bit Shift-JIS MHT pages give their rows and thumbnail",
@@ -1597,7 +1621,8 @@ std::vector<e2e_case> saver_cases() {
              .after =
                  plus(before,
                       {{"catalogue.htm",
-                        page_with({entry_of(row("plain.mht", "1199145600123", line), k_old_facts),
+                        page_with({entry_of(row("plain.mht", "1199145600123", line),
+                                            thread_facts(k_old_facts, "12399")),
                                    entry_of(row("sjis.mht", "1199145600123", line), k_old_facts)})},
                        {"cat", k_dir},
                        {"cat/1199145600123c.jpg", jpeg("8bit")}})}});
@@ -1659,13 +1684,16 @@ std::vector<e2e_case> tree_cases() {
                                     entry_of(row("top.htm", "", "")) +
                                     entry_of(row(sjis("ねこ") + " &amp; %23/a.htm", "", ""));
   const std::string layout_entries =
-      entry_of(
-          row("b/1350000000/index.htm", "1762577000000", sjis("動画スレ") + "&#9829;"),
-          {.replies = "2", .board = "img.2chan.net/b", .thread = "1350000000", .video = true}) +
+      entry_of(row("b/1350000000/index.htm", "1762577000000", sjis("動画スレ") + "&#9829;"),
+               {.replies = "2",
+                .board = "img/b",
+                .thread = "1350000000",
+                .video = true,
+                .board_name = "二次元裏"}) +
       entry_of(row("20001/20001.html", "1262304000123", sjis("あけおめ")),
-               {.replies = "3", .board = "may.2chan.net/b", .thread = "20001"}) +
+               {.replies = "3", .board = "may/b", .thread = "20001", .board_name = "二次元裏"}) +
       entry_of(row("may.2chan.net/b/12345.html", "1199145600123", sjis("あけおめ")),
-               {.replies = "3", .board = "may.2chan.net/b", .thread = "12345"});
+               {.replies = "3", .board = "may/b", .thread = "12345", .board_name = "二次元裏"});
   const std::vector<entry> thumbnails = {{"cat", k_dir},
                                          {"cat/1762577000000c.jpg", jpeg("board thread")},
                                          {"cat/1262304000123c.jpg", jpeg("thread")},
@@ -1721,6 +1749,82 @@ std::vector<e2e_case> tree_cases() {
          .posix_only_because = "Wine lists a symbolic link to a file as the file, where Windows "
                                "lists a reparse point"});
   }
+  return cases;
+}
+
+// One entry per thread: the saves of a thread, known by its board and number, in one entry that
+// shows the latest and links every save; saves without a number each an entry of their own.
+std::vector<e2e_case> thread_cases() {
+  std::vector<e2e_case> cases;
+  // The current layout's thread with one reply more, and with one fewer.
+  const std::string three_replies =
+      replaced(k_div_thre_page, "</table>\n</div>",
+               "</table>\n<table border=\"0\"><tr><td class=\"rtd\"><span class=\"cno\">"
+               "No.1350000003</span><blockquote>3</blockquote></td></tr></table>\n</div>");
+  const std::string one_reply =
+      replaced(k_div_thre_page, "<blockquote class=\"x\">ok</blockquote>", "");
+  const std::string edited = row("a (1).htm", "1762577000000", "edited by hand");
+  const std::vector<entry> before = {
+      {"htm", k_dir},
+      // A thread saved three times: twice by a browser, the later " (1)" with more replies and
+      // a row file, once by a thread saver, earlier, whose folder has the thumbnail.
+      {"htm/a.htm", k_div_thre_page},
+      {"htm/a (1).htm", three_replies},
+      {"htm/a (1).txt", edited},
+      {"htm/b", k_dir},
+      {"htm/b/1350000000", k_dir},
+      {"htm/b/1350000000/index.htm", one_reply},
+      {"htm/b/1350000000/thumbs", k_dir},
+      {"htm/b/1350000000/thumbs/1762577000000s.jpg", jpeg("saver's")},
+      // A thread saved twice alike: the first in catalogue order is shown, and its thumbnail is
+      // the other's _files folder's.
+      {"htm/old.htm", old_table_page()},
+      {"htm/old (1).htm", old_table_page()},
+      {"htm/old_files", k_dir},
+      {"htm/old_files/1199145600123s.jpg", jpeg("old")},
+      // Pages that do not tell their thread: each its own entry, though alike.
+      {"htm/x.htm", "<blockquote>same</blockquote>"},
+      {"htm/x (1).htm", "<blockquote>same</blockquote>"}};
+  e2e_case c{
+      .what = "saves of one thread are one entry that shows the latest and lists them all",
+      .setup = {.before = before, .input = "\n"},
+      .expect = {
+          .out = success({.rows = 1, .made = 6, .threads = 4, .added = 2}),
+          .after = plus(
+              before,
+              {{"catalogue.htm",
+                page_with(
+                    {entry_of(
+                         edited,
+                         {.replies = "3",
+                          .board = "img/b",
+                          .thread = "1350000000",
+                          .video = true,
+                          .saved = "1762663400000",
+                          .saved_text = "25/11/09",
+                          .board_name = "二次元裏",
+                          .saves = "3",
+                          .saves_list = "保存3件：<a href=\"./htm/a (1).htm\">25/11/09 3レス</a>、"
+                                        "<a href=\"./htm/a.htm\">25/11/08 2レス</a>、"
+                                        "<a href=\"./htm/b/1350000000/index.htm\">"
+                                        "25/11/07 1レス</a>"}),
+                     entry_of(row("old (1).htm", "1199145600123", sjis("あけおめ")),
+                              {.replies = "3",
+                               .board = "may/b",
+                               .thread = "12345",
+                               .board_name = "二次元裏",
+                               .saves = "2",
+                               .saves_list =
+                                   "保存2件：<a href=\"./htm/old (1).htm\">25/11/08 3レス</a>、"
+                                   "<a href=\"./htm/old.htm\">25/11/08 3レス</a>"}),
+                     entry_of(row("x (1).htm", "", "same"), {.replies = "0"}),
+                     entry_of(row("x.htm", "", "same"), {.replies = "0"})})},
+               {"cat", k_dir},
+               {"cat/1762577000000c.jpg", jpeg("saver's")},
+               {"cat/1199145600123c.jpg", jpeg("old")},
+               {"cat/c.jpg", k_placeholder}})}};
+  c.setup.modified = {{"htm/a (1).htm", 1762663400}, {"htm/b/1350000000/index.htm", 1762500000}};
+  cases.push_back(c);
   return cases;
 }
 
@@ -1794,3 +1898,4 @@ MORIVANE_E2E_CASES(page, dated(page_cases()));
 MORIVANE_E2E_CASES(one_file, dated(one_file_cases()));
 MORIVANE_E2E_CASES(savers, dated(saver_cases()));
 MORIVANE_E2E_CASES(tree, dated(tree_cases()));
+MORIVANE_E2E_CASES(threads, dated(thread_cases()));

@@ -147,7 +147,7 @@ done <"$scratch/expected"
 
 # Every thumbnail in cat/, the one each page was saved with.
 run "$kit" "$catalogue" '\n'
-grep -qF "$(sjis "　${pages}件のスレをカタログに載せました（行ファイルから${pages}件、ページから0件）。")" \
+grep -qF "$(sjis "　${pages}件のスレをカタログに載せました（保存${pages}件：行ファイルから${pages}件、ページから0件）。")" \
   "$scratch/out" || fail "not $pages rows in the catalogue"
 grep -qF "$(sjis "　サムネイル：追加 ${pages}枚、既存 0枚、見つからず 0枚")" "$scratch/out" || {
   fail "not every thumbnail added:"

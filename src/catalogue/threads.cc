@@ -44,7 +44,7 @@ std::vector<thread_entry> group_saves(const std::vector<catalogue_row>& rows) {
     });
   }
   // Each entry where the save it shows is in the catalogue's order: one pass over the rows.
-  constexpr std::size_t k_none = static_cast<std::size_t>(-1);
+  constexpr auto k_none = static_cast<std::size_t>(-1);
   std::vector<std::size_t> entry_shown_at(rows.size(), k_none);
   for (std::size_t e = 0; e < entries.size(); ++e) entry_shown_at[entries[e].saves.front()] = e;
   std::vector<thread_entry> ordered;

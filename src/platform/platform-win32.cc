@@ -468,8 +468,13 @@ bool list_folder_kinds(const std::string& folder, std::vector<std::string>* name
       path,
       [&](const WIN32_FIND_DATAW& found) {
         names->push_back(to_utf8(found.cFileName, wcslen(found.cFileName)));
-        // A reparse point (a junction, a symbolic link, a mount point) is never entered.
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        // A link (a symbolic link, a junction or mount point, WSL's symbolic link: the tags
+        // that stand for another entry, "name surrogates") is never entered; other reparse
+        // points, such as a cloud drive's files and folders, are what they are. The find data
+        // holds the tag; Wine leaves it zero, which no real tag is, for its symbolic links.
+        const DWORD tag = found.dwReserved0;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+            (tag == 0 || IsReparseTagNameSurrogate(tag))) {
           kinds->push_back(folder_entry::link);
         } else if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
           kinds->push_back(folder_entry::folder);

@@ -141,8 +141,9 @@ bool list_folder(const std::string& folder, std::vector<std::string>* names,
                  std::vector<std::string>* short_names = nullptr, int* error_number = nullptr);
 
 // What an entry of a folder is, as its listing tells without following a link: a folder; a link
-// (a symbolic link; on Windows any reparse point, a junction among them), whatever it leads to;
-// anything else, a file among them.
+// (a symbolic link; on Windows also a junction or a mount point), whatever it leads to; anything
+// else, a file among them. A Windows reparse point that is no link (a cloud drive's placeholder)
+// is the file or the folder it is.
 enum class folder_entry { other, folder, link };
 
 // list_folder's names of the folder, with what each entry is in `kinds`, at the same places. On

@@ -1707,6 +1707,44 @@ std::vector<e2e_case> tree_cases() {
            .after = plus(plus(layouts, thumbnails),
                          {{"catalogue.htm", page_with({layout_entries + empty_entries})}})}});
   {
+    // A row file in htm/ whose links name a page in a folder below it is that page's row, and
+    // wins over it; the page still gives the facts.
+    const std::string mine = row("sub/a.htm", "1762577000000", "my own line");
+    const std::vector<entry> before = {{"htm", k_dir},     {"htm/mine.txt", mine},
+                                       {"htm/sub", k_dir}, {"htm/sub/a.htm", k_div_thre_page},
+                                       {"cat", k_dir},     {"cat/1762577000000c.jpg", "kept"}};
+    cases.push_back(
+        {.what = "a row file for a page in a folder below htm wins over the page",
+         .setup = {.before = before, .input = "\n"},
+         .expect = {
+             .out = success({.rows = 1, .there = 1}),
+             .after = plus(before, {{"catalogue.htm",
+                                     page_with({entry_of(mine, {.replies = "2",
+                                                                .board = "img/b",
+                                                                .thread = "1350000000",
+                                                                .video = true,
+                                                                .board_name = "二次元裏"})})}})}});
+  }
+  {
+    // A folder named in bytes of no encoding: its name percent-encoded in the link, the page's own
+    // name in the folder still in Shift-JIS.
+    const std::vector<entry> before = {
+        {"htm", k_dir}, {"htm/\xFF\xFE", k_dir}, {"htm/\xFF\xFE/ねこ.htm", "<blockquote>x"}};
+    cases.push_back(
+        {.what = "a folder named in no encoding keeps its page's name in Shift-JIS in the link",
+         .setup = {.before = before, .input = "\n"},
+         .expect = {.out = success({.made = 1}),
+                    .after =
+                        plus(before,
+                             {{"catalogue.htm",
+                               page_with({entry_of(row("%FF%FE/" + sjis("ねこ") + ".htm", "", "x"),
+                                                   {.replies = "0"})})},
+                              {"cat", k_dir},
+                              {"cat/c.jpg", k_placeholder}})},
+         .platforms = runs_on::posix,
+         .posix_only_because = "a Windows name is always text"});
+  }
+  {
     // Links to folders never followed: one that leads back up (a loop), one to a folder outside
     // htm/, one back up from a folder below it. htm/'s own entries stay as they were read before
     // there were folders: its page that is a link is read.

@@ -96,14 +96,30 @@ bool head_or_tail(const std::string& file_name, const char* built_in, std::strin
   return outcome == read_outcome::read;
 }
 
-std::string catalogue_bytes(const std::string& head, const std::vector<catalogue_row>& rows,
-                            const std::string& tail) {
-  std::string bytes = head;
-  // The saved not-found pages, which are no threads, apart after every thread, in their order.
+std::vector<std::size_t> page_order(const std::vector<catalogue_row>& rows,
+                                    const std::vector<thread_entry>& threads) {
+  // The saved not-found pages, which are no threads, apart after every thread, in their order;
+  // each is an entry of its own (group_saves).
+  std::vector<std::size_t> order;
+  order.reserve(threads.size());
   for (const bool gone : {false, true}) {
-    for (const catalogue_row& row : rows) {
-      if ((row.details.state == thread_state::gone) == gone) bytes += entry_bytes(row);
+    for (std::size_t i = 0; i < threads.size(); ++i) {
+      const catalogue_row& shown = rows[threads[i].saves.front()];
+      if ((shown.details.state == thread_state::gone) == gone) order.push_back(i);
     }
+  }
+  return order;
+}
+
+std::string catalogue_bytes(const std::string& head, const std::vector<catalogue_row>& rows,
+                            const std::vector<thread_entry>& threads, const std::string& tail) {
+  std::string bytes = head;
+  std::vector<const catalogue_row*> saves;
+  for (const std::size_t entry : page_order(rows, threads)) {
+    const thread_entry& thread = threads[entry];
+    saves.clear();
+    for (const std::size_t save : thread.saves) saves.push_back(&rows[save]);
+    bytes += entry_bytes(rows[thread.saves.front()], saves);
   }
   bytes += tail;
   return bytes;

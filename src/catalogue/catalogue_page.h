@@ -3,10 +3,12 @@
 #ifndef MORIVANE_CATALOGUE_CATALOGUE_PAGE_H_
 #define MORIVANE_CATALOGUE_CATALOGUE_PAGE_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "catalogue/rows.h"
+#include "catalogue/threads.h"
 #include "common/failure.h"
 
 inline constexpr char k_catalogue_name[] = "catalogue.htm";
@@ -18,10 +20,15 @@ inline constexpr char k_catalogue_name[] = "catalogue.htm";
 bool head_or_tail(const std::string& file_name, const char* built_in, std::string* text,
                   failure* failed);
 
-// The page's bytes: `head`, every row's entry in order, those of saved not-found pages after all
-// the others, `tail`.
+// The entries of `threads` (group_saves' of `rows`) in the order the page has them, by their
+// places in `threads`: every thread's in order, those whose shown save is a saved not-found page
+// after all the others. The page (catalogue_bytes) and its text (text_chunks) both take it.
+std::vector<std::size_t> page_order(const std::vector<catalogue_row>& rows,
+                                    const std::vector<thread_entry>& threads);
+
+// The page's bytes: `head`, each entry of `threads` in page_order, `tail`.
 std::string catalogue_bytes(const std::string& head, const std::vector<catalogue_row>& rows,
-                            const std::string& tail);
+                            const std::vector<thread_entry>& threads, const std::string& tail);
 
 // Writes `bytes` to a new file beside catalogue.htm and puts it in its place, the two one
 // deferred-interrupt section (hold_interrupts). On any failure the previous catalogue.htm is as it

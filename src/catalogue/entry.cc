@@ -11,6 +11,7 @@
 #include "catalogue/catalogue_texts.h"
 #include "catalogue/first_line.h"
 #include "common/common_texts.h"
+#include "common/name_encodings.h"
 #include "common/row_format.h"
 #include "common/text_output.h"
 #include "text/ascii.h"
@@ -151,7 +152,38 @@ std::string board_time(std::int64_t milliseconds) {
 
 std::string board_date(std::int64_t milliseconds) { return date_of(board_clock_of(milliseconds)); }
 
-std::string entry_bytes(const catalogue_row& row) {
+namespace {
+
+// A save in its thread's list: the day it was saved and its replies, what of them is known.
+std::string save_link_text(const catalogue_row& save) {
+  std::string text;
+  if (save.details.saved) text = board_date(*save.details.saved);
+  if (save.details.replies >= 0) {
+    if (!text.empty()) text += ' ';
+    text += format_text(k_replies_format, save.details.replies);
+  }
+  // Neither known: the page's name says which save it is.
+  if (text.empty()) text = href_escape(path_name_encodings(save.page).log);
+  return text;
+}
+
+// The list of a thread's saves, each a link to its page, in the order given.
+std::string saves_span(const std::vector<const catalogue_row*>& saves) {
+  std::string list = format_text(k_saves_format, static_cast<int>(saves.size()));
+  for (std::size_t i = 0; i < saves.size(); ++i) {
+    if (i > 0) list += k_saves_separator;
+    list.append("<a href=\"./htm/")
+        .append(href_escape(path_name_encodings(saves[i]->page).link))
+        .append("\">")
+        .append(save_link_text(*saves[i]))
+        .append("</a>");
+  }
+  return span("saves", list);
+}
+
+}  // namespace
+
+std::string entry_bytes(const catalogue_row& row, const std::vector<const catalogue_row*>& saves) {
   const entry_details& facts = row.details;
   // The image name is the post time in milliseconds: 13 digits, written here without leading zeros.
   const std::int64_t posted_ms = row.image_name.empty() ? -1 : std::stoll(row.image_name);
@@ -178,6 +210,7 @@ std::string entry_bytes(const catalogue_row& row) {
   if (facts.saved) {
     shown.push_back(span("saved", format_text(k_saved_format, board_date(*facts.saved).c_str())));
   }
+  if (saves.size() > 1) shown.push_back(saves_span(saves));
   std::string cell = "<td class=\"facts\">";
   for (std::size_t i = 0; i < shown.size(); ++i) {
     if (i > 0) cell += ' ';
@@ -211,7 +244,8 @@ std::string entry_bytes(const catalogue_row& row) {
       .append(attribute("data-thread", facts.thread))
       .append(attribute("data-state", state_name(facts.state)))
       .append(attribute("data-expires", facts.expires))
-      .append(attribute("data-deleted", deleted));
+      .append(attribute("data-deleted", deleted))
+      .append(attribute("data-saves", std::to_string(saves.empty() ? 1 : saves.size())));
   bytes.insert(k_row_start.size(), attributes);
   return bytes;
 }

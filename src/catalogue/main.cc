@@ -15,9 +15,11 @@
 
 #include "catalogue/catalogue_page.h"
 #include "catalogue/catalogue_texts.h"
+#include "catalogue/htm_tree.h"
 #include "catalogue/missing_list.h"
 #include "catalogue/rows.h"
 #include "catalogue/text_chunks.h"
+#include "catalogue/threads.h"
 #include "catalogue/thumbnails.h"
 #include "common/console.h"
 #include "common/failure.h"
@@ -41,7 +43,7 @@ bool report_missing(const std::vector<std::string>& pages, failure* failed) {
     if (pages.empty()) return true;
     print(k_missing_heading);
     for (const std::string& page : pages) {
-      print(format_text(k_missing_page_format, page_name_encodings(page).log.c_str()));
+      print(format_text(k_missing_page_format, path_name_encodings(page).log.c_str()));
     }
     return true;
   }
@@ -82,19 +84,19 @@ bool has_htm_entry() {
 // A folder's full path as the messages show it: in Shift-JIS, as the log shows a name.
 std::string shown_folder(const std::string& path) { return page_name_encodings(path).log; }
 
-// Lists htm/ into `htm_names`. A run started in a folder that has no htm/ (a shortcut's other
-// working folder) and not given its folder as the argument works in the program's own folder
-// instead, when that has one, and says so. When neither has, the run stops, naming the folders it
-// looked in.
+// Lists htm/ and the pages below it into `htm_names` (list_htm_tree). A run started in a folder
+// that has no htm/ (a shortcut's other working folder) and not given its folder as the argument
+// works in the program's own folder instead, when that has one, and says so. When neither has, the
+// run stops, naming the folders it looked in.
 void list_htm_folder(const char* argv0, bool folder_given, std::vector<std::string>* htm_names) {
   int error_number = 0;
-  if (list_folder("htm", htm_names, nullptr, &error_number)) return;
+  if (list_htm_tree(htm_names, &error_number)) return;
   std::vector<std::string> looked_in = {run_folder_path()};
   std::string own;
   if (!folder_given && !has_htm_entry() && program_folder(argv0, &own) && !is_run_folder(own) &&
       use_folder(own)) {
     looked_in.push_back(run_folder_path());
-    if (list_folder("htm", htm_names, nullptr, &error_number)) {
+    if (list_htm_tree(htm_names, &error_number)) {
       print(k_program_folder_heading);
       print(format_text(k_folder_format, shown_folder(looked_in.back()).c_str()));
       return;
@@ -148,24 +150,26 @@ int main(int argc, char** argv) {
   htm_names.clear();
   std::vector<catalogue_row>& rows = gathered->rows;
   const row_counts& counts = gathered->counts;
+  const std::vector<thread_entry> threads = group_saves(rows);
   thumbnail_counts thumbnails;
-  if (!add_thumbnails(rows, cat, &thumbnails, &failed)) {
+  if (!add_thumbnails(rows, threads, cat, &thumbnails, &failed)) {
     stop_for(thumbnail_failure_message(failed), failed);
   }
   // The posts' text first, under names of its own: the page that names it replaces the last one
   // only once it is whole, and the set the last page named goes only after that.
   std::string nonce;
   if (!fresh_nonce(&nonce)) stop_for(k_catalogue_failed, {"random_bytes", 0, k_catalogue_name});
-  if (!write_text_chunks(text_chunks(rows, nonce), &failed)) {
+  if (!write_text_chunks(text_chunks(rows, threads, nonce), &failed)) {
     stop_for(format_text(k_cannot_write_format, failed.path.c_str()), failed);
   }
-  if (!write_catalogue(catalogue_bytes(head_with_nonce(head, nonce), rows, tail), &failed)) {
+  if (!write_catalogue(catalogue_bytes(head_with_nonce(head, nonce), rows, threads, tail),
+                       &failed)) {
     stop_for(k_catalogue_failed, failed);
   }
   remove_other_text_sets(nonce);
 
-  print(format_text(k_rows_format, static_cast<int>(rows.size()), counts.from_rows,
-                    counts.from_pages));
+  print(format_text(k_rows_format, static_cast<int>(threads.size()), static_cast<int>(rows.size()),
+                    counts.from_rows, counts.from_pages));
   if (counts.older > 0) print(format_text(k_older_rows_format, counts.older));
   if (counts.stale > 0) print(format_text(k_stale_rows_format, counts.stale));
   if (counts.not_rows > 0) print(format_text(k_not_rows_format, counts.not_rows));

@@ -3,7 +3,8 @@
 // Which file of that name is the program's own: the name alone does not say, since a person may
 // keep a file of their own under it (or an older build's list, kept and edited), and a run never
 // writes over a file that is not its own. A file is taken for the program's when it holds exactly
-// what a run writes there: nothing but page names, one to a line, each line ended by CR LF. A
+// what a run writes there: nothing but page names (a page's path below htm/), one to a line, each
+// line ended by CR LF. A
 // folder, an empty file, a file with a note in it, or one with a line that is no page's name is
 // someone else's; the list then goes to the first numbered name that is free or holds a list.
 #include "catalogue/missing_list.h"
@@ -25,10 +26,22 @@ constexpr std::uint64_t k_longest_list = std::uint64_t{64} * 1024 * 1024;
 // The new list is written under this name (numbered when taken) before it replaces the old one.
 constexpr char k_temporary_name[] = "missing-thumbnails.tmp";
 
-// A line's bytes that no page's name as the log gives it holds: a line end, a folder's "/" and
-// NUL. (A backslash may be one of a Shift-JIS character's bytes.)
-bool has_no_line_end_nor_folder(std::string_view text) {
-  return text.find_first_of(std::string_view("\r\n/\0", 4)) == std::string_view::npos;
+// A line's bytes that no page's path as the log gives it holds: a line end and NUL. (A backslash
+// may be one of a Shift-JIS character's bytes.)
+bool has_no_line_end(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+// True for a page's path below htm/ as the log gives it: names that are neither empty nor "." nor
+// "..", "/" between them, the last a page's.
+bool is_page_path(std::string_view line) {
+  for (;;) {
+    const std::size_t slash = line.find('/');
+    const std::string_view name = line.substr(0, slash);
+    if (name.empty() || name == "." || name == "..") return false;
+    if (slash == std::string_view::npos) return is_page_file_name(name);
+    line.remove_prefix(slash + 1);
+  }
 }
 
 // True when the file `name` holds a list as is_missing_list takes it; with `cut`, also when it is
@@ -70,7 +83,7 @@ void remove_leftover_temporaries() {
 
 std::string missing_list_bytes(const std::vector<std::string>& pages) {
   std::string list;
-  for (const std::string& page : pages) list += page_name_encodings(page).log + "\r\n";
+  for (const std::string& page : pages) list += path_name_encodings(page).log + "\r\n";
   return list;
 }
 
@@ -83,10 +96,10 @@ bool is_missing_list(std::string_view bytes, bool cut) {
       // Cut between its CR and its LF, or anywhere before; after a whole line, so that a text of
       // one line of someone's is not taken for a list cut short.
       if (bytes.ends_with('\r')) bytes.remove_suffix(1);
-      return cut && !first && has_no_line_end_nor_folder(bytes);
+      return cut && !first && has_no_line_end(bytes);
     }
     const std::string_view line = bytes.substr(0, end);
-    if (!has_no_line_end_nor_folder(line) || !is_page_file_name(line)) return false;
+    if (!has_no_line_end(line) || !is_page_path(line)) return false;
     bytes.remove_prefix(end + 2);
   }
   return true;

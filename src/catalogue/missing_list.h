@@ -14,11 +14,13 @@
 
 inline constexpr char k_missing_list_name[] = "missing-thumbnails.txt";
 
-// The list's bytes: each page's name as the log gives it, on a line of its own ended by CR LF.
+// The list's bytes: each page's name as the log gives it, its path below htm/ for a page in a
+// folder there ("sub/a.htm", path_name_encodings), on a line of its own ended by CR LF.
 std::string missing_list_bytes(const std::vector<std::string>& pages);
 
 // True when `bytes` are a list as missing_list_bytes writes one: at least one line, every line a
-// page's name (is_page_file_name) without a folder, ended by CR LF. With `cut` the last line may
+// page's name (is_page_file_name), or its path below htm/ through names that are neither empty,
+// "." nor "..", ended by CR LF. With `cut` the last line may
 // also be a list's line cut short, after one whole line: what a write stopped part-way leaves.
 bool is_missing_list(std::string_view bytes, bool cut = false);
 

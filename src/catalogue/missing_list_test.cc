@@ -20,7 +20,12 @@ TEST(is_missing_list, only_page_names_on_lines_ended_by_cr_lf) {
       {"nothing", "", false, false},
       {"a note", "an earlier list", false, false},
       {"a line that is no page", "a.htm\r\nnotes.txt\r\n", false, false},
-      {"a folder in a line", "htm/a.htm\r\n", false, false},
+      {"pages in folders below htm", "htm/a.htm\r\nb/c/d.html\r\n", true, true},
+      {"an empty folder name", "a//b.htm\r\n", false, false},
+      {"a slash first", "/a.htm\r\n", false, false},
+      {"a folder up", "../a.htm\r\n", false, false},
+      {"a folder and no page", "a.htm/\r\n", false, false},
+      {"a folder that is no page", "a.htm\r\nsub\r\n", false, false},
       {"a bare LF", "a.htm\nb.htm\r\n", false, false},
       {"an empty line", "a.htm\r\n\r\nb.htm\r\n", false, false},
       {"a NUL", std::string_view("a\0.htm\r\n", 8), false, false},
@@ -38,6 +43,8 @@ TEST(is_missing_list, only_page_names_on_lines_ended_by_cr_lf) {
 TEST(missing_list_bytes, one_name_to_a_line) {
   EXPECT_EQ(missing_list_bytes({"a.htm", "b.mhtml"}), "a.htm\r\nb.mhtml\r\n");
   EXPECT_TRUE(is_missing_list(missing_list_bytes({"a.htm", "b.mhtml"})));
+  EXPECT_EQ(missing_list_bytes({"a.htm", "sub/b.htm"}), "a.htm\r\nsub/b.htm\r\n");
+  EXPECT_TRUE(is_missing_list(missing_list_bytes({"jun/b/1.htm"})));
 }
 
 }  // namespace

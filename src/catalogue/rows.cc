@@ -49,12 +49,12 @@ void order_rows(std::vector<catalogue_row>& rows) {
       if (a.image_name.empty() || b.image_name.empty()) return b.image_name.empty();
       return a.image_name > b.image_name;  // 13 digits each: as numbers
     }
-    return ntfs_before(a.page, b.page);
+    return path_before(a.page, b.page);
   });
 }
 
 std::string made_row(const std::string& page, const page_reading& reading) {
-  return to_crlf(page_row(page_name_encodings(page).link, reading));
+  return to_crlf(page_row(path_name_encodings(page).link, reading));
 }
 
 namespace {
@@ -70,7 +70,7 @@ row_file_rows read_row_files(const std::vector<std::string>& htm_names, row_coun
   std::unordered_map<std::string, std::string> page_of_href;
   for (const std::string& name : htm_names) {
     if (is_page_file_name(name))
-      page_of_href.emplace(href_escape(page_name_encodings(name).link), name);
+      page_of_href.emplace(href_escape(path_name_encodings(name).link), name);
   }
   row_file_rows found;
   std::string bytes;
@@ -120,7 +120,7 @@ std::vector<const std::string*> pages_in_name_order(const std::vector<std::strin
     if (is_page_file_name(name)) pages.push_back(&name);
   }
   std::sort(pages.begin(), pages.end(),
-            [](const std::string* a, const std::string* b) { return ntfs_before(*a, *b); });
+            [](const std::string* a, const std::string* b) { return path_before(*a, *b); });
   return pages;
 }
 

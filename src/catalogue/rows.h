@@ -1,9 +1,9 @@
-// The catalogue's rows: one for every page of htm/, in catalogue order. A page's row is its row
-// file's where it has one (the user may have edited it), otherwise made from the page in memory as
-// morivane would write it. A row file is known by its content, the one line morivane writes; the
-// page it belongs to is the one its links name, so a page's rows from repeated runs (foo.txt,
-// foo_0001.txt, ...) are found whatever their names, and the newest of them is taken. Every page is
-// read once, for its row or for the facts its entry shows.
+// The catalogue's rows: one for every page of htm/ and the folders below it, in catalogue order. A
+// page's row is its row file's where it has one (the user may have edited it), otherwise made from
+// the page in memory as morivane would write it. A row file is known by its content, the one line
+// morivane writes; the page it belongs to is the one its links name, so a page's rows from repeated
+// runs (foo.txt, foo_0001.txt, ...) are found whatever their names, and the newest of them is
+// taken. Every page is read once, for its row or for the facts its entry shows.
 #ifndef MORIVANE_CATALOGUE_ROWS_H_
 #define MORIVANE_CATALOGUE_ROWS_H_
 
@@ -27,7 +27,7 @@ inline constexpr std::size_t k_longest_row_file = std::size_t{64} * 1024;
 long row_number(const std::string& row_file, const std::string& page);
 
 struct catalogue_row {
-  std::string page;          // the page's name as the system holds it
+  std::string page;          // the page's name as the system holds it, its path below htm/
   std::string row_file;      // the row file's name in htm/
   std::string bytes;         // the row, CR LF included
   std::string image_name;    // 13 digits, or empty
@@ -75,13 +75,14 @@ struct gathered_rows {
   row_counts counts;
 };
 
-// Reads the row files among `htm_names` (the entries of htm/) and keeps one row per page that is
+// Reads the row files among `htm_names` (htm/'s entries and the pages below it, list_htm_tree's:
+// a row file is one of htm/'s own) and keeps one row per page that is
 // still there, the newest; makes the row of every other page; reads the details of every page,
 // and hands the thumbnails pages hold inside to `embedded` when given. Pages are read in name
-// order (as NTFS orders them), so that of two pages that hold the same thumbnail, the one the
-// catalogue lists first gives it. A .txt file that cannot be read (a folder, no permission) counts
-// as one that holds no row. nullopt, with `failed` set, when `embedded` cannot store a thumbnail:
-// no page after it is read.
+// order (as NTFS orders them, folder by folder: path_before), so that of two pages that hold the
+// same thumbnail, the one the catalogue lists first gives it. A .txt file that cannot be read (a
+// folder, no permission) counts as one that holds no row. nullopt, with `failed` set, when
+// `embedded` cannot store a thumbnail: no page after it is read.
 std::optional<gathered_rows> gather_rows(const std::vector<std::string>& htm_names,
                                          const embedded_thumbnails* embedded = nullptr,
                                          failure* failed = nullptr);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "catalogue/catalogue_page.h"
 #include "platform/platform.h"
 #include "text/ascii.h"
 
@@ -73,21 +74,28 @@ bool is_text_chunk_name(std::string_view name) {
 }
 
 std::vector<text_chunk> text_chunks(const std::vector<catalogue_row>& rows,
+                                    const std::vector<thread_entry>& threads,
                                     const std::string& nonce) {
+  // The page's entries in its order, each by the save it shows.
+  std::vector<const catalogue_row*> shown;
+  shown.reserve(threads.size());
+  for (const std::size_t entry : page_order(rows, threads)) {
+    shown.push_back(&rows[threads[entry].saves.front()]);
+  }
   bool any = false;
-  for (const catalogue_row& row : rows) any = any || row.posts != "\"\"";
+  for (const catalogue_row* row : shown) any = any || row->posts != "\"\"";
   if (!any) return {};
   // The entries of each chunk, and where each begins; the count of chunks is known at the end.
   std::vector<std::string> bodies;
   std::vector<std::size_t> firsts;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
+  for (std::size_t i = 0; i < shown.size(); ++i) {
     if (bodies.empty() || bodies.back().size() >= k_text_chunk_bytes) {
       bodies.emplace_back();
       firsts.push_back(i);
     } else {
       bodies.back() += ',';
     }
-    bodies.back() += rows[i].posts;
+    bodies.back() += shown[i]->posts;
   }
   std::vector<text_chunk> chunks;
   for (std::size_t n = 0; n < bodies.size(); ++n) {

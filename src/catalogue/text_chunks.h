@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "catalogue/rows.h"
+#include "catalogue/threads.h"
 #include "common/failure.h"
 
 inline constexpr char k_text_folder[] = "cat/text";
@@ -44,12 +45,15 @@ struct text_chunk {
   std::string bytes;
 };
 
-// The chunks of the posts of `rows` (in the page's order), none when no row has a post. Each is
-// one call, catalogue_text("<nonce>", chunk, chunks, first, [posts, ...]), of the chunk's number
-// (from 1), how many the set has, the page's index (from 0) of its first entry, and each entry's
-// posts from there on (posts_string); its bytes ASCII but for the posts' UTF-8, after a byte order
-// mark that tells the browser so.
+// The chunks of the posts of the page's entries, `threads` of `rows` as catalogue_bytes writes
+// them (page_order), none when no entry has a post. An entry's posts are those of the save it
+// shows, the first of its saves: the others' are not searched. Each chunk is one call,
+// catalogue_text("<nonce>", chunk, chunks, first, [posts, ...]), of the chunk's number (from 1),
+// how many the set has, the page's index (from 0) of its first entry, and each entry's posts from
+// there on (posts_string); its bytes ASCII but for the posts' UTF-8, after a byte order mark that
+// tells the browser so.
 std::vector<text_chunk> text_chunks(const std::vector<catalogue_row>& rows,
+                                    const std::vector<thread_entry>& threads,
                                     const std::string& nonce);
 
 // Writes each chunk as a new file that exists only whole (create_atomically), cat/ and cat/text

@@ -60,36 +60,59 @@ TEST(text_chunks, chunk_names_are_recognised_by_their_form_alone) {
   for (const auto& c : cases) EXPECT_EQ(is_text_chunk_name(c.name), c.chunk) << c.name;
 }
 
-catalogue_row row_with(std::string posts) {
+catalogue_row row_with(std::string posts, thread_state state = thread_state::live) {
   catalogue_row row{.page = "", .row_file = "", .bytes = "", .image_name = "", .number = -1};
   row.posts = std::move(posts);
+  row.details.state = state;
   return row;
 }
 
-TEST(text_chunks, each_chunk_is_one_call_with_its_entries_posts) {
+// One entry for each row, in the rows' order.
+std::vector<thread_entry> one_each(std::size_t count) {
+  std::vector<thread_entry> threads;
+  for (std::size_t i = 0; i < count; ++i) threads.push_back({.saves = {i}});
+  return threads;
+}
+
+std::string chunk_call(int number, int count, int first, const std::string& posts) {
+  return "\xEF\xBB\xBF"
+         "catalogue_text(\"" +
+         k_nonce + "\"," + std::to_string(number) + "," + std::to_string(count) + "," +
+         std::to_string(first) + ",[" + posts + "]);\r\n";
+}
+
+TEST(text_chunks, each_chunk_is_one_call_with_its_entries_posts_in_the_pages_order) {
   const std::string big(k_text_chunk_bytes, 'x');
   struct {
     const char* what;
     std::vector<catalogue_row> rows;
+    std::vector<thread_entry> threads;
     std::vector<std::string> bytes;
   } const cases[] = {
-      {"no posts at all: no chunk", {row_with("\"\""), row_with("\"\"")}, {}},
+      {"no posts at all: no chunk", {row_with("\"\""), row_with("\"\"")}, one_each(2), {}},
       {"one chunk, an entry without posts kept in its place",
        {row_with("\"\""), row_with("\"1\\u0001\\u0001a\"")},
-       {"\xEF\xBB\xBF"
-        "catalogue_text(\"" +
-        k_nonce + "\",1,1,0,[\"\",\"1\\u0001\\u0001a\"]);\r\n"}},
+       one_each(2),
+       {chunk_call(1, 1, 0, "\"\",\"1\\u0001\\u0001a\"")}},
       {"a chunk ends after the entry that takes it past its size",
        {row_with(big), row_with("\"b\""), row_with("\"c\"")},
-       {"\xEF\xBB\xBF"
-        "catalogue_text(\"" +
-            k_nonce + "\",1,2,0,[" + big + "]);\r\n",
-        "\xEF\xBB\xBF"
-        "catalogue_text(\"" +
-            k_nonce + "\",2,2,1,[\"b\",\"c\"]);\r\n"}},
+       one_each(3),
+       {chunk_call(1, 2, 0, big), chunk_call(2, 2, 1, "\"b\",\"c\"")}},
+      {"a thread's entry has the posts of the save it shows, its first",
+       {row_with("\"a\""), row_with("\"b\""), row_with("\"c\"")},
+       {{.saves = {1, 0}}, {.saves = {2}}},
+       {chunk_call(1, 1, 0, "\"b\",\"c\"")}},
+      {"a saved not-found page's entry last, as the page has it",
+       {row_with("\"gone\"", thread_state::gone), row_with("\"b\""), row_with("\"c\"")},
+       one_each(3),
+       {chunk_call(1, 1, 0, "\"b\",\"c\",\"gone\"")}},
+      {"the only posts a save the entry does not show: no chunk",
+       {row_with("\"\""), row_with("\"b\"")},
+       {{.saves = {0, 1}}},
+       {}},
   };
   for (const auto& c : cases) {
-    const std::vector<text_chunk> chunks = text_chunks(c.rows, k_nonce);
+    const std::vector<text_chunk> chunks = text_chunks(c.rows, c.threads, k_nonce);
     ASSERT_EQ(chunks.size(), c.bytes.size()) << c.what;
     for (std::size_t i = 0; i < chunks.size(); ++i) {
       EXPECT_EQ(chunks[i].name, "cat/text/" + k_nonce + "-000" + std::to_string(i + 1) + ".js")

@@ -110,11 +110,19 @@ bool store_embedded_thumbnail(cat_folder& cat, const std::string& image_name,
 
 std::vector<std::string> thumbnail_sources(const std::string& page, std::string_view image_name) {
   const std::string file = std::string(image_name) + "s.jpg";
-  return {"htm/" + split_file_name(page).base + "_files/" + file, "htm/thumb/" + file};
+  const std::size_t slash = page.rfind('/');
+  if (slash == std::string::npos) {
+    return {"htm/" + split_file_name(page).base + "_files/" + file, "htm/thumb/" + file};
+  }
+  // A page in a folder below htm/ finds them in its own folder, where a thread saver also keeps
+  // them in thumbs/.
+  const std::string folder = "htm/" + page.substr(0, slash + 1);
+  return {folder + split_file_name(page.substr(slash + 1)).base + "_files/" + file,
+          folder + "thumb/" + file, folder + "thumbs/" + file};
 }
 
-bool add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& cat, thumbnail_counts* counts,
-                    failure* failed) {
+bool add_thumbnails(std::vector<catalogue_row>& rows, const std::vector<thread_entry>& threads,
+                    cat_folder& cat, thumbnail_counts* counts, failure* failed) {
   *counts = {};
   // The counts are of files, not rows: a thread saved twice (a.htm and a_0001.htm) shares one
   // thumbnail, counted once, and a file this run wrote is never also one that was there. The pages'
@@ -129,24 +137,30 @@ bool add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& cat, thumbnail
   };
   bool placeholder_needed = false;
   std::string bytes;
-  for (catalogue_row& row : rows) {
+  for (const thread_entry& thread : threads) {
+    catalogue_row& row = rows[thread.saves.front()];
     if (row.image_name.empty()) {
       placeholder_needed = true;
       continue;
     }
-    if (row.embedded) continue;
     const std::string name = row.image_name + "c.jpg";
+    if (written.contains(name)) continue;  // stored out of a page, any save's, as it was read
     if (in_cat(name)) {
       count_there(name);
       continue;
     }
+    // The saves that show the same image can give its thumbnail, the shown one first.
     bool found = false;
-    for (const std::string& source : thumbnail_sources(row.page, row.image_name)) {
-      if (read_whole_file(source, k_longest_thumbnail, &bytes) == read_outcome::read &&
-          is_whole_jpeg(bytes)) {
-        found = true;
-        break;
+    for (const std::size_t save : thread.saves) {
+      if (rows[save].image_name != row.image_name) continue;
+      for (const std::string& source : thumbnail_sources(rows[save].page, row.image_name)) {
+        if (read_whole_file(source, k_longest_thumbnail, &bytes) == read_outcome::read &&
+            is_whole_jpeg(bytes)) {
+          found = true;
+          break;
+        }
       }
+      if (found) break;
     }
     if (!found) {
       counts->not_found.push_back(row.page);

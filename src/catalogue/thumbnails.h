@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalogue/rows.h"
+#include "catalogue/threads.h"
 #include "common/failure.h"
 
 // The folder the thumbnails go in; a failure with this path is the folder's own.
@@ -29,7 +30,8 @@ struct thumbnail_counts {
 bool is_whole_jpeg(std::string_view bytes);
 
 // The places a page's thumbnail N is looked for, first first: htm/<page base>_files/Ns.jpg (a
-// browser's complete save) and htm/thumb/Ns.jpg (an archiver's).
+// browser's complete save) and htm/thumb/Ns.jpg (an archiver's); for a page in a folder below htm/
+// ("jun/b/123.htm") the same in its own folder, and its thumbs/Ns.jpg (a thread saver's) last.
 std::vector<std::string> thumbnail_sources(const std::string& page, std::string_view image_name);
 
 // Whether cat/ is there, found or created. What it holds is the run's listing of it
@@ -50,12 +52,14 @@ bool thumbnail_wanted(std::string_view image_name);
 bool store_embedded_thumbnail(cat_folder& cat, const std::string& image_name,
                               std::string_view bytes, bool* stored, failure* failed);
 
-// Sees that cat/ holds a thumbnail for every row: a row whose page's own thumbnail was stored as it
-// was read has it; for the others copies the first source that is a whole JPEG, byte for byte, to a
-// new file, creating cat/ when needed; marks the rows whose thumbnail is not found to show the
-// placeholder, and writes that once. False, with `failed` set, as soon as a thumbnail or the
-// folder cannot be written.
-bool add_thumbnails(std::vector<catalogue_row>& rows, cat_folder& cat, thumbnail_counts* counts,
-                    failure* failed);
+// Sees that cat/ holds a thumbnail for every thread's entry (`threads`, group_saves' of `rows`),
+// the image of the save it shows: a save whose page's own thumbnail of that image was stored as it
+// was read has it; for the others copies the first source that is a whole JPEG, of the saves of the
+// thread that show that image, the shown one first, byte for byte, to a new file, creating cat/
+// when needed; marks the shown saves whose thumbnail is not found to show the placeholder, and
+// writes that once. False, with `failed` set, as soon as a thumbnail or the folder cannot be
+// written.
+bool add_thumbnails(std::vector<catalogue_row>& rows, const std::vector<thread_entry>& threads,
+                    cat_folder& cat, thumbnail_counts* counts, failure* failed);
 
 #endif  // MORIVANE_CATALOGUE_THUMBNAILS_H_

@@ -91,7 +91,7 @@ TEST(add_thumbnails, a_thumbnail_that_cannot_be_written_says_which) {
       {.page = "a.htm", .row_file = "a.txt", .bytes = "", .image_name = "", .number = 0}};
   thumbnail_counts counts;
   failure failed;
-  EXPECT_FALSE(add_thumbnails(rows, cat, &counts, &failed));
+  EXPECT_FALSE(add_thumbnails(rows, group_saves(rows), cat, &counts, &failed));
   EXPECT_STREQ(failed.call, "create_atomically");
 #ifdef _WIN32
   EXPECT_EQ(failed.error_number, ERROR_PATH_NOT_FOUND);

@@ -9,3 +9,19 @@ name_encodings page_name_encodings(const std::string& page) {
   return name_as_text(page, &text) ? text_name_encodings(text, shift_jis_form)
                                    : byte_name_encodings(page);
 }
+
+name_encodings path_name_encodings(const std::string& path) {
+  if (path.find('/') == std::string::npos) return page_name_encodings(path);
+  name_encodings joined;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t slash = path.find('/', from);
+    const name_encodings name = page_name_encodings(path.substr(from, slash - from));
+    joined.log += name.log;
+    joined.link += name.link;
+    if (slash == std::string::npos) return joined;
+    joined.log += '/';
+    joined.link += '/';
+    from = slash + 1;
+  }
+}

@@ -13,4 +13,9 @@
 // a run holds the encodings of one page at a time.
 name_encodings page_name_encodings(const std::string& page);
 
+// The encodings of a path below htm/ ("sub/x.htm"): each name on it encoded as page_name_encodings
+// encodes a page's, so that a folder in no known encoding leaves its pages' names in Shift-JIS,
+// joined by "/" in both forms on every system. A path without "/" is one page's name.
+name_encodings path_name_encodings(const std::string& path);
+
 #endif  // MORIVANE_COMMON_NAME_ENCODINGS_H_

@@ -493,6 +493,51 @@ bool list_folder(const std::string& folder, std::vector<std::string>* names,
   return listed;
 }
 
+bool list_folder_kinds(const std::string& folder, std::vector<std::string>* names,
+                       std::vector<folder_entry>* kinds, int* error_number) {
+  names->clear();
+  kinds->clear();
+  if (folder == "." && g_folder_error != 0) {
+    report(error_number, g_folder_error);
+    return false;
+  }
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) {
+    report(error_number, errno);
+    return false;
+  }
+  const auto kind_of = [&](const dirent* entry) {
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN) {
+      // Some file systems give no type in the listing: the entry itself tells, never followed.
+      struct stat info {};
+      if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return folder_entry::other;
+      }
+      if (S_ISLNK(info.st_mode)) return folder_entry::link;
+      return S_ISDIR(info.st_mode) ? folder_entry::folder : folder_entry::other;
+    }
+    if (type == DT_LNK) return folder_entry::link;
+    return type == DT_DIR ? folder_entry::folder : folder_entry::other;
+  };
+  bool listed = true;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) {
+      listed = errno == 0;
+      if (!listed) report(error_number, errno);
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    names->emplace_back(name);
+    kinds->push_back(kind_of(entry));
+  }
+  closedir(dir);
+  return listed;
+}
+
 bool make_folder(const std::string& name, int* error_number) {
   if (mkdir(name.c_str(), 0777) == 0) return true;
   const int error = errno;

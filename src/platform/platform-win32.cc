@@ -461,6 +461,32 @@ bool list_folder(const std::string& folder, std::vector<std::string>* names,
       error_number);
 }
 
+bool list_folder_kinds(const std::string& folder, std::vector<std::string>* names,
+                       std::vector<folder_entry>* kinds, int* error_number) {
+  names->clear();
+  kinds->clear();
+  const std::wstring path = folder == "." ? run_folder() : path_of(folder) + L"\\";
+  return list_entries(
+      path,
+      [&](const WIN32_FIND_DATAW& found) {
+        names->push_back(to_utf8(found.cFileName, wcslen(found.cFileName)));
+        // A link (a symbolic link, a junction or mount point, WSL's symbolic link: the tags
+        // that stand for another entry, "name surrogates") is never entered; other reparse
+        // points, such as a cloud drive's files and folders, are what they are. The find data
+        // holds the tag; Wine leaves it zero, which no real tag is, for its symbolic links.
+        const DWORD tag = found.dwReserved0;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+            (tag == 0 || IsReparseTagNameSurrogate(tag))) {
+          kinds->push_back(folder_entry::link);
+        } else if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+          kinds->push_back(folder_entry::folder);
+        } else {
+          kinds->push_back(folder_entry::other);
+        }
+      },
+      error_number);
+}
+
 bool make_folder(const std::string& name, int* error_number) {
   const std::wstring path = path_of(name);
   if (CreateDirectoryW(path.c_str(), nullptr) != 0) return true;

@@ -140,6 +140,19 @@ bool name_fits(std::string_view name);
 bool list_folder(const std::string& folder, std::vector<std::string>* names,
                  std::vector<std::string>* short_names = nullptr, int* error_number = nullptr);
 
+// What an entry of a folder is, as its listing tells without following a link: a folder; a link
+// (a symbolic link; on Windows also a junction or a mount point), whatever it leads to; anything
+// else, a file among them. A Windows reparse point that is no link (a cloud drive's placeholder)
+// is the file or the folder it is.
+enum class folder_entry { other, folder, link };
+
+// list_folder's names of the folder, with what each entry is in `kinds`, at the same places. On
+// POSIX from the listing's own entry types, or the entry itself (not what a link leads to) where
+// the file system does not give them; on Windows from the find data's attributes. False as
+// list_folder is.
+bool list_folder_kinds(const std::string& folder, std::vector<std::string>* names,
+                       std::vector<folder_entry>* kinds, int* error_number = nullptr);
+
 // True on Windows, where the order list_folder gives is the system's own (NTFS's, on NTFS) and the
 // run keeps it. False on POSIX, where the order is the file system's accident, and the run sorts
 // names in NTFS's order instead (text/name_order.h) wherever the order is its own to choose.

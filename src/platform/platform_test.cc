@@ -1,8 +1,16 @@
 // The platform's name folding, which decides when two names are one (common/listing.h): ASCII
-// letters on POSIX, every letter as NTFS folds it on Windows, and nothing else touched on either.
+// letters on POSIX, every letter as NTFS folds it on Windows, and nothing else touched on either;
+// and what a folder's listing says each entry is, a link never followed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "platform/platform.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -27,6 +35,36 @@ TEST(folded_name, folds_the_letters_the_system_takes_for_one) {
     EXPECT_EQ(folded_name(c.name), c.posix) << c.name;
 #endif
   }
+}
+
+TEST(list_folder_kinds, tells_folders_files_and_links_apart) {
+  namespace fs = std::filesystem;
+  enter_scratch_folder();
+  const fs::path folder = "kinds";
+  fs::create_directories(folder / "sub");
+  std::ofstream(folder / "a.htm") << "a";
+  std::map<std::string, folder_entry> expected = {{"sub", folder_entry::folder},
+                                                  {"a.htm", folder_entry::other}};
+#ifndef _WIN32
+  // A link to a folder, one to a file and one that leads nowhere: each a link, never followed.
+  fs::create_directory_symlink("sub", folder / "to_sub");
+  fs::create_symlink("a.htm", folder / "to_a.htm");
+  fs::create_symlink("gone", folder / "nowhere");
+  expected.insert({{"to_sub", folder_entry::link},
+                   {"to_a.htm", folder_entry::link},
+                   {"nowhere", folder_entry::link}});
+#endif
+  std::vector<std::string> names;
+  std::vector<folder_entry> kinds;
+  ASSERT_TRUE(list_folder_kinds("kinds", &names, &kinds));
+  ASSERT_EQ(names.size(), kinds.size());
+  std::map<std::string, folder_entry> listed;
+  for (std::size_t i = 0; i < names.size(); ++i) listed[names[i]] = kinds[i];
+  EXPECT_EQ(listed, expected);
+  int error_number = 0;
+  EXPECT_FALSE(list_folder_kinds("no such folder", &names, &kinds, &error_number));
+  EXPECT_NE(error_number, 0);
+  fs::remove_all(folder);
 }
 
 }  // namespace

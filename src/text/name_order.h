@@ -20,4 +20,21 @@ inline bool ntfs_before(std::string_view a, std::string_view b) {
   return a < b;
 }
 
+// Paths below a folder ("sub/x.htm"), "/" between their names, in that order name by name: a
+// folder's pages together, and a name before the names it begins (ntfs_before), whatever bytes
+// follow either. A path without "/" is one name.
+inline bool path_before(std::string_view a, std::string_view b) {
+  for (;;) {
+    const std::size_t a_end = std::min(a.find('/'), a.size());
+    const std::size_t b_end = std::min(b.find('/'), b.size());
+    const std::string_view a_name = a.substr(0, a_end);
+    const std::string_view b_name = b.substr(0, b_end);
+    if (a_name != b_name) return ntfs_before(a_name, b_name);
+    // The same name: a path that ends here (a page) comes before one that goes on below it.
+    if (a_end == a.size() || b_end == b.size()) return a_end == a.size() && b_end != b.size();
+    a.remove_prefix(a_end + 1);
+    b.remove_prefix(b_end + 1);
+  }
+}
+
 #endif  // MORIVANE_TEXT_NAME_ORDER_H_

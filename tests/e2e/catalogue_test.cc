@@ -57,8 +57,9 @@ constexpr std::int64_t k_saved_seconds = 1762577000;
 const std::string k_saved = "1762577000000";
 
 struct counts {
-  int rows = 0;  // from row files
-  int made = 0;  // from pages without one
+  int rows = 0;      // from row files
+  int made = 0;      // from pages without one
+  int threads = -1;  // the entries, where saves share them; otherwise one a save
   int added = 0;
   int there = 0;
   std::vector<std::string> missing{};  // the pages, as UTF-8
@@ -69,9 +70,10 @@ struct counts {
 };
 
 std::string report(const counts& c) {
-  std::string out = "　" + std::to_string(c.rows + c.made) +
-                    "件のスレをカタログに載せました（行ファイルから" + std::to_string(c.rows) +
-                    "件、ページから" + std::to_string(c.made) + "件）。\n";
+  std::string out = "　" + std::to_string(c.threads >= 0 ? c.threads : c.rows + c.made) +
+                    "件のスレをカタログに載せました（保存" + std::to_string(c.rows + c.made) +
+                    "件：行ファイルから" + std::to_string(c.rows) + "件、ページから" +
+                    std::to_string(c.made) + "件）。\n";
   if (c.older > 0) {
     out += "　同じページの古い行ファイル" + std::to_string(c.older) +
            "個は使わず、新しいほうを使いました。\n";
@@ -121,7 +123,15 @@ struct shown {
   std::string state{};        // data-state: expiring, full, gone
   std::string expires{};      // data-expires
   std::string deleted = "0";  // data-deleted, empty when the page was not read whole
+  std::string saves = "1";    // data-saves
+  std::string saves_list{};   // the list of the thread's saves, where it has more than one
 };
+
+// The same facts of another thread.
+shown thread_facts(shown facts, const std::string& thread) {
+  facts.thread = thread;
+  return facts;
+}
 
 // The state's mark in the facts' cell.
 std::string state_text(const shown& s) {
@@ -167,6 +177,7 @@ std::string entry_of(const std::string& r, const shown& s = {}) {
     spans.push_back("<span class=\"deleted\">削除" + s.deleted + "件</span>");
   }
   if (!s.saved.empty()) spans.push_back("<span class=\"saved\">保存 " + s.saved_text + "</span>");
+  if (!s.saves_list.empty()) spans.push_back("<span class=\"saves\">" + s.saves_list + "</span>");
   std::string cell = "<td class=\"facts\">";
   for (std::size_t i = 0; i < spans.size(); ++i) cell += (i > 0 ? " " : "") + sjis(spans[i]);
   cell += "</td>";
@@ -175,7 +186,7 @@ std::string entry_of(const std::string& r, const shown& s = {}) {
       image + "\" data-replies=\"" + s.replies + "\" data-saved=\"" + s.saved + "\" data-board=\"" +
       s.board + "\" data-board-name=\"" + sjis(s.board_name) + "\" data-thread=\"" + s.thread +
       "\" data-state=\"" + s.state + "\" data-expires=\"" + s.expires + "\" data-deleted=\"" +
-      s.deleted + "\"";
+      s.deleted + "\" data-saves=\"" + s.saves + "\"";
 
   return row_start + attributes + r.substr(row_start.size(), image_at - row_start.size()) +
          (s.placeholder ? "" : image) + thumbnail_rest + " loading=\"lazy\"" +
@@ -879,13 +890,15 @@ std::vector<e2e_case> facts_cases() {
                                   {entry_of(row("edge.htm", "1199145600123", sjis("あけおめ")),
                                             counted),
                                    entry_of(row("edge.mhtml", "1199145600123", sjis("あけおめ")),
-                                            counted)})}}},
+                                            thread_facts(counted, "12399"))})}}},
         .complete = [](e2e_case& c) {
           constexpr std::size_t k_limit = std::size_t{16} * 1024 * 1024;
           std::string page = old_table_page();
           page.resize(k_limit, ' ');
+          // Another thread's, so that each is an entry.
           std::string archive =
-              mhtml_archive(old_table_page(), "http://may.2chan.net/b/res/12345.htm");
+              mhtml_archive(replaced(old_table_page(), "/res/12345.htm", "/res/12399.htm"),
+                            "http://may.2chan.net/b/res/12399.htm");
           archive.resize(k_limit, ' ');
           for (const entry& e : {entry{"htm/edge.htm", page}, entry{"htm/edge.mhtml", archive}}) {
             c.setup.before.push_back(e);
@@ -1525,11 +1538,13 @@ std::vector<e2e_case> one_file_cases() {
   }
   {
     // Single-file HTML: the data: URI of the opening post's <img> is decoded and copied; one whose
-    // image is a PNG is refused as a copied one is, and its page named.
+    // image is a PNG is refused as a copied one is, and its page named. The two are saves of two
+    // threads, each an entry of its own.
     const std::vector<entry> before = {
         {"htm", k_dir},
         {"htm/single.html", single_file_page(jpeg("single"), "image/jpeg", "1762577000000")},
-        {"htm/png.html", single_file_page(k_png, "image/png", "1762577000111")}};
+        {"htm/png.html", replaced(single_file_page(k_png, "image/png", "1762577000111"),
+                                  "/res/1350000000.htm", "/res/1350000111.htm")}};
     cases.push_back(
         {.what = "single-file HTML gives its data: JPEG, and a data: PNG is refused and named",
          .setup = {.before = before, .input = "\n"},
@@ -1541,7 +1556,7 @@ std::vector<e2e_case> one_file_cases() {
                                                     {.placeholder = true,
                                                      .replies = "2",
                                                      .board = "img/b",
-                                                     .thread = "1350000000",
+                                                     .thread = "1350000111",
                                                      .video = true,
                                                      .board_name = "二次元裏"}),
                                            entry_of(row("single.html", "1762577000000", k_new_line),
@@ -1671,8 +1686,13 @@ std::vector<e2e_case> saver_cases() {
         "<span class=\"cno\">No.1350000001</span><a "
         "href=\"https://img.2chan.net/b/src/1762577000009.jpg\" target=\"_blank\"><img src=\"" +
             reply_thumb + "\" border=\"0\" align=\"left\"></a>");
+    // Each page a thread of its own, numbered after its image (1762577000111: 1350000111), so
+    // that each is an entry.
     const auto saved = [&](const std::string& image, template_reference reference) {
-      const std::string page = replaced(served, "1762577000000", image);
+      const std::string thread = "1350" + image.substr(7);
+      const std::string page =
+          replaced(replaced(served, "/res/1350000000.htm", "/res/" + thread + ".htm"),
+                   "1762577000000", image);
       return template_embedded_page(
           page,
           {{reply_thumb, jpeg("reply")},
@@ -1686,7 +1706,8 @@ std::vector<e2e_case> saver_cases() {
     const std::vector<entry> after = plus(
         before,
         {{"catalogue.htm",
-          page_with({entry_of(row("by_id.html", "1762577000111", k_new_line), k_new_facts),
+          page_with({entry_of(row("by_id.html", "1762577000111", k_new_line),
+                              thread_facts(k_new_facts, "1350000111")),
                      entry_of(row("by_name.html", "1762577000000", k_new_line), k_new_facts)})},
          {"cat", k_dir},
          {"cat/1762577000000c.jpg", jpeg("template 1762577000000")},
@@ -1716,7 +1737,10 @@ std::vector<e2e_case> saver_cases() {
     const std::vector<entry> before = {
         {"htm", k_dir},
         {"htm/sjis.mht", eight_bit_archive(page, k_old_address, "shift_jis", subject, files)},
-        {"htm/plain.mht", eight_bit_archive(page, k_old_address, "", subject, files)}};
+        // Another thread's, so that each is an entry.
+        {"htm/plain.mht",
+         eight_bit_archive(replaced(page, "/res/12345.htm", "/res/12399.htm"),
+                           replaced(k_old_address, "12345", "12399"), "", subject, files)}};
     const std::string line = sjis("あけおめ");
     cases.push_back(
         {.what = "older savers' 8bit Shift-JIS MHT pages give their rows and thumbnail",
@@ -1727,7 +1751,8 @@ std::vector<e2e_case> saver_cases() {
              .after = plus3(
                  before,
                  {{"catalogue.htm",
-                   page_with({entry_of(row("plain.mht", "1199145600123", line), k_old_facts),
+                   page_with({entry_of(row("plain.mht", "1199145600123", line),
+                                       thread_facts(k_old_facts, "12399")),
                               entry_of(row("sjis.mht", "1199145600123", line), k_old_facts)})},
                   {"cat", k_dir},
                   {"cat/1199145600123c.jpg", jpeg("8bit")}},
@@ -1815,6 +1840,174 @@ std::vector<e2e_case> text_cases() {
   return cases;
 }
 
+// Folders inside htm/, as thread savers and archivers leave them: every page of the tree read, its
+// link and its thumbnail from its own folder; a page's _files folder and what lies deeper than
+// eight folders left out, and links never followed.
+std::vector<e2e_case> tree_cases() {
+  std::vector<e2e_case> cases;
+  // A third thread, of its own number and image, in the old layout.
+  const std::string third_page =
+      replaced(replaced(old_table_page(), "12345", "20001"), "1199145600123", "1262304000123");
+  const std::string deep = "htm/1/2/3/4/5/6/7/8";
+  const std::vector<entry> layouts = {
+      {"htm", k_dir},
+      {"htm/top.htm", ""},
+      // <server>/<board>/<thread>.html, the thumbnail in the board's thumb/; the page's _files
+      // folder holds a page of its own, which is the page's file, not a page.
+      {"htm/may.2chan.net", k_dir},
+      {"htm/may.2chan.net/b", k_dir},
+      {"htm/may.2chan.net/b/12345.html", old_table_page()},
+      {"htm/may.2chan.net/b/thumb", k_dir},
+      {"htm/may.2chan.net/b/thumb/1199145600123s.jpg", jpeg("server board")},
+      {"htm/may.2chan.net/b/12345_files", k_dir},
+      {"htm/may.2chan.net/b/12345_files/frame.htm", "<a href=\"src/1718000000001.jpg\">x</a>"},
+      // <board>/<thread>/index.htm, the thumbnail in the thread's thumbs/.
+      {"htm/b", k_dir},
+      {"htm/b/1350000000", k_dir},
+      {"htm/b/1350000000/index.htm", k_div_thre_page},
+      {"htm/b/1350000000/thumbs", k_dir},
+      {"htm/b/1350000000/thumbs/1762577000000s.jpg", jpeg("board thread")},
+      // <thread>/<thread>.html with images/ and thumbs/ beside it.
+      {"htm/20001", k_dir},
+      {"htm/20001/20001.html", third_page},
+      {"htm/20001/images", k_dir},
+      {"htm/20001/images/1262304000123.jpg", jpeg("image")},
+      {"htm/20001/thumbs", k_dir},
+      {"htm/20001/thumbs/1262304000123s.jpg", jpeg("thread")},
+      // A folder's name in Japanese and with markup and URL characters: each name of the link
+      // encoded as a page's name is.
+      {"htm/ねこ & #", k_dir},
+      {"htm/ねこ & #/a.htm", ""},
+      // Eight folders deep is read, nine is not.
+      {"htm/1", k_dir},
+      {"htm/1/2", k_dir},
+      {"htm/1/2/3", k_dir},
+      {"htm/1/2/3/4", k_dir},
+      {"htm/1/2/3/4/5", k_dir},
+      {"htm/1/2/3/4/5/6", k_dir},
+      {"htm/1/2/3/4/5/6/7", k_dir},
+      {deep, k_dir},
+      {deep + "/eight.htm", ""},
+      {deep + "/9", k_dir},
+      {deep + "/9/nine.htm", ""}};
+  const std::string empty_entries = entry_of(row("1/2/3/4/5/6/7/8/eight.htm", "", "")) +
+                                    entry_of(row("top.htm", "", "")) +
+                                    entry_of(row(sjis("ねこ") + " &amp; %23/a.htm", "", ""));
+  const std::string layout_entries =
+      entry_of(row("b/1350000000/index.htm", "1762577000000", sjis("動画スレ") + "&#9829;"),
+               {.replies = "2",
+                .board = "img/b",
+                .thread = "1350000000",
+                .video = true,
+                .board_name = "二次元裏"}) +
+      entry_of(row("20001/20001.html", "1262304000123", sjis("あけおめ")),
+               {.replies = "3", .board = "may/b", .thread = "20001", .board_name = "二次元裏"}) +
+      entry_of(row("may.2chan.net/b/12345.html", "1199145600123", sjis("あけおめ")),
+               {.replies = "3", .board = "may/b", .thread = "12345", .board_name = "二次元裏"});
+  const std::vector<entry> thumbnails = {{"cat", k_dir},
+                                         {"cat/1762577000000c.jpg", jpeg("board thread")},
+                                         {"cat/1262304000123c.jpg", jpeg("thread")},
+                                         {"cat/1199145600123c.jpg", jpeg("server board")},
+                                         {"cat/c.jpg", k_placeholder}};
+  cases.push_back(
+      {.what = "pages in folders of each layout, with their thumbnails, eight folders deep",
+       .setup = {.before = layouts, .input = "\n"},
+       .expect = {
+           .out = success({.made = 6, .added = 3}),
+           .after = plus(plus(layouts, thumbnails),
+                         {{"catalogue.htm", page_with({layout_entries + empty_entries})}})}});
+  add_text(cases, {k_new_posts,
+                   posts_of({{"20001", "08/01/01(火)09:00:00", "あけおめ\nことよろ"},
+                             {"12346", "", "おめ"},
+                             {"12347", "", "ことよろ"},
+                             {"12348", "", "三"}}),
+                   k_old_posts, k_no_posts, k_no_posts, k_no_posts});
+  {
+    // A row file in htm/ whose links name a page in a folder below it is that page's row, and
+    // wins over it; the page still gives the facts.
+    const std::string mine = row("sub/a.htm", "1762577000000", "my own line");
+    const std::vector<entry> before = {{"htm", k_dir},     {"htm/mine.txt", mine},
+                                       {"htm/sub", k_dir}, {"htm/sub/a.htm", k_div_thre_page},
+                                       {"cat", k_dir},     {"cat/1762577000000c.jpg", "kept"}};
+    cases.push_back(
+        {.what = "a row file for a page in a folder below htm wins over the page",
+         .setup = {.before = before, .input = "\n"},
+         .expect = {
+             .out = success({.rows = 1, .there = 1}),
+             .after = plus(before, {{"catalogue.htm",
+                                     page_with({entry_of(mine, {.replies = "2",
+                                                                .board = "img/b",
+                                                                .thread = "1350000000",
+                                                                .video = true,
+                                                                .board_name = "二次元裏"})})}})}});
+    add_text(cases, {k_new_posts});
+  }
+  {
+    // A folder named in bytes of no encoding: its name percent-encoded in the link, the page's own
+    // name in the folder still in Shift-JIS.
+    const std::vector<entry> before = {
+        {"htm", k_dir}, {"htm/\xFF\xFE", k_dir}, {"htm/\xFF\xFE/ねこ.htm", "<blockquote>x"}};
+    cases.push_back(
+        {.what = "a folder named in no encoding keeps its page's name in Shift-JIS in the link",
+         .setup = {.before = before, .input = "\n"},
+         .expect = {.out = success({.made = 1}),
+                    .after =
+                        plus(before,
+                             {{"catalogue.htm",
+                               page_with({entry_of(row("%FF%FE/" + sjis("ねこ") + ".htm", "", "x"),
+                                                   {.replies = "0"})})},
+                              {"cat", k_dir},
+                              {"cat/c.jpg", k_placeholder}})},
+         .platforms = runs_on::posix,
+         .posix_only_because = "a Windows name is always text"});
+    add_text(cases, {posts_of({{"", "", "x"}})});
+  }
+  {
+    // Links to folders never followed: one that leads back up (a loop), one to a folder outside
+    // htm/, one back up from a folder below it. htm/'s own entries stay as they were read before
+    // there were folders: its page that is a link is read.
+    const std::vector<entry> before = {{"htm", k_dir},
+                                       {"htm/a.htm", ""},
+                                       {"htm/same.htm", link_to("a.htm")},
+                                       {"htm/back", link_to(".")},
+                                       {"htm/away", link_to("../outside")},
+                                       {"htm/sub", k_dir},
+                                       {"htm/sub/b.htm", ""},
+                                       {"htm/sub/up", link_to("..")},
+                                       {"outside", k_dir},
+                                       {"outside/c.htm", ""}};
+    cases.push_back(
+        {.what = "links to folders in htm's tree are not followed, so a loop is read once",
+         .setup = {.before = before, .input = "\n"},
+         .expect = {.out = success({.made = 3}),
+                    .after = plus(before, {{"catalogue.htm",
+                                            page_of({row("a.htm", "", ""), row("same.htm", "", ""),
+                                                     row("sub/b.htm", "", "")})},
+                                           {"cat", k_dir},
+                                           {"cat/c.jpg", k_placeholder}})}});
+  }
+  {
+    // A link to a page in a folder below htm/ is not read either.
+    const std::vector<entry> before = {{"htm", k_dir},
+                                       {"htm/sub", k_dir},
+                                       {"htm/sub/b.htm", ""},
+                                       {"htm/sub/copy.htm", link_to("b.htm")},
+                                       {"htm/sub/out.htm", link_to("../../outside.htm")},
+                                       {"outside.htm", ""}};
+    cases.push_back(
+        {.what = "a link to a page in a folder below htm is not read",
+         .setup = {.before = before, .input = "\n"},
+         .expect = {.out = success({.made = 1}),
+                    .after = plus(before, {{"catalogue.htm", page_of({row("sub/b.htm", "", "")})},
+                                           {"cat", k_dir},
+                                           {"cat/c.jpg", k_placeholder}})},
+         .platforms = runs_on::posix,
+         .posix_only_because = "Wine lists a symbolic link to a file as the file, where Windows "
+                               "lists a reparse point"});
+  }
+  return cases;
+}
+
 // The nonce in the page's policy is the one its text is named by and calls with, and each run
 // makes its own.
 TEST(catalogue_text, the_page_and_its_text_share_a_nonce_of_their_own_run) {
@@ -1844,6 +2037,87 @@ TEST(catalogue_text, the_page_and_its_text_share_a_nonce_of_their_own_run) {
     nonces.push_back(nonce);
   }
   EXPECT_NE(nonces[0], nonces[1]);
+}
+
+// One entry per thread: the saves of a thread, known by its board and number, in one entry that
+// shows the latest and links every save; saves without a number each an entry of their own.
+std::vector<e2e_case> thread_cases() {
+  std::vector<e2e_case> cases;
+  // The current layout's thread with one reply more, and with one fewer.
+  const std::string three_replies =
+      replaced(k_div_thre_page, "</table>\n</div>",
+               "</table>\n<table border=\"0\"><tr><td class=\"rtd\"><span class=\"cno\">"
+               "No.1350000003</span><blockquote>3</blockquote></td></tr></table>\n</div>");
+  const std::string one_reply =
+      replaced(k_div_thre_page, "<blockquote class=\"x\">ok</blockquote>", "");
+  const std::string edited = row("a (1).htm", "1762577000000", "edited by hand");
+  const std::vector<entry> before = {
+      {"htm", k_dir},
+      // A thread saved three times: twice by a browser, the later " (1)" with more replies and
+      // a row file, once by a thread saver, earlier, whose folder has the thumbnail.
+      {"htm/a.htm", k_div_thre_page},
+      {"htm/a (1).htm", three_replies},
+      {"htm/a (1).txt", edited},
+      {"htm/b", k_dir},
+      {"htm/b/1350000000", k_dir},
+      {"htm/b/1350000000/index.htm", one_reply},
+      {"htm/b/1350000000/thumbs", k_dir},
+      {"htm/b/1350000000/thumbs/1762577000000s.jpg", jpeg("saver's")},
+      // A thread saved twice alike: the first in catalogue order is shown, and its thumbnail is
+      // the other's _files folder's.
+      {"htm/old.htm", old_table_page()},
+      {"htm/old (1).htm", old_table_page()},
+      {"htm/old_files", k_dir},
+      {"htm/old_files/1199145600123s.jpg", jpeg("old")},
+      // Pages that do not tell their thread: each its own entry, though alike.
+      {"htm/x.htm", "<blockquote>same</blockquote>"},
+      {"htm/x (1).htm", "<blockquote>same</blockquote>"}};
+  e2e_case c{
+      .what = "saves of one thread are one entry that shows the latest and lists them all",
+      .setup = {.before = before, .input = "\n"},
+      .expect = {
+          .out = success({.rows = 1, .made = 6, .threads = 4, .added = 2}),
+          .after = plus(
+              before,
+              {{"catalogue.htm",
+                page_with(
+                    {entry_of(
+                         edited,
+                         {.replies = "3",
+                          .board = "img/b",
+                          .thread = "1350000000",
+                          .video = true,
+                          .saved = "1762663400000",
+                          .saved_text = "25/11/09",
+                          .board_name = "二次元裏",
+                          .saves = "3",
+                          .saves_list = "保存3件：<a href=\"./htm/a (1).htm\">25/11/09 3レス</a>、"
+                                        "<a href=\"./htm/a.htm\">25/11/08 2レス</a>、"
+                                        "<a href=\"./htm/b/1350000000/index.htm\">"
+                                        "25/11/07 1レス</a>"}),
+                     entry_of(row("old (1).htm", "1199145600123", sjis("あけおめ")),
+                              {.replies = "3",
+                               .board = "may/b",
+                               .thread = "12345",
+                               .board_name = "二次元裏",
+                               .saves = "2",
+                               .saves_list =
+                                   "保存2件：<a href=\"./htm/old (1).htm\">25/11/08 3レス</a>、"
+                                   "<a href=\"./htm/old.htm\">25/11/08 3レス</a>"}),
+                     entry_of(row("x (1).htm", "", "same"), {.replies = "0"}),
+                     entry_of(row("x.htm", "", "same"), {.replies = "0"})})},
+               {"cat", k_dir},
+               {"cat/1762577000000c.jpg", jpeg("saver's")},
+               {"cat/1199145600123c.jpg", jpeg("old")},
+               {"cat/c.jpg", k_placeholder}})}};
+  c.setup.modified = {{"htm/a (1).htm", 1762663400}, {"htm/b/1350000000/index.htm", 1762500000}};
+  cases.push_back(c);
+  add_text(cases, {posts_of({{"1350000000", "25/11/08(土)13:43:20", "動画スレ♥\n見て"},
+                             {"1350000001", "", "いいね"},
+                             {"1350000002", "", "ok"},
+                             {"1350000003", "", "3"}}),
+                   k_old_posts, posts_of({{"", "", "same"}}), posts_of({{"", "", "same"}})});
+  return cases;
 }
 
 // Ctrl+C while the thumbnails are copied (SIGINT; Wine makes it the console's Ctrl+C for the .exe,
@@ -1916,3 +2190,5 @@ MORIVANE_E2E_CASES(page, dated(page_cases()));
 MORIVANE_E2E_CASES(one_file, dated(one_file_cases()));
 MORIVANE_E2E_CASES(savers, dated(saver_cases()));
 MORIVANE_E2E_CASES(text, dated(text_cases()));
+MORIVANE_E2E_CASES(tree, dated(tree_cases()));
+MORIVANE_E2E_CASES(threads, dated(thread_cases()));

@@ -54,8 +54,11 @@ draw 1718000000004 200x150 '#d8f0d0' '#4f8050'
 draw 1718000000005 250x250 '#fde2e2' '#c0504d'
 
 # thread TITLE IMAGE SRC LINE CHARSET: a thread page of the current layout, its opening post's
-# thumbnail at SRC (UTF-8 text, converted when CHARSET is Shift_JIS).
+# thumbnail at SRC (UTF-8 text, converted when CHARSET is Shift_JIS). Each image's thread has a
+# number of its own (No.201 for the image ending in 1, and so on), so that every page is a thread
+# of its own in the catalogue.
 thread() {
+  number=$((200 + ${2#171800000000}))
   text="<!DOCTYPE html>
 <html lang=\"ja\"><head><meta charset=\"$5\">
 <title>$1</title>
@@ -63,7 +66,7 @@ thread() {
 <div class=\"thre\" data-res=\"100\">
 <a href=\"https://may.2chan.net/b/src/$2.jpg\" target=\"_blank\">$2.jpg</a>-(12 KB)<br>
 <a href=\"https://may.2chan.net/b/src/$2.jpg\" target=\"_blank\"><img src=\"$3\" border=\"0\" align=\"left\" alt=\"12 KB\"></a>
-<span class=\"csb\">無題</span>Name<span class=\"cnm\">としあき</span><span class=\"cno\">No.100</span>
+<span class=\"csb\">無題</span>Name<span class=\"cnm\">としあき</span><span class=\"cno\">No.$number</span>
 <blockquote>$4<br>二行目</blockquote>
 <table border=\"0\"><tbody><tr><td class=\"rtd\"><span class=\"cno\">No.101</span><blockquote>レス</blockquote></td></tr></tbody></table>
 </div></body></html>"
@@ -147,7 +150,7 @@ done <"$scratch/expected"
 
 # Every thumbnail in cat/, the one each page was saved with.
 run "$kit" "$catalogue" '\n'
-grep -qF "$(sjis "　${pages}件のスレをカタログに載せました（行ファイルから${pages}件、ページから0件）。")" \
+grep -qF "$(sjis "　${pages}件のスレをカタログに載せました（保存${pages}件：行ファイルから${pages}件、ページから0件）。")" \
   "$scratch/out" || fail "not $pages rows in the catalogue"
 grep -qF "$(sjis "　サムネイル：追加 ${pages}枚、既存 0枚、見つからず 0枚")" "$scratch/out" || {
   fail "not every thumbnail added:"

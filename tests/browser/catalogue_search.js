@@ -3,7 +3,8 @@
 // "opening posts only"), several words, a quoted phrase, a word excluded, a post's number and a
 // date; each result with the post's number and time, how many posts matched and the hit marked;
 // the search kept over a reload and opened from a fragment; a text file loaded without the
-// page's nonce refused; a post written to break out of its script or its entry shown as text,
+// page's nonce refused; a thread saved twice searched in the save its entry shows, the entries
+// after it matched to their own text; a post written to break out of its script or its entry shown as text,
 // running nothing; a run that stopped before its page leaves the search working; with scripts off
 // the page is the whole list, as ever. Prints "FAIL: ..." for each fault, and a summary.
 //   node catalogue_search.js WORK PROGRAM [LAUNCHER]
@@ -34,18 +35,22 @@ const threads = [
                     ["24/06/13(\u6728)11:01:00",
                      "&lt;/script&gt;&lt;img src=x onerror=window.pwned=1&gt;\u2028\u7834\u308a" +
                      "\"\\'&amp;amp;"]]],
+  // Saved twice, the later save with a reply more; posted after the others, so its one entry comes
+  // first and the others' text must follow it.
+  ["\u7d9a\u304d\u30b9\u30ec", [["24/06/14(\u91d1)12:00:00", "\u306f\u3058\u3081"],
+                                ["24/06/14(\u91d1)12:01:00", "\u4e8c\u5ea6\u76ee\u306b\u8ffd\u8a18"]]],
 ];
-function save(folder, i) {
-  const posted = base_posted - i * 60000;
+function save(folder, i, name = `p${i}.htm`, posts = threads[i][1]) {
+  const posted = i === 3 ? base_posted + 60000 : base_posted - i * 60000;
   let html = `<html><head><meta charset="utf-8"><link rel="canonical" ` +
              `href="https://may.example.net/b/res/${5000 + 10 * i}.htm"></head><body>` +
              `<a href="https://may.example.net/b/src/${posted}.jpg">img</a>`;
-  threads[i][1].forEach(([time, comment], k) => {
+  posts.forEach(([time, comment], k) => {
     const header = `<span class="cnw">${time}</span><span class="cno">No.${5000 + 10 * i + k}</span>`;
     html += k === 0 ? `${header}<blockquote>${threads[i][0]}<br>${comment}</blockquote>`
                     : `<table><tr><td class="rtd">${header}<blockquote>${comment}</blockquote></td></tr></table>`;
   });
-  fs.writeFileSync(path.join(folder, "htm", `p${i}.htm`), html + "</body></html>");
+  fs.writeFileSync(path.join(folder, "htm", name), html + "</body></html>");
 }
 function catalogue(folder) {
   const command = launcher ? [launcher, program] : [program];
@@ -57,7 +62,9 @@ function catalogue(folder) {
 }
 const folder = path.join(work, "kit");
 fs.mkdirSync(path.join(folder, "htm"), { recursive: true });
-threads.forEach((unused, i) => save(folder, i));
+[0, 1, 2].forEach((i) => save(folder, i));
+save(folder, 3, "p3.htm", threads[3][1].slice(0, 1));
+save(folder, 3, "p3 (1).htm");
 catalogue(folder);
 const url = "file://" + path.join(folder, "catalogue.htm");
 
@@ -122,6 +129,8 @@ async function search(page, text, scope) {
       ["a date", "24/06/11", "all", ["p0.htm | No.5002 24/06/11(\u706b)09:00:00 1\u30ec\u30b9\u4e00\u81f4 | -"]],
       ["a quote line", ">\u5f15\u7528", "all",
        ["p1.htm | No.5011 24/06/12(\u6c34)10:05:00 1\u30ec\u30b9\u4e00\u81f4 | >\u5f15\u7528"]],
+      ["a reply only the shown save has", "\u8ffd\u8a18", "all",
+       ["p3 (1).htm | No.5031 24/06/14(\u91d1)12:01:00 1\u30ec\u30b9\u4e00\u81f4 | \u8ffd\u8a18"]],
       ["a post written to break out", "onerror", "all",
        ["p2.htm | No.5021 24/06/13(\u6728)11:01:00 1\u30ec\u30b9\u4e00\u81f4 | onerror"]],
     ];
@@ -183,7 +192,7 @@ async function search(page, text, scope) {
     await plain.goto(url + "#q=" + encodeURIComponent("\u5199\u771f"), { waitUntil: "load" });
     check("without scripts, the whole list", await plain.evaluate(() =>
       [document.querySelectorAll("tr.thread").length, document.querySelectorAll("div.hit").length,
-       document.getElementById("catalogue-controls").hidden]), [3, 0, true]);
+       document.getElementById("catalogue-controls").hidden]), [4, 0, true]);
   } finally {
     await browser.close();
   }

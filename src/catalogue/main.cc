@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
   // only once it is whole, and the set the last page named goes only after that.
   std::string nonce;
   if (!fresh_nonce(&nonce)) stop_for(k_catalogue_failed, {"random_bytes", 0, k_catalogue_name});
-  if (!write_text_chunks(text_chunks(rows, threads, nonce), &failed)) {
+  if (!write_text_chunks(rows, threads, nonce, &failed)) {
     stop_for(format_text(k_cannot_write_format, failed.path.c_str()), failed);
   }
   if (!write_catalogue(catalogue_bytes(head_with_nonce(head, nonce), rows, threads, tail),

@@ -258,5 +258,8 @@ std::string posts_string(const std::vector<post_text>& posts) {
     joined += k_field_separator;
     field(posts[i].text);
   }
-  return json_string(joined);
+  // Kept with its row until the text is written, all pages' at once: no room to spare in it.
+  std::string out = json_string(joined);
+  out.shrink_to_fit();
+  return out;
 }

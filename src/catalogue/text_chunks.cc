@@ -73,44 +73,75 @@ bool is_text_chunk_name(std::string_view name) {
   return number.size() >= 4 && all_digits(number);
 }
 
+namespace {
+
+// The posts of the page's entries in its order, each by the save it shows.
+std::vector<const std::string*> shown_posts(const std::vector<catalogue_row>& rows,
+                                            const std::vector<thread_entry>& threads) {
+  std::vector<const std::string*> shown;
+  shown.reserve(threads.size());
+  for (const std::size_t entry : page_order(rows, threads)) {
+    shown.push_back(&rows[threads[entry].saves.front()].posts);
+  }
+  return shown;
+}
+
+// Where each chunk begins among `shown`: a chunk ends after the entry that takes it past
+// k_text_chunk_bytes. None when no entry has a post.
+std::vector<std::size_t> chunk_starts(const std::vector<const std::string*>& shown) {
+  bool any = false;
+  for (const std::string* posts : shown) any = any || *posts != "\"\"";
+  if (!any) return {};
+  std::vector<std::size_t> starts;
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (starts.empty() || size >= k_text_chunk_bytes) {
+      starts.push_back(i);
+      size = 0;
+    } else {
+      ++size;  // the comma
+    }
+    size += shown[i]->size();
+  }
+  return starts;
+}
+
+// Chunk `n` (from 0) of those that begin at `starts`.
+text_chunk chunk_at(const std::vector<const std::string*>& shown,
+                    const std::vector<std::size_t>& starts, std::size_t n,
+                    const std::string& nonce) {
+  const std::size_t end = n + 1 < starts.size() ? starts[n + 1] : shown.size();
+  std::string bytes(k_byte_order_mark);
+  bytes += "catalogue_text(\"" + nonce + "\"," + std::to_string(n + 1) + "," +
+           std::to_string(starts.size()) + "," + std::to_string(starts[n]) + ",[";
+  for (std::size_t i = starts[n]; i < end; ++i) {
+    if (i > starts[n]) bytes += ',';
+    bytes += *shown[i];
+  }
+  bytes += "]);\r\n";
+  return {.name = chunk_name(nonce, n + 1), .bytes = std::move(bytes)};
+}
+
+}  // namespace
+
 std::vector<text_chunk> text_chunks(const std::vector<catalogue_row>& rows,
                                     const std::vector<thread_entry>& threads,
                                     const std::string& nonce) {
-  // The page's entries in its order, each by the save it shows.
-  std::vector<const catalogue_row*> shown;
-  shown.reserve(threads.size());
-  for (const std::size_t entry : page_order(rows, threads)) {
-    shown.push_back(&rows[threads[entry].saves.front()]);
-  }
-  bool any = false;
-  for (const catalogue_row* row : shown) any = any || row->posts != "\"\"";
-  if (!any) return {};
-  // The entries of each chunk, and where each begins; the count of chunks is known at the end.
-  std::vector<std::string> bodies;
-  std::vector<std::size_t> firsts;
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    if (bodies.empty() || bodies.back().size() >= k_text_chunk_bytes) {
-      bodies.emplace_back();
-      firsts.push_back(i);
-    } else {
-      bodies.back() += ',';
-    }
-    bodies.back() += shown[i]->posts;
-  }
+  const std::vector<const std::string*> shown = shown_posts(rows, threads);
+  const std::vector<std::size_t> starts = chunk_starts(shown);
   std::vector<text_chunk> chunks;
-  for (std::size_t n = 0; n < bodies.size(); ++n) {
-    std::string bytes(k_byte_order_mark);
-    bytes += "catalogue_text(\"" + nonce + "\"," + std::to_string(n + 1) + "," +
-             std::to_string(bodies.size()) + "," + std::to_string(firsts[n]) + ",[";
-    bytes += bodies[n];
-    bytes += "]);\r\n";
-    chunks.push_back({.name = chunk_name(nonce, n + 1), .bytes = std::move(bytes)});
+  for (std::size_t n = 0; n < starts.size(); ++n) {
+    chunks.push_back(chunk_at(shown, starts, n, nonce));
   }
   return chunks;
 }
 
-bool write_text_chunks(const std::vector<text_chunk>& chunks, failure* failed) {
-  if (chunks.empty()) return true;
+bool write_text_chunks(const std::vector<catalogue_row>& rows,
+                       const std::vector<thread_entry>& threads, const std::string& nonce,
+                       failure* failed) {
+  const std::vector<const std::string*> shown = shown_posts(rows, threads);
+  const std::vector<std::size_t> starts = chunk_starts(shown);
+  if (starts.empty()) return true;
   for (const char* folder : {"cat", k_text_folder}) {
     int error_number = 0;
     if (!make_folder(folder, &error_number)) {
@@ -118,7 +149,9 @@ bool write_text_chunks(const std::vector<text_chunk>& chunks, failure* failed) {
       return false;
     }
   }
-  for (const text_chunk& chunk : chunks) {
+  // One chunk made at a time, written and let go: the text is held once, with the rows.
+  for (std::size_t n = 0; n < starts.size(); ++n) {
+    const text_chunk chunk = chunk_at(shown, starts, n, nonce);
     int error_number = 0;
     const create_outcome outcome = create_atomically(chunk.name, chunk.bytes, &error_number);
     if (outcome != create_outcome::created) {

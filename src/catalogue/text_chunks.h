@@ -56,10 +56,13 @@ std::vector<text_chunk> text_chunks(const std::vector<catalogue_row>& rows,
                                     const std::vector<thread_entry>& threads,
                                     const std::string& nonce);
 
-// Writes each chunk as a new file that exists only whole (create_atomically), cat/ and cat/text
-// made where needed. False, with `failed` set, when one cannot be written; those written before
+// Writes the chunks text_chunks makes of `rows` and `threads`, one made at a time, each as a new
+// file that exists only whole (create_atomically), cat/ and cat/text made where needed; nothing
+// when there are none. False, with `failed` set, when one cannot be written; those written before
 // it stay, another set's, which no page names and the next run removes.
-bool write_text_chunks(const std::vector<text_chunk>& chunks, failure* failed);
+bool write_text_chunks(const std::vector<catalogue_row>& rows,
+                       const std::vector<thread_entry>& threads, const std::string& nonce,
+                       failure* failed);
 
 // Removes the files of cat/text that are chunks of another set than `nonce`'s: the set the page
 // named before, and any a stopped run left.

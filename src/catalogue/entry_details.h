@@ -61,14 +61,14 @@ std::optional<std::string> board_of_file(std::string_view url);
 
 // Who the thread is, each of the board and the thread's number from the first of these that gives
 // it: the browser's "saved from url" comment, a <link rel="canonical" href=...>, a single-file
-// save's "url:" comment, the archive's `location` (its HTML part's Content-Location; empty for a
-// page), each only when it is a thread's address; then the page's own links to a thread's page
-// (an absolute one gives the board too, a relative one the number alone) and the reply form's
-// hidden resto field; then the board alone from the link of the opening file, the one named by
-// `image_name` (13 digits and a dot), which also tells whether it is a video; and last the
-// opening post's number, the last "No." and digits. Looked for in `head`, the page up to its first
-// BLOCKQUOTE. The board's own name is from the page title (board_name_in_title), in Shift-JIS or,
-// when `utf8`, in UTF-8.
+// save's "url:" comment, the archive's `location` (its Snapshot-Content-Location, else its HTML
+// part's Content-Location; empty for a page), each only when it is a thread's address; then the
+// page's own links to a thread's page (an absolute one gives the board too, a relative one the
+// number alone) and the reply form's hidden resto field; then the board alone from the link of the
+// opening file, the one named by `image_name` (13 digits and a dot), which also tells whether it is
+// a video; and last the opening post's number, the last "No." and digits. Looked for in `head`, the
+// page up to its first BLOCKQUOTE. The board's own name is from the page title
+// (board_name_in_title), in Shift-JIS or, when `utf8`, in UTF-8.
 void find_address(std::string_view head, std::string_view image_name, std::string_view location,
                   bool utf8, entry_details* details);
 

@@ -61,7 +61,11 @@ bool archive_entry(page_access& pages, int page, std::uint64_t size, std::uint64
   if (status != mhtml_status::found) return false;
   const std::string_view html = index.html.bytes;
   const bool utf8 = page_is_utf8_declared(html.data(), html.size(), index.html.charset);
-  find_address(before_first_comment(html), image, index.html.location, utf8, &entry.details);
+  // Where the archive says the page was saved from, else where its HTML part says it came from:
+  // the first of the two that is a thread's address (browsers write the same in both).
+  const std::string& location =
+      address_of_thread(index.snapshot_location) ? index.snapshot_location : index.html.location;
+  find_address(before_first_comment(html), image, location, utf8, &entry.details);
   if (size <= k_longest_counted_page) take_posts(read_posts(html, utf8), entry.details);
   entry.posts = posts_string(page_posts(html, utf8, true));
   if (!wanted || image.empty() || !wanted(image)) return true;

@@ -188,6 +188,8 @@ void take_header(std::string_view name, std::string_view value, mime_headers& he
     for (const char c : value) headers.encoding += lower_ascii(c);
   } else if (equal_folded(name, "content-location")) {
     if (headers.location.empty()) headers.location = value;
+  } else if (equal_folded(name, "snapshot-content-location")) {
+    if (headers.snapshot_location.empty()) headers.snapshot_location = value;
   } else if (equal_folded(name, "content-id")) {
     if (value.size() >= 2 && value.front() == '<' && value.back() == '>') {
       value = value.substr(1, value.size() - 2);
@@ -213,10 +215,10 @@ void end_headers(mime_header_reader& reader) {
 enum class header_line { more, end, invalid };
 
 // One line of a header block, `bytes` without its line end. A line starting with a blank goes on
-// the header before it, and for Content-Location, a URL folded across lines, the blanks the fold
-// put in are dropped too. The empty line ends the block. With `strict` (a message's own headers,
-// which tell an archive from a page) a line that is not a header makes the block invalid; a
-// part's headers pass over such lines.
+// the header before it, and for Content-Location and Snapshot-Content-Location, a URL folded
+// across lines, the blanks the fold put in are dropped too. The empty line ends the block. With
+// `strict` (a message's own headers, which tell an archive from a page) a line that is not a header
+// makes the block invalid; a part's headers pass over such lines.
 header_line read_header_line(mime_header_reader& reader, std::string_view bytes, bool strict) {
   if (bytes.empty()) {
     end_headers(reader);
@@ -224,7 +226,9 @@ header_line read_header_line(mime_header_reader& reader, std::string_view bytes,
   }
   if (is_blank(bytes.front())) {
     if (reader.in_header) {
-      reader.value += equal_folded(reader.name, "content-location") ? trim_blanks(bytes) : bytes;
+      const bool address = equal_folded(reader.name, "content-location") ||
+                           equal_folded(reader.name, "snapshot-content-location");
+      reader.value += address ? trim_blanks(bytes) : bytes;
     } else if (strict) {
       return header_line::invalid;
     }
@@ -420,6 +424,7 @@ void at_delimiter(mime_index& index, delimiter_line line, std::uint64_t at, std:
 void begin_body(mime_index& index, std::uint64_t body) {
   mime_headers top = std::move(index.reader.headers);
   index.reader = {};
+  index.snapshot_location = top.snapshot_location;
   if (top.type.empty()) {
     index.stage = mime_stage::not_mime;
     return;

@@ -47,9 +47,10 @@ struct mime_headers {
   std::string type;      // Content-Type's type/subtype, lower case; empty when there is none
   std::string boundary;  // Content-Type's parameters, unquoted
   std::string charset;
-  std::string encoding;    // Content-Transfer-Encoding, lower case
-  std::string location;    // Content-Location
-  std::string content_id;  // Content-ID without its angle brackets
+  std::string encoding;           // Content-Transfer-Encoding, lower case
+  std::string location;           // Content-Location
+  std::string snapshot_location;  // Snapshot-Content-Location: where a saved page was saved from
+  std::string content_id;         // Content-ID without its angle brackets
 };
 
 // One part of an archive, or the message itself when it is a single part: where it lies in the
@@ -103,6 +104,8 @@ struct mime_index {
   mhtml_part located;                 // the part at the address mime_part_at was asked for, once
                                       // found: likewise
   mime_stage stage = mime_stage::top_headers;
+  std::string snapshot_location;  // the message's Snapshot-Content-Location, once its headers are
+                                  // read; empty when it has none
 
   // The walk's own.
   std::vector<std::string> dashes;  // "--" and the boundary of each multipart the walk is in,

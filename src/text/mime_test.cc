@@ -732,3 +732,35 @@ TEST(mhtml, a_part_keeps_its_location) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the archive says its page was saved from: the message's own Snapshot-Content-Location, a
+// URL folded across lines joined without the fold's blanks; a part's header of that name is none
+// of the message's.
+TEST(mhtml, the_message_says_where_its_page_was_saved_from) {
+  struct {
+    const char* what;
+    std::string archive;
+    std::string_view location;
+  } const cases[] = {
+      {"as Chromium writes it", std::string(k_mhtml), "https://example.net/b/res/123.htm"},
+      {"folded",
+       "Snapshot-Content-Location: https://example.net/b/\r\n res/123.htm\r\n" + related(""),
+       "https://example.net/b/res/123.htm"},
+      {"only in a part",
+       related("--b\r\nSnapshot-Content-Location: https://example.net/b/res/9.htm\r\n"
+               "Content-Type: text/html\r\n\r\npage\r\n--b--\r\n"),
+       ""},
+      {"none", std::string(k_mht), ""},
+  };
+  for (const auto& c : cases) {
+    mime_index index;
+    mime_feed(index, c.archive);
+    mime_finish(index);
+    (void)mime_html_part(index);
+    EXPECT_EQ(index.snapshot_location, c.location) << c.what;
+  }
+}
+
+}  // namespace

@@ -12,15 +12,19 @@
 //
 // A console whose output code page is not 932 (chcp 65001, as in many Windows Terminal setups)
 // gets the console texts as UTF-16 through WriteConsoleW.
+
+// rand_s, the C runtime's: the system's source of randomness (RtlGenRandom), found at run time,
+// so that the program imports no advapi32.dll beside kernel32.dll and msvcrt.dll. Declared only
+// when asked for before the C runtime's headers.
+#define _CRT_RAND_S
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
-// After windows.h, whose types it needs: RtlGenRandom (advapi32's SystemFunction036).
-#include <ntsecapi.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -639,8 +643,10 @@ void sleep_ms(unsigned milliseconds) { Sleep(milliseconds); }
 bool random_bytes(void* buffer, std::size_t size) {
   auto* bytes = static_cast<unsigned char*>(buffer);
   while (size > 0) {
-    const ULONG part = static_cast<ULONG>(std::min<std::size_t>(size, 1 << 20));
-    if (!RtlGenRandom(bytes, part)) return false;
+    unsigned int value = 0;
+    if (rand_s(&value) != 0) return false;
+    const std::size_t part = std::min(size, sizeof value);
+    std::memcpy(bytes, &value, part);
     bytes += part;
     size -= part;
   }

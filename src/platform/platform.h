@@ -209,8 +209,8 @@ void append_at_size(std::intptr_t file, std::uint64_t size, std::string_view byt
 // --- Randomness ---
 
 // Fills the `size` bytes at `buffer` from the system's source of randomness, which nothing outside
-// the process can foresee (getrandom on Linux, getentropy on other POSIX systems, RtlGenRandom on
-// Windows). False when the system gives none.
+// the process can foresee (getrandom on Linux, getentropy on other POSIX systems, the C runtime's
+// rand_s on Windows, RtlGenRandom underneath). False when the system gives none.
 bool random_bytes(void* buffer, std::size_t size);
 
 // --- Files read ---

@@ -16,7 +16,7 @@
 // rand_s, the C runtime's: the system's source of randomness (RtlGenRandom), found at run time,
 // so that the program imports no advapi32.dll beside kernel32.dll and msvcrt.dll. Declared only
 // when asked for before the C runtime's headers.
-#define _CRT_RAND_S
+#define _CRT_RAND_S  // NOLINT(bugprone-reserved-identifier): the C runtime's own switch
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>

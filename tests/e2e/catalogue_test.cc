@@ -475,23 +475,7 @@ const std::string k_new_posts = posts_of({{"1350000000", "25/11/08(土)13:43:20"
                                           {"1350000002", "", "ok"}});
 
 // `bytes` in base64, in lines of 76 characters, each ended by CR LF, as mail and archives carry it.
-std::string base64_lines(const std::string& bytes) {
-  static constexpr char k_alphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string encoded;
-  for (std::size_t at = 0; at < bytes.size(); at += 3) {
-    std::uint32_t group = static_cast<unsigned char>(bytes[at]) << 16;
-    if (at + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[at + 1]) << 8;
-    if (at + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[at + 2]);
-    encoded += k_alphabet[(group >> 18) & 63];
-    encoded += k_alphabet[(group >> 12) & 63];
-    encoded += at + 1 < bytes.size() ? k_alphabet[(group >> 6) & 63] : '=';
-    encoded += at + 2 < bytes.size() ? k_alphabet[group & 63] : '=';
-  }
-  std::string lines;
-  for (std::size_t at = 0; at < encoded.size(); at += 76) lines += encoded.substr(at, 76) + "\r\n";
-  return lines;
-}
+std::string base64_lines(const std::string& bytes) { return base64_in_lines(bytes, "\r\n"); }
 
 // A file an archive holds beside its page: its type, its address and its bytes.
 struct archive_part {

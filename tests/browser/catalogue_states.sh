@@ -6,12 +6,14 @@
 # what both choose; the not-found pages come after every thread, in every sort; and the state
 # chosen is still chosen after a reload.
 #   catalogue_states.sh MORIVANE_CATALOGUE
-# Exits 77 (skipped) without Chromium.
+# Exits 77 (skipped) without Chromium, node or puppeteer-core.
 set -eu
 catalogue=$1
+here=$(cd "$(dirname "$0")" && pwd)
 browser=$(command -v chromium || command -v chromium-browser || true)
-if [ -z "$browser" ]; then
-  echo "no chromium: skipping the browser check"
+if [ -z "$browser" ] || ! command -v node >/dev/null ||
+  [ ! -d "$here/../mhtml/node_modules/puppeteer-core" ]; then
+  echo "no chromium, node or puppeteer-core: skipping the browser check"
   exit 77
 fi
 kit=$(mktemp -d "${TMPDIR:-/tmp}/morivane-states-XXXXXX")
@@ -92,11 +94,7 @@ window.addEventListener("load", check);
 </script></body></html>
 HTML
 
-sandbox=""
-[ "$(id -u)" -ne 0 ] || sandbox=--no-sandbox # chromium's sandbox refuses to run as root
-timeout 120 "$browser" --headless --disable-gpu --no-first-run --disable-background-networking \
-  --disable-component-update --disable-sync $sandbox --user-data-dir="$kit/profile" \
-  --allow-file-access-from-files --virtual-time-budget=30000 --dump-dom "file://$kit/check.htm" \
+CHROMIUM=$browser timeout 120 node "$here/dump_dom.js" "file://$kit/check.htm" "$kit/profile" \
   >"$kit/dom.html" 2>"$kit/browser.log" || {
   cat "$kit/browser.log"
   exit 1

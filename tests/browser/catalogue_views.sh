@@ -8,13 +8,15 @@
 # 2,500 entries: 200 entries a page and only those in the document, both pagers, the filter and the
 # sorts over every page, and the folder's own tail under the table.
 #   catalogue_views.sh MORIVANE MORIVANE_CATALOGUE
-# Exits 77 (skipped) without Chromium or ImageMagick.
+# Exits 77 (skipped) without Chromium, ImageMagick, node or puppeteer-core.
 set -eu
 morivane=$1 catalogue=$2
+here=$(cd "$(dirname "$0")" && pwd)
 browser=$(command -v chromium || command -v chromium-browser || true)
 magick=$(command -v convert-im6.q16 || command -v magick || true)
-if [ -z "$browser" ] || [ -z "$magick" ]; then
-  echo "no chromium or no ImageMagick: skipping the browser check"
+if [ -z "$browser" ] || [ -z "$magick" ] || ! command -v node >/dev/null ||
+  [ ! -d "$here/../mhtml/node_modules/puppeteer-core" ]; then
+  echo "no chromium, ImageMagick, node or puppeteer-core: skipping the browser check"
   exit 77
 fi
 kit=$(mktemp -d "${TMPDIR:-/tmp}/morivane-views-XXXXXX")
@@ -181,14 +183,10 @@ window.addEventListener("load", function () {
 </script></body></html>
 HTML
 
-sandbox=""
-[ "$(id -u)" -ne 0 ] || sandbox=--no-sandbox # chromium's sandbox refuses to run as root
 # look CHECK_PAGE SEEN: what the check page wrote between BEGIN and END, into SEEN; the browser's
 # profile (and so what the page keeps in localStorage) is the check page's folder's own.
 look() {
-  timeout 120 "$browser" --headless --disable-gpu --no-first-run --disable-background-networking \
-    --disable-component-update --disable-sync $sandbox --user-data-dir="$(dirname "$1")/profile" \
-    --allow-file-access-from-files --virtual-time-budget=30000 --dump-dom "file://$1" \
+  CHROMIUM=$browser timeout 120 node "$here/dump_dom.js" "file://$1" "$(dirname "$1")/profile" \
     >"$kit/dom.html" 2>"$kit/browser.log" || {
     cat "$kit/browser.log"
     exit 1

@@ -6,17 +6,19 @@
 # three, each a link with its date and replies that opens its own page; its thumbnail, from the
 # thread saver's thumbs/, loads.
 #   thread_saves.sh MORIVANE_CATALOGUE [LAUNCHER]
-# LAUNCHER runs the program (scripts/wine for the .exe). Exits 77 (skipped) without Chromium or
-# ImageMagick.
+# LAUNCHER runs the program (scripts/wine for the .exe). Exits 77 (skipped) without Chromium,
+# ImageMagick, node or puppeteer-core.
 set -eu
 catalogue=$1 launcher=${2:-}
+here=$(cd "$(dirname "$0")" && pwd)
 absolute() { case $1 in /*) echo "$1" ;; *) echo "$(pwd)/$1" ;; esac; }
 catalogue=$(absolute "$catalogue")
 [ -z "$launcher" ] || launcher=$(absolute "$launcher")
 browser=$(command -v chromium || command -v chromium-browser || true)
 magick=$(command -v convert-im6.q16 || command -v magick || true)
-if [ -z "$browser" ] || [ -z "$magick" ]; then
-  echo "no chromium or no ImageMagick: skipping the browser check"
+if [ -z "$browser" ] || [ -z "$magick" ] || ! command -v node >/dev/null ||
+  [ ! -d "$here/../mhtml/node_modules/puppeteer-core" ]; then
+  echo "no chromium, ImageMagick, node or puppeteer-core: skipping the browser check"
   exit 77
 fi
 kit=$(mktemp -d "${TMPDIR:-/tmp}/morivane-saves-XXXXXX")
@@ -106,11 +108,7 @@ window.addEventListener("load", function () {
 </script></body></html>
 HTML
 
-sandbox=""
-[ "$(id -u)" -ne 0 ] || sandbox=--no-sandbox # chromium's sandbox refuses to run as root
-timeout 120 "$browser" --headless --disable-gpu --no-first-run --disable-background-networking \
-  --disable-component-update --disable-sync $sandbox --user-data-dir="$kit/profile" \
-  --allow-file-access-from-files --virtual-time-budget=30000 --dump-dom "file://$kit/check.htm" \
+CHROMIUM=$browser timeout 120 node "$here/dump_dom.js" "file://$kit/check.htm" "$kit/profile" \
   >"$kit/dom.html" 2>"$kit/browser.log" || {
   cat "$kit/browser.log"
   exit 1

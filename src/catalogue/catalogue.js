@@ -83,6 +83,93 @@
     }
     return from === 0 ? text : out + text.substring(from);
   }
+  // The posts' text is searched as written, never folded: folding a hundred megabytes takes
+  // seconds, a regular expression over them a tenth of one. Each character of the folded word
+  // becomes the class of those that fold to it (unfolded_forms, made from fold itself over the
+  // Basic Multilingual Plane, once); a character of a base and a mark (が, or an accented letter)
+  // is matched as its two parts too (か and U+3099 or its half-width form), a kana that takes a
+  // voiced mark not where one follows it (ｶﾞ folds to が, not to か), and a character that folds
+  // to several (㍻ to 平成) where the word has all of them. "*/" is written "*", U+0003, "/" in
+  // the text's files.
+  var unfolded = null;
+  var voicing_marks = "[\\u3099\\u309a\\uff9e\\uff9f]";
+  var word_patterns = {};
+  function unfolded_forms() {
+    if (unfolded) return unfolded;
+    var forms = { one: {}, several: {} };
+    for (var c = 0; c < 0x10000; c++) {
+      if (c >= 0xd800 && c <= 0xdfff) continue;
+      var raw = String.fromCharCode(c);
+      var folded = fold(raw);
+      if (folded === raw || folded === "") continue;
+      var into = folded.length === 1 ? forms.one : forms.several;
+      var key = "k" + folded.charAt(0);
+      if (!into[key]) into[key] = [];
+      into[key].push(folded.length === 1 ? raw : { folded: folded, raw: raw });
+    }
+    unfolded = forms;
+    return forms;
+  }
+  function escaped(c) {
+    var hex = c.charCodeAt(0).toString(16);
+    while (hex.length < 4) hex = "0" + hex;
+    return "\\u" + hex;
+  }
+  // The class of the characters that fold to `c`, `c` among them.
+  function class_of(c) {
+    var forms = unfolded_forms().one["k" + c] || [];
+    var out = "[" + escaped(c);
+    for (var i = 0; i < forms.length; i++) out += escaped(forms[i]);
+    return out + "]";
+  }
+  function takes_mark(c) {
+    return (c + "\u3099").normalize("NFC").length === 1 ||
+           (c + "\u309a").normalize("NFC").length === 1;
+  }
+  // The pattern of the folded `word` from `at` on; `several` is how many more characters that
+  // fold to several may be tried (each doubles what follows it).
+  function word_source(word, at, several) {
+    if (at >= word.length) return "";
+    var c = word.charAt(at);
+    var code = word.charCodeAt(at);
+    var one, step = 1;
+    if (code >= 0xd800 && code <= 0xdbff && at + 1 < word.length) {
+      one = escaped(c) + escaped(word.charAt(at + 1));
+      step = 2;
+    } else {
+      one = class_of(c);
+      if (takes_mark(c)) one += "(?!" + voicing_marks + ")";
+      var parts = c.normalize("NFD");
+      if (parts.length === 2) {
+        one = "(?:" + one + "|" + class_of(parts.charAt(0)) + class_of(parts.charAt(1)) + ")";
+      }
+      if (c === "*" && word.charAt(at + 1) === "/") one += "\\u0003?";
+    }
+    var source = one + word_source(word, at + step, several);
+    var longer = several > 0 ? unfolded_forms().several["k" + c] || [] : [];
+    var others = [];
+    for (var i = 0; i < longer.length; i++) {
+      if (word.substring(at, at + longer[i].folded.length) !== longer[i].folded) continue;
+      others.push(escaped(longer[i].raw) +
+                  word_source(word, at + longer[i].folded.length, several - 1));
+    }
+    return others.length === 0 ? source : "(?:" + source + "|" + others.join("|") + ")";
+  }
+  // The expression that finds the folded `word` in text as written (global: exec goes on from
+  // its lastIndex).
+  function word_pattern(word) {
+    var key = "k" + word;
+    if (!word_patterns[key]) word_patterns[key] = new RegExp(word_source(word, 0, 3), "g");
+    return word_patterns[key];
+  }
+  // The first place in `text` from `from` where `word` (folded) is, as { at, length }; null for
+  // none.
+  function found_in(text, word, from) {
+    var pattern = word_pattern(word);
+    pattern.lastIndex = from;
+    var found = pattern.exec(text);
+    return found ? { at: found.index, length: found[0].length } : null;
+  }
   function is_entry(line) {
     return /^<tr[\s>]/i.test(line);
   }
@@ -271,8 +358,7 @@
   }
   // The item with its posts' text, as the text files give it.
   function with_text(item, raw) {
-    item.raw = raw;
-    item.body = raw ? fold(raw) : "";
+    item.raw = raw || "";
     item.posts = null;
     item.match_key = null;
     return item;
@@ -291,13 +377,13 @@
     if (!item.posts) item.posts = posts_of(item.raw || "");
     return item.posts;
   }
-  // The part of the posts' folded text an item's search looks in for `scope`: all of it, or its
-  // first post.
+  // The part of the posts' text an item's search looks in for `scope`: all of it, or its first
+  // post.
   function scoped_body(item, scope) {
-    if (!item.body) return "";
-    if (scope !== "opening") return item.body;
-    var gap = item.body.indexOf(post_gap);
-    return gap < 0 ? item.body : item.body.substring(0, gap);
+    if (!item.raw) return "";
+    if (scope !== "opening") return item.raw;
+    var gap = item.raw.indexOf(post_gap);
+    return gap < 0 ? item.raw : item.raw.substring(0, gap);
   }
   // Which field of its post place `at` of the posts' text is in: 0 the number, 1 the time, 2 the
   // text.
@@ -318,11 +404,18 @@
     }
     return false;
   }
-  // Whether the item (its text, body, thread and posted_date) has `word`.
+  // Whether the posts' text has the folded `word` in the text of a post.
+  function text_has(body, word) {
+    for (var hit = found_in(body, word, 0); hit; hit = found_in(body, word, hit.at + 1)) {
+      if (field_at(body, hit.at) === 2) return true;
+    }
+    return false;
+  }
+  // Whether the item (its text, its posts' raw text, thread and posted_date) has `word`.
   function item_has(item, word, scope) {
     if (item.text && item.text.indexOf(word.text) >= 0) return true;
     var body = scoped_body(item, scope);
-    if (body && field_has(body, word.text, 2, false)) return true;
+    if (body && text_has(body, word.text)) return true;
     if (word.number && item.thread && String(Number(item.thread)) === word.number) return true;
     if (word.date && item.posted_date === word.date) return true;
     if (word.number && body && field_has(body, word.number + field_gap, 0, true)) return true;
@@ -361,14 +454,14 @@
   // The posts of a kept item that have one of the query's words: how many, and the first of those
   // that have the most of them (its index in its posts), -1 for none.
   function post_hits(item, query, scope) {
-    var folded = posts_of(scoped_body(item, scope));
+    var posts = posts_of(scoped_body(item, scope));
     var best = -1, most = 0, count = 0;
-    for (var i = 0; i < folded.length; i++) {
+    for (var i = 0; i < posts.length; i++) {
       var has = 0;
       for (var k = 0; k < query.words.length; k++) {
         var word = query.words[k];
-        if (folded[i][2].indexOf(word.text) >= 0 || (word.number && folded[i][0] === word.number) ||
-            (word.date && folded[i][1].substring(0, 9) === word.date + "(")) {
+        if (found_in(posts[i][2], word.text, 0) || (word.number && posts[i][0] === word.number) ||
+            (word.date && posts[i][1].substring(0, 9) === word.date + "(")) {
           has++;
         }
       }
@@ -380,44 +473,24 @@
     }
     return { count: count, post: best };
   }
-  // The text folded a character at a time, with where each folded character came from: `from[i]`
-  // is the index in `text` of the character folded[i] is part of, from[folded.length] its end. A
-  // voiced or semi-voiced mark folds with the character before it.
-  function folded_places(text) {
-    var folded = "";
-    var from = [];
-    for (var i = 0; i < text.length; ) {
-      var end = i + 1;
-      var c = text.charCodeAt(i);
-      if (c >= 0xd800 && c <= 0xdbff && end < text.length) end++;
-      while (end < text.length && /[\u3099\u309a\uff9e\uff9f]/.test(text.charAt(end))) end++;
-      var part = fold(text.substring(i, end));
-      for (var k = 0; k < part.length; k++) from.push(i);
-      folded += part;
-      i = end;
-    }
-    from.push(text.length);
-    return { folded: folded, from: from };
-  }
   // The part of `text` to show around the first place it has one of `words` (folded texts):
   // before, hit and after, at most `room` characters either side of the hit, with "…" where cut.
-  // Without a hit, its start.
-  function cut_around(text, words, room) {
-    var places = folded_places(text);
-    var start = -1, length = 0;
+  // Without a hit, its start. `written` is a post's text as the text's files write it, each "*/"
+  // split; it is shown whole again.
+  function cut_around(written, words, room) {
+    var text = written.replace(/\u0003/g, "");
+    var hit_start = -1, hit_end = -1;
     for (var i = 0; i < words.length; i++) {
-      var at = words[i] ? places.folded.indexOf(words[i]) : -1;
-      if (at >= 0 && (start < 0 || at < start)) {
-        start = at;
-        length = words[i].length;
+      var hit = words[i] ? found_in(text, words[i], 0) : null;
+      if (hit && (hit_start < 0 || hit.at < hit_start)) {
+        hit_start = hit.at;
+        hit_end = hit.at + hit.length;
       }
     }
-    if (start < 0) {
+    if (hit_start < 0) {
       var cut = text.length > room * 2;
       return { before: "", hit: "", after: cut ? text.substring(0, room * 2) + "\u2026" : text };
     }
-    var hit_start = places.from[start];
-    var hit_end = places.from[start + length];
     var from = Math.max(0, hit_start - room);
     var to = Math.min(text.length, hit_end + room);
     // Never half a character of two UTF-16 units.
@@ -743,7 +816,7 @@
         search_parts: search_parts, decoded: decoded, page_name: page_name,
         search_texts: search_texts, matching: matching, thread_key: thread_key,
         scopes: scopes, query_of: query_of, is_blank: is_blank, item_has: item_has,
-        item_matches: item_matches, post_hits: post_hits, folded_places: folded_places,
+        item_matches: item_matches, post_hits: post_hits, word_pattern: word_pattern,
         cut_around: cut_around, hits_text: hits_text, with_text: with_text, posts_of: posts_of,
         field_at: field_at,
         policy_nonce: policy_nonce, chunk_path: chunk_path, hiragana_of: hiragana_of,
@@ -775,7 +848,7 @@
   //     known (the items have their facts), counted (the boards and the new threads are counted),
   //     indexed (how many have their filter texts), shown (those the choices keep, in the sort's
   //     order) and hidden (how many the words hid), page (the page of them on view); text, the
-  //     search's text files as they come (load_text), which give the items posts and body; early (the
+  //     search's text files as they come (load_text), which give the items their posts (raw); early (the
   //     elements of the first page, made before the rest is in) and watch, which makes them.
 
   function web_store(name) {
@@ -1036,19 +1109,33 @@
   }
 
   // The search's text: its chunks, script files beside the page, each added as a script element
-  // with the page's nonce once a search is made; the first says how many there are, and the rest
-  // come at once. Each hands its entries' posts to catalogue_text, which takes only those of this
-  // page's nonce; the list is narrowed again as they come, a frame at the most.
+  // with the page's nonce once a search is made; the first says how many there are. They come in
+  // their order, a few loading at once: the browser reads them no faster all at once, and the
+  // first results come sooner from the first files whole than from all of them half read. Each
+  // hands its entries' posts to catalogue_text, which takes only those of this page's nonce: a
+  // function whose source's comment holds them, each after entry_gap. The list is narrowed again
+  // as they come.
+  var entry_gap = "\u0004";
+  var chunks_at_once = 4;
   function load_text(state) {
     if (state.text.asked) return;
     state.text.asked = true;
     var policy = document.querySelector("meta[http-equiv='Content-Security-Policy' i]");
     state.text.nonce = policy_nonce(policy ? policy.getAttribute("content") : "");
     if (!state.text.nonce) return;
-    window.catalogue_text = function (nonce, number, count, first, entries) {
-      take_text(state, nonce, number, count, first, entries);
+    window.catalogue_text = function (nonce, number, count, first, entries, posts) {
+      take_text(state, nonce, number, count, first, entries, posts);
     };
+    state.text.added = 1;
     add_chunk(state, 1);
+  }
+  // The next chunks, while fewer than chunks_at_once are loading.
+  function add_chunks(state) {
+    var text = state.text;
+    while (text.added < text.count && text.added - text.loaded - text.failed < chunks_at_once) {
+      text.added++;
+      add_chunk(state, text.added);
+    }
   }
   function add_chunk(state, number) {
     var script = document.createElement("script");
@@ -1057,28 +1144,40 @@
     script.src = chunk_path(state.text.nonce, number);
     script.onerror = function () {
       state.text.failed++;
+      if (state.text.count === 0) state.text.count = 1;
+      add_chunks(state);
       show_text_note(state);
       narrow_as_text_comes(state);
     };
     document.head.appendChild(script);
   }
-  function take_text(state, nonce, number, count, first, entries) {
+  // The entries' posts from a chunk's function: what its comment holds, cut at each entry_gap.
+  function chunk_entries(posts) {
+    if (typeof posts !== "function") return [];
+    var source = Function.prototype.toString.call(posts);
+    var start = source.indexOf("/*");
+    var end = source.lastIndexOf("*/");
+    if (start < 0 || end < start + 2) return [];
+    var entries = source.substring(start + 2, end).split(entry_gap);
+    entries.shift();
+    return entries;
+  }
+  function take_text(state, nonce, number, count, first, entries, posts) {
     if (nonce !== state.text.nonce || state.text.taken[number]) return;
     state.text.taken[number] = true;
-    if (state.text.count === 0) {
-      state.text.count = count;
-      for (var n = 2; n <= count; n++) add_chunk(state, n);
-    }
-    for (var i = 0; i < entries.length && first + i < state.items.length; i++) {
-      with_text(state.items[first + i], entries[i]);
+    if (state.text.count === 0) state.text.count = count;
+    var texts = chunk_entries(posts);
+    for (var i = 0; i < texts.length && i < entries && first + i < state.items.length; i++) {
+      with_text(state.items[first + i], texts[i]);
     }
     state.text.loaded++;
+    add_chunks(state);
     show_text_note(state);
     narrow_as_text_comes(state);
   }
   // The list narrowed again with the text come so far: at once for the first chunk and the last,
   // in between at most every text_pause milliseconds, as each search goes over all that has come.
-  var text_pause = 250;
+  var text_pause = 100;
   function narrow_as_text_comes(state) {
     var text = state.text;
     var all_in = text.loaded + text.failed >= text.count;
@@ -1106,7 +1205,7 @@
     var cell = entry.cells && entry.cells[1];
     if (!cell) return entry;
     var old = item.hit_shown;
-    var key = is_blank(state.query) || !item.body ? "" : state.filter.value + "\n" + state.scope;
+    var key = is_blank(state.query) || !item.raw ? "" : state.filter.value + "\n" + state.scope;
     if (old && old.key === key) return entry;
     if (old) cell.removeChild(old.element);
     item.hit_shown = null;
@@ -1531,8 +1630,8 @@
       sort: sorts[0],
       scope: scopes[0],
       query: { words: [], excluded: [] },
-      text: { asked: false, nonce: "", count: 0, loaded: 0, failed: 0, taken: {}, waiting: null,
-              narrowed: 0 },
+      text: { asked: false, nonce: "", count: 0, added: 0, loaded: 0, failed: 0, taken: {},
+              waiting: null, narrowed: 0 },
       size: sizes[0],
       board: "",
       thread_state: "",

@@ -118,12 +118,6 @@ std::size_t comment_start(std::string_view page, std::size_t at) {
   return close == std::string_view::npos ? close : close + 1;
 }
 
-void append_json_escape(char32_t c, std::string& out) {
-  char escape[8];
-  std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-  out += escape;
-}
-
 }  // namespace
 
 std::string comment_text(std::string_view markup, bool utf8) {
@@ -198,55 +192,23 @@ std::vector<post_text> page_posts(std::string_view page, bool utf8, bool whole) 
   return posts;
 }
 
-std::string json_string(std::string_view text) {
-  // The bytes that stand for themselves in a JSON string fit for a script; 0xE2 only when it
-  // begins no U+2028 or U+2029.
-  static constexpr auto k_plain = [] {
-    std::array<bool, 256> plain{};
-    for (int c = 0x20; c < 256; ++c)
-      plain[c] =
-          c != 0x7F && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&' && c != 0xE2;
-    return plain;
-  }();
-  std::string out;
-  out.reserve(text.size() + 2);
-  out += '"';
-  std::size_t run = 0;  // where the bytes not yet appended begin
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const auto c = static_cast<unsigned char>(text[at]);
-    if (k_plain[c]) continue;
-    const bool line_separator = c == 0xE2 && at + 2 < text.size() && text[at + 1] == '\x80' &&
-                                (text[at + 2] == '\xA8' || text[at + 2] == '\xA9');
-    if (c == 0xE2 && !line_separator) continue;
-    out.append(text, run, at - run);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (line_separator) {
-      // U+2028 and U+2029, which end a line in a script older than ES2019.
-      append_json_escape(text[at + 2] == '\xA8' ? 0x2028 : 0x2029, out);
-      at += 2;
-    } else {
-      append_json_escape(c, out);
-    }
-    run = at + 1;
-  }
-  out.append(text, run, text.size() - run);
-  out += '"';
-  return out;
-}
-
 std::string posts_string(const std::vector<post_text>& posts) {
   std::string joined;
-  // A post's own text never holds the separators: what stood for them is U+FFFD.
   const auto field = [&](std::string_view text) {
-    std::size_t run = 0;
+    std::size_t run = 0;  // where the text not yet appended begins
     for (std::size_t at = 0; at < text.size(); ++at) {
-      if (text[at] != k_field_separator && text[at] != k_post_separator) continue;
-      joined.append(text.substr(run, at - run)).append("\xEF\xBF\xBD");
-      run = at + 1;
+      const char c = text[at];
+      const bool reserved = c >= k_field_separator && c <= k_entry_separator;
+      const bool ends_comment = c == '/' && at > 0 && text[at - 1] == '*';
+      if (!reserved && !ends_comment) continue;
+      joined.append(text.substr(run, at - run));
+      if (reserved) {
+        joined.append("\xEF\xBF\xBD");
+        run = at + 1;
+      } else {
+        joined += k_comment_escape;
+        run = at;
+      }
     }
     joined.append(text.substr(run));
   };
@@ -259,7 +221,6 @@ std::string posts_string(const std::vector<post_text>& posts) {
     field(posts[i].text);
   }
   // Kept with its row until the text is written, all pages' at once: no room to spare in it.
-  std::string out = json_string(joined);
-  out.shrink_to_fit();
-  return out;
+  joined.shrink_to_fit();
+  return joined;
 }

@@ -23,16 +23,16 @@ std::vector<post_text> page_posts(std::string_view page, bool utf8, bool whole);
 // A comment's markup (the bytes inside its BLOCKQUOTE) as text, in UTF-8.
 std::string comment_text(std::string_view markup, bool utf8);
 
-// The posts as one JSON string, which a script reads far quicker than arrays of strings: each
-// post's number, time and text, k_field_separator between them, k_post_separator between posts;
-// "" for none. ASCII but for the text's own UTF-8, and fit to stand in a script whatever the posts
-// hold (json_string).
+// The posts as one text, as the search's files carry them inside a script's comment, which a
+// browser reads many times quicker than a string: each post's number, time and text,
+// k_field_separator between them, k_post_separator between posts; "" for none. The text of a post
+// never holds those, nor k_entry_separator (which stands before each entry in a file) or
+// k_comment_escape: each is U+FFFD there. Every "*/", which would end the comment, has
+// k_comment_escape between its two characters, which the page takes out again.
 inline constexpr char k_field_separator = '\x01';
 inline constexpr char k_post_separator = '\x02';
+inline constexpr char k_comment_escape = '\x03';
+inline constexpr char k_entry_separator = '\x04';
 std::string posts_string(const std::vector<post_text>& posts);
-
-// `text` (UTF-8) as a JSON string, quotes included: besides what JSON escapes, < > & U+2028 and
-// U+2029 as \u escapes, so that no text can end the script or a string in it.
-std::string json_string(std::string_view text);
 
 #endif  // MORIVANE_CATALOGUE_POST_TEXT_H_

@@ -29,7 +29,7 @@ struct entry_page {
   std::optional<std::string> thumbnail;  // the embedded thumbnail, when wanted and found
   // The posts' text for the page's search (posts_string): every post of a page read whole; of a
   // page past k_longest_counted_page, those whose comment ends in the bytes its row was read from.
-  std::string posts = "\"\"";
+  std::string posts{};
 };
 
 // Reads the page `path` once: the scan its row needs into `reading`, as morivane reads it, and on

@@ -37,7 +37,7 @@ struct catalogue_row {
   bool placeholder = false;  // the thumbnail is not in cat/: the entry shows cat/c.jpg
   bool embedded = false;     // this run stored the thumbnail its page holds inside in cat/
   // The posts' text for the search (posts_string).
-  std::string posts = "\"\"";
+  std::string posts{};
 };
 
 struct row_counts {

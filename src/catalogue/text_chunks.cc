@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "catalogue/catalogue_page.h"
+#include "catalogue/post_text.h"
 #include "platform/platform.h"
 #include "text/ascii.h"
 
@@ -90,7 +91,7 @@ std::vector<const std::string*> shown_posts(const std::vector<catalogue_row>& ro
 // k_text_chunk_bytes. None when no entry has a post.
 std::vector<std::size_t> chunk_starts(const std::vector<const std::string*>& shown) {
   bool any = false;
-  for (const std::string* posts : shown) any = any || *posts != "\"\"";
+  for (const std::string* posts : shown) any = any || !posts->empty();
   if (!any) return {};
   std::vector<std::size_t> starts;
   std::size_t size = 0;
@@ -98,10 +99,8 @@ std::vector<std::size_t> chunk_starts(const std::vector<const std::string*>& sho
     if (starts.empty() || size >= k_text_chunk_bytes) {
       starts.push_back(i);
       size = 0;
-    } else {
-      ++size;  // the comma
     }
-    size += shown[i]->size();
+    size += 1 + shown[i]->size();  // the entry's separator and its posts
   }
   return starts;
 }
@@ -113,12 +112,13 @@ text_chunk chunk_at(const std::vector<const std::string*>& shown,
   const std::size_t end = n + 1 < starts.size() ? starts[n + 1] : shown.size();
   std::string bytes(k_byte_order_mark);
   bytes += "catalogue_text(\"" + nonce + "\"," + std::to_string(n + 1) + "," +
-           std::to_string(starts.size()) + "," + std::to_string(starts[n]) + ",[";
+           std::to_string(starts.size()) + "," + std::to_string(starts[n]) + "," +
+           std::to_string(end - starts[n]) + ",function(){/*";
   for (std::size_t i = starts[n]; i < end; ++i) {
-    if (i > starts[n]) bytes += ',';
+    bytes += k_entry_separator;
     bytes += *shown[i];
   }
-  bytes += "]);\r\n";
+  bytes += "*/});\r\n";
   return {.name = chunk_name(nonce, n + 1), .bytes = std::move(bytes)};
 }
 

@@ -48,10 +48,12 @@ struct text_chunk {
 // The chunks of the posts of the page's entries, `threads` of `rows` as catalogue_bytes writes
 // them (page_order), none when no entry has a post. An entry's posts are those of the save it
 // shows, the first of its saves: the others' are not searched. Each chunk is one call,
-// catalogue_text("<nonce>", chunk, chunks, first, [posts, ...]), of the chunk's number (from 1),
-// how many the set has, the page's index (from 0) of its first entry, and each entry's posts from
-// there on (posts_string); its bytes ASCII but for the posts' UTF-8, after a byte order mark that
-// tells the browser so.
+// catalogue_text("<nonce>", chunk, chunks, first, entries, function(){/*...*/}), of the chunk's
+// number (from 1), how many the set has, the page's index (from 0) of its first entry, how many
+// entries it holds, and a function whose comment holds each entry's posts (posts_string), each
+// after k_entry_separator. A script's comment is read far quicker than a string of the same
+// text, and the page has it from the function's source, which the browser keeps anyway. The
+// bytes are ASCII but for the posts' UTF-8, after a byte order mark that tells the browser so.
 std::vector<text_chunk> text_chunks(const std::vector<catalogue_row>& rows,
                                     const std::vector<thread_entry>& threads,
                                     const std::string& nonce);

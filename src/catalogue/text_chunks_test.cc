@@ -74,11 +74,15 @@ std::vector<thread_entry> one_each(std::size_t count) {
   return threads;
 }
 
-std::string chunk_call(int number, int count, int first, const std::string& posts) {
-  return "\xEF\xBB\xBF"
-         "catalogue_text(\"" +
-         k_nonce + "\"," + std::to_string(number) + "," + std::to_string(count) + "," +
-         std::to_string(first) + ",[" + posts + "]);\r\n";
+// A chunk's bytes: its call, with each of `posts` after an entry separator in its comment.
+std::string chunk_call(int number, int count, int first, const std::vector<std::string>& posts) {
+  std::string bytes =
+      "\xEF\xBB\xBF"
+      "catalogue_text(\"" +
+      k_nonce + "\"," + std::to_string(number) + "," + std::to_string(count) + "," +
+      std::to_string(first) + "," + std::to_string(posts.size()) + ",function(){/*";
+  for (const std::string& entry : posts) bytes += "\x04" + entry;
+  return bytes + "*/});\r\n";
 }
 
 TEST(text_chunks, each_chunk_is_one_call_with_its_entries_posts_in_the_pages_order) {
@@ -89,25 +93,29 @@ TEST(text_chunks, each_chunk_is_one_call_with_its_entries_posts_in_the_pages_ord
     std::vector<thread_entry> threads;
     std::vector<std::string> bytes;
   } const cases[] = {
-      {"no posts at all: no chunk", {row_with("\"\""), row_with("\"\"")}, one_each(2), {}},
+      {"no posts at all: no chunk", {row_with(""), row_with("")}, one_each(2), {}},
       {"one chunk, an entry without posts kept in its place",
-       {row_with("\"\""), row_with("\"1\\u0001\\u0001a\"")},
+       {row_with(""), row_with("1\x01\x01"
+                               "a")},
        one_each(2),
-       {chunk_call(1, 1, 0, "\"\",\"1\\u0001\\u0001a\"")}},
+       {chunk_call(1, 1, 0,
+                   {"",
+                    "1\x01\x01"
+                    "a"})}},
       {"a chunk ends after the entry that takes it past its size",
-       {row_with(big), row_with("\"b\""), row_with("\"c\"")},
+       {row_with(big), row_with("b"), row_with("c")},
        one_each(3),
-       {chunk_call(1, 2, 0, big), chunk_call(2, 2, 1, "\"b\",\"c\"")}},
+       {chunk_call(1, 2, 0, {big}), chunk_call(2, 2, 1, {"b", "c"})}},
       {"a thread's entry has the posts of the save it shows, its first",
-       {row_with("\"a\""), row_with("\"b\""), row_with("\"c\"")},
+       {row_with("a"), row_with("b"), row_with("c")},
        {{.saves = {1, 0}}, {.saves = {2}}},
-       {chunk_call(1, 1, 0, "\"b\",\"c\"")}},
+       {chunk_call(1, 1, 0, {"b", "c"})}},
       {"a saved not-found page's entry last, as the page has it",
-       {row_with("\"gone\"", thread_state::gone), row_with("\"b\""), row_with("\"c\"")},
+       {row_with("gone", thread_state::gone), row_with("b"), row_with("c")},
        one_each(3),
-       {chunk_call(1, 1, 0, "\"b\",\"c\",\"gone\"")}},
+       {chunk_call(1, 1, 0, {"b", "c", "gone"})}},
       {"the only posts a save the entry does not show: no chunk",
-       {row_with("\"\""), row_with("\"b\"")},
+       {row_with(""), row_with("b")},
        {{.saves = {0, 1}}},
        {}},
   };

@@ -199,25 +199,6 @@ std::string page_with(const std::vector<std::string>& entries) {
   return bytes + k_tail;
 }
 
-// A text as the search's JSON holds it, quotes included: what markup could take for its own as a
-// \u escape.
-std::string json(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '<' || c == '>' || c == '&') {
-      out += c == '<' ? "\\u003c" : c == '>' ? "\\u003e" : "\\u0026";
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
 struct post {
   std::string number;
   std::string time;
@@ -225,20 +206,16 @@ struct post {
 };
 
 // An entry's posts as the search's text holds them: one string, the fields of a post between
-// \u0001, the posts between \u0002.
+// \x01, the posts between \x02.
 std::string posts_of(const std::vector<post>& posts) {
-  const auto inside = [](const std::string& text) {
-    const std::string quoted = json(text);
-    return quoted.substr(1, quoted.size() - 2);
-  };
   std::string out;
-  for (const post& p : posts) {
-    if (!out.empty()) out += "\\u0002";
-    out += inside(p.number) + "\\u0001" + inside(p.time) + "\\u0001" + inside(p.text);
+  for (std::size_t i = 0; i < posts.size(); ++i) {
+    if (i > 0) out += '\x02';
+    out += posts[i].number + '\x01' + posts[i].time + '\x01' + posts[i].text;
   }
-  return "\"" + out + "\"";
+  return out;
 }
-const std::string k_no_posts = "\"\"";
+const std::string k_no_posts;
 
 // The search's text of a run whose entries have `posts` (posts_of each, in the page's order):
 // cat/text and its one chunk, named by the run's nonce.
@@ -252,12 +229,13 @@ std::vector<entry> plus3(const std::vector<entry>& a, const std::vector<entry>& 
 
 std::vector<entry> text_of(const std::vector<std::string>& posts) {
   std::string all;
-  for (const std::string& p : posts) all += (all.empty() ? "" : ",") + p;
+  for (const std::string& p : posts) all += '\x04' + p;
   return {{"cat/text", k_dir},
           {"cat/text/" + k_nonce_mark + "-0001.js",
            "\xEF\xBB\xBF"
            "catalogue_text(\"" +
-               k_nonce_mark + "\",1,1,0,[" + all + "]);\r\n"}};
+               k_nonce_mark + "\",1,1,0," + std::to_string(posts.size()) + ",function(){/*" + all +
+               "*/});\r\n"}};
 }
 
 // The last of `cases` with the search's text its run writes, its entries' posts `posts`.
@@ -1751,13 +1729,15 @@ std::vector<e2e_case> text_cases() {
   std::vector<e2e_case> cases;
   const std::string previous_page =
       with_nonce({{"", page_with({})}}, k_earlier_nonce)[0].content.bytes;
-  const std::string previous_text = "catalogue_text(\"" + k_earlier_nonce + "\",1,1,0,[]);\r\n";
+  const std::string previous_text =
+      "catalogue_text(\"" + k_earlier_nonce + "\",1,1,0,1,function(){/*\x04*/});\r\n";
   {
-    // A UTF-8 post that tries to end the script, open a tag, end a string and end a line.
+    // A UTF-8 post that tries to end the comment it is written in, the script, a string and a
+    // line, and to open a tag.
     const std::string page =
-        "<html><head><meta charset=\"utf-8\"></head><body>No.77<blockquote>&lt;/script&gt;"
-        "&lt;img src=x onerror=alert(1)&gt;<br>\"\\\xE2\x80\xA8\xE2\x80\xA9&amp;lt;</blockquote>"
-        "</body></html>";
+        "<html><head><meta charset=\"utf-8\"></head><body>No.77<blockquote>*/&lt;/script&gt;"
+        "&lt;img src=x onerror=alert(1)&gt;<br>\"\\\xE2\x80\xA8\xE2\x80\xA9&amp;lt;*/"
+        "</blockquote></body></html>";
     const std::vector<entry> before = {{"htm", k_dir}, {"htm/a.htm", page}};
     cases.push_back(
         {.what = "what a post says is text in its script, whatever it says",
@@ -1768,7 +1748,7 @@ std::vector<e2e_case> text_cases() {
                  before,
                  {{"catalogue.htm",
                    page_with({entry_of(row("a.htm", "",
-                                           "&lt;/script&gt;&lt;img "
+                                           "*/&lt;/script&gt;&lt;img "
                                            "src=x onerror=alert(1)&gt;"),
                                        {.placeholder = true, .replies = "0", .thread = "77"})})},
                   {"cat", k_dir},
@@ -1778,9 +1758,9 @@ std::vector<e2e_case> text_cases() {
                    "\xEF\xBB\xBF"
                    "catalogue_text(\"" +
                        k_nonce_mark +
-                       "\",1,1,0,[\"77\\u0001\\u0001\\u003c/script\\u003e\\u003cimg "
-                       "src=x onerror=alert(1)\\u003e\\n\\\"\\\\\\u2028\\u2029"
-                       "\\u0026lt;\"]);\r\n"}})}});
+                       "\",1,1,0,1,function(){/*\x04"
+                       "77\x01\x01*\x03/</script><img src=x onerror=alert(1)>\n\"\\\xE2\x80\xA8"
+                       "\xE2\x80\xA9&lt;*\x03/*/});\r\n"}})}});
   }
   {
     // cat/text is a file: the run stops before the page, which stays with the text it names.

@@ -443,6 +443,28 @@ test("the search's folding: width, kana and letter case aside, long vowels and s
   assert.equal(page.hiragana_of("アイウx"), "あいうx");
 });
 
+test("a folded word is found in the posts as written: every form that folds to it, nothing else", () => {
+  const finds = (word, text) => {
+    const pattern = page.word_pattern(page.fold(word));
+    pattern.lastIndex = 0;
+    const found = pattern.exec(text);
+    return found ? found[0] : null;
+  };
+  for (const [word, text, wanted] of [
+    ["ねこ", "うちのネコ", "ネコ"], ["ねこ", "ﾈｺだ", "ﾈｺ"], ["ネコ", "ねこ", "ねこ"],
+    ["が", "ｶﾞｯ", "ｶﾞ"], ["が", "か\u3099", "か\u3099"], ["が", "カ\u3099", "カ\u3099"],
+    ["ぱん", "ﾊﾟﾝ", "ﾊﾟﾝ"], ["ヴ", "ｳﾞ", "ｳﾞ"],
+    ["か", "ｶﾞ", null], ["か", "か\u3099", null], ["う", "ヴ", null], ["は", "ﾊﾟ", null],
+    ["abc", "xＡbＣy", "ＡbＣ"], ["ABC", "abc", "abc"], ["123", "１２３", "１２３"],
+    ["\u00e9", "e\u0301", "e\u0301"],
+    ["ー", "ｰ", "ｰ"], ["ゃ", "や", null], ["ッ", "ツ", null], ["らーめん", "らめん", null],
+    ["平成", "㍻元年", "㍻"], ["平成", "平成", "平成"], ["きろ", "㌔", "㌔"],
+    ["*/", "a*\u0003/b", "*\u0003/"], ["*/", "*/", "*/"], ["a.b", "axb", null], ["[x]", "[x]", "[x]"],
+    ["😀", "x😀", "😀"], ["\\", "a\\b", "\\"]]) {
+    assert.equal(finds(word, text), wanted, `${word} in ${text}`);
+  }
+});
+
 test("query_of: words, a quoted phrase one word, -word excludes, numbers and dates known", () => {
   const word = (text, number = "", date = "") => ({ text, number, date });
   for (const [text, wanted] of [

@@ -1140,7 +1140,7 @@
   function add_chunk(state, number) {
     var script = document.createElement("script");
     script.nonce = state.text.nonce;
-    script.charset = "utf-8";
+    script.charset = "utf-16le";
     script.src = chunk_path(state.text.nonce, number);
     script.onerror = function () {
       state.text.failed++;

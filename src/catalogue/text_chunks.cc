@@ -7,6 +7,7 @@
 #include "catalogue/post_text.h"
 #include "platform/platform.h"
 #include "text/ascii.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -26,7 +27,43 @@ std::string chunk_name(const std::string& nonce, std::size_t number) {
   return std::string(k_text_folder) + "/" + nonce + "-" + digits + ".js";
 }
 
-constexpr std::string_view k_byte_order_mark = "\xEF\xBB\xBF";
+// A chunk as the browser gets it: UTF-16, little-endian, after its byte order mark. Japanese takes
+// two bytes a character there against three in UTF-8, and Chromium reads such a script about a
+// quarter quicker, with nothing to decode.
+std::string as_utf16le(std::string_view utf8) {
+  // A character takes at most two bytes for each of its UTF-8 bytes.
+  std::string bytes(2 + 2 * utf8.size(), '\0');
+  char* out = bytes.data();
+  const auto put = [&out](char32_t unit) {
+    *out++ = static_cast<char>(unit & 0xFF);
+    *out++ = static_cast<char>(unit >> 8);
+  };
+  put(0xFEFF);
+  for (std::size_t at = 0; at < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    if (lead < 0x80) {
+      put(lead);
+      ++at;
+      continue;
+    }
+    const int step = utf8_step(utf8, at);
+    if (step < 0) {
+      put(0xFFFD);
+      at += static_cast<std::size_t>(-step);
+      continue;
+    }
+    const char32_t c = utf8_code_point(utf8.substr(at, static_cast<std::size_t>(step)));
+    if (c >= 0x10000) {
+      put(0xD800 + ((c - 0x10000) >> 10));
+      put(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      put(c);
+    }
+    at += static_cast<std::size_t>(step);
+  }
+  bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+  return bytes;
+}
 
 }  // namespace
 
@@ -110,16 +147,15 @@ text_chunk chunk_at(const std::vector<const std::string*>& shown,
                     const std::vector<std::size_t>& starts, std::size_t n,
                     const std::string& nonce) {
   const std::size_t end = n + 1 < starts.size() ? starts[n + 1] : shown.size();
-  std::string bytes(k_byte_order_mark);
-  bytes += "catalogue_text(\"" + nonce + "\"," + std::to_string(n + 1) + "," +
-           std::to_string(starts.size()) + "," + std::to_string(starts[n]) + "," +
-           std::to_string(end - starts[n]) + ",function(){/*";
+  std::string text = "catalogue_text(\"" + nonce + "\"," + std::to_string(n + 1) + "," +
+                     std::to_string(starts.size()) + "," + std::to_string(starts[n]) + "," +
+                     std::to_string(end - starts[n]) + ",function(){/*";
   for (std::size_t i = starts[n]; i < end; ++i) {
-    bytes += k_entry_separator;
-    bytes += *shown[i];
+    text += k_entry_separator;
+    text += *shown[i];
   }
-  bytes += "*/});\r\n";
-  return {.name = chunk_name(nonce, n + 1), .bytes = std::move(bytes)};
+  text += "*/});\r\n";
+  return {.name = chunk_name(nonce, n + 1), .bytes = as_utf16le(text)};
 }
 
 }  // namespace

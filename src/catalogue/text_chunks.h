@@ -53,7 +53,7 @@ struct text_chunk {
 // entries it holds, and a function whose comment holds each entry's posts (posts_string), each
 // after k_entry_separator. A script's comment is read far quicker than a string of the same
 // text, and the page has it from the function's source, which the browser keeps anyway. The
-// bytes are ASCII but for the posts' UTF-8, after a byte order mark that tells the browser so.
+// bytes are UTF-16, little-endian, after a byte order mark that tells the browser so.
 std::vector<text_chunk> text_chunks(const std::vector<catalogue_row>& rows,
                                     const std::vector<thread_entry>& threads,
                                     const std::string& nonce);

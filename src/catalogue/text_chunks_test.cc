@@ -74,15 +74,23 @@ std::vector<thread_entry> one_each(std::size_t count) {
   return threads;
 }
 
-// A chunk's bytes: its call, with each of `posts` after an entry separator in its comment.
+// ASCII text as UTF-16, little-endian, after its byte order mark.
+std::string utf16le(std::string_view ascii) {
+  std::string bytes = "\xFF\xFE";
+  for (const char c : ascii) {
+    bytes += c;
+    bytes += '\0';
+  }
+  return bytes;
+}
+
+// A chunk's bytes: its call, with each of `posts` (ASCII) after an entry separator in its comment.
 std::string chunk_call(int number, int count, int first, const std::vector<std::string>& posts) {
-  std::string bytes =
-      "\xEF\xBB\xBF"
-      "catalogue_text(\"" +
-      k_nonce + "\"," + std::to_string(number) + "," + std::to_string(count) + "," +
-      std::to_string(first) + "," + std::to_string(posts.size()) + ",function(){/*";
+  std::string bytes = "catalogue_text(\"" + k_nonce + "\"," + std::to_string(number) + "," +
+                      std::to_string(count) + "," + std::to_string(first) + "," +
+                      std::to_string(posts.size()) + ",function(){/*";
   for (const std::string& entry : posts) bytes += "\x04" + entry;
-  return bytes + "*/});\r\n";
+  return utf16le(bytes + "*/});\r\n");
 }
 
 TEST(text_chunks, each_chunk_is_one_call_with_its_entries_posts_in_the_pages_order) {

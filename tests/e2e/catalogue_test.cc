@@ -227,15 +227,37 @@ std::vector<entry> plus3(const std::vector<entry>& a, const std::vector<entry>& 
   return plus(plus(a, b), c);
 }
 
+// A text file's bytes: `utf8` (whole UTF-8 characters) as UTF-16, little-endian, after its byte
+// order mark.
+std::string text_file(const std::string& utf8) {
+  std::string bytes = "\xFF\xFE";
+  const auto unit = [&](char32_t u) {
+    bytes += static_cast<char>(u & 0xFF);
+    bytes += static_cast<char>((u >> 8) & 0xFF);
+  };
+  for (std::size_t at = 0; at < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) c = c << 6 | (utf8[at + k] & 0x3F);
+    if (c >= 0x10000) {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      unit(c);
+    }
+    at += length;
+  }
+  return bytes;
+}
+
 std::vector<entry> text_of(const std::vector<std::string>& posts) {
   std::string all;
   for (const std::string& p : posts) all += '\x04' + p;
   return {{"cat/text", k_dir},
           {"cat/text/" + k_nonce_mark + "-0001.js",
-           "\xEF\xBB\xBF"
-           "catalogue_text(\"" +
-               k_nonce_mark + "\",1,1,0," + std::to_string(posts.size()) + ",function(){/*" + all +
-               "*/});\r\n"}};
+           text_file("catalogue_text(\"" + k_nonce_mark + "\",1,1,0," +
+                     std::to_string(posts.size()) + ",function(){/*" + all + "*/});\r\n")}};
 }
 
 // The last of `cases` with the search's text its run writes, its entries' posts `posts`.
@@ -1755,12 +1777,11 @@ std::vector<e2e_case> text_cases() {
                   {"cat/c.jpg", k_placeholder},
                   {"cat/text", k_dir},
                   {"cat/text/" + k_nonce_mark + "-0001.js",
-                   "\xEF\xBB\xBF"
-                   "catalogue_text(\"" +
-                       k_nonce_mark +
+                   text_file(
+                       "catalogue_text(\"" + k_nonce_mark +
                        "\",1,1,0,1,function(){/*\x04"
                        "77\x01\x01*\x03/</script><img src=x onerror=alert(1)>\n\"\\\xE2\x80\xA8"
-                       "\xE2\x80\xA9&lt;*\x03/*/});\r\n"}})}});
+                       "\xE2\x80\xA9&lt;*\x03/*/});\r\n")}})}});
   }
   {
     // cat/text is a file: the run stops before the page, which stays with the text it names.
@@ -1991,7 +2012,8 @@ TEST(catalogue_text, the_page_and_its_text_share_a_nonce_of_their_own_run) {
     EXPECT_EQ(masked_nonces(nonce), k_nonce_mark) << nonce;
     const fs::path chunk = folder.work / "cat/text" / (nonce + "-0001.js");
     ASSERT_TRUE(fs::exists(chunk)) << nonce;
-    EXPECT_NE(read_file(chunk).find("catalogue_text(\"" + nonce + "\","), std::string::npos);
+    EXPECT_NE(read_file(chunk).find(text_file("catalogue_text(\"" + nonce + "\",").substr(2)),
+              std::string::npos);
     std::size_t chunks = 0;
     for (const auto& unused : fs::directory_iterator(folder.work / "cat/text")) {
       (void)unused;

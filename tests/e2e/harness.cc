@@ -451,8 +451,22 @@ std::map<std::string, entry_content> folder_contents(const fs::path& work,
 std::string masked_nonces(const std::string& bytes) {
   const auto is_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
   const auto is_word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  // The same in UTF-16, little-endian (the search's text files): a digit and a zero byte each.
+  const auto hex16 = [&](std::size_t at) {
+    return at + 1 < bytes.size() && is_hex(bytes[at]) && bytes[at + 1] == '\0';
+  };
+  const auto word16 = [&](std::size_t at) {
+    return at + 1 < bytes.size() && is_word(bytes[at]) && bytes[at + 1] == '\0';
+  };
   std::string out;
   for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t end16 = at;
+    while (hex16(end16)) end16 += 2;
+    if (end16 - at == 64 && (at < 2 || !word16(at - 2)) && !word16(end16)) {
+      for (const char c : k_nonce_mark) out += std::string{c, '\0'};
+      at = end16;
+      continue;
+    }
     std::size_t end = at;
     while (end < bytes.size() && is_hex(bytes[end])) ++end;
     const bool alone =

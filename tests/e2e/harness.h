@@ -323,7 +323,8 @@ std::map<std::string, entry_content> folder_contents(const fs::path& work,
 
 // The catalogue's nonce, made fresh at each write, as the expectations write it: `bytes` with every
 // run of exactly 32 lower-case hexadecimal digits (the nonce in the page's policy, in the text's
-// file names and in their calls) as k_nonce_mark. Every other byte is compared as it is.
+// file names and in their calls) as k_nonce_mark, and every run of 32 in UTF-16, little-endian
+// (the text files' own form), as k_nonce_mark in that form. Every other byte is compared as it is.
 inline const std::string k_nonce_mark = "{nonce}";
 std::string masked_nonces(const std::string& bytes);
 

@@ -52,12 +52,13 @@ piped_text=$(iconv -f CP932 -t UTF-8 <"$scratch/piped.out" | tr -d '\r')
 [ "$piped_text" = "$report" ] || fail "piped output differs: $piped_text"
 rm -f "$scratch/terminal/morivane-catalogue.exe"
 # Every name and byte of a folder, the nonce each run makes fresh (32 hexadecimal digits, in the
-# page's policy and the search text's files) masked.
+# page's policy and the search text's files) masked. The text files are UTF-16, whose zero bytes
+# go first: a shell's variable holds none.
 masked_tree() {
   (cd "$1" && find . | LC_ALL=C sort | while read -r name; do
     echo "== $name"
     if [ -f "$name" ]; then cat "$name"; fi
-  done) | LC_ALL=C sed -E 's/[0-9a-f]{32}/{nonce}/g'
+  done) | tr -d '\000' | LC_ALL=C sed -E 's/[0-9a-f]{32}/{nonce}/g'
 }
 [ "$(masked_tree "$scratch/piped")" = "$(masked_tree "$scratch/terminal")" ] ||
   fail "the folders differ from the piped run's"

@@ -2,11 +2,13 @@
 // load event of a catalogue beside the same catalogue without its text (the page the same but for
 // the nonce in its policy), and, on a fresh load each run, a search for a word one reply of one
 // thread says: the time from the input event to the first frame with a result, to the frame with
-// all of them (every text file in), and then a second search, for another such word. Prints the
+// all of them (every text file in), and then a second search, for another such word; and the
+// memory of the tab's renderer process (its resident set, from ps) once both are done. Prints the
 // medians of the runs.
 //   node bench/search_browser.js WORK_DIR KIT RUNS
 "use strict";
 const path = require("path");
+const { execFileSync } = require("child_process");
 const { launch } = require(path.join(__dirname, "../tests/mhtml/chromium.js"));
 
 const [work, kit, runs_text] = process.argv.slice(2);
@@ -37,6 +39,27 @@ function typed(word) {
   });
 }
 
+// The resident set of the largest renderer process of `browser` (the catalogue's tab), in MB.
+function renderer_megabytes(browser) {
+  const listed = execFileSync("ps", ["-e", "-o", "pid=,ppid=,rss=,args="], { encoding: "utf8" });
+  const processes = listed.split("\n").filter((line) => line.trim()).map((line) => {
+    const [pid, ppid, rss] = line.trim().split(/\s+/, 3).map(Number);
+    return { pid, ppid, rss, renderer: line.includes("--type=renderer") };
+  });
+  const ours = new Set([browser.process().pid]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const p of processes) {
+      if (!ours.has(p.pid) && ours.has(p.ppid)) {
+        ours.add(p.pid);
+        grew = true;
+      }
+    }
+  }
+  const sizes = processes.filter((p) => p.renderer && ours.has(p.pid)).map((p) => p.rss / 1024);
+  return Math.max(0, ...sizes);
+}
+
 async function load(browser, file) {
   const page = await browser.newPage();
   await page.goto(`file://${file}#p=1`, { waitUntil: "load" });
@@ -47,7 +70,7 @@ async function load(browser, file) {
 (async () => {
   const browser = await launch(path.join(work, `profile-${process.pid}`));
   const found = { "load without text": [], "load with text": [], "first results": [],
-                  "all results": [], "second search": [] };
+                  "all results": [], "second search": [], "tab memory": [] };
   let shown = "";
   try {
     for (let run = 0; run < runs; run++) {
@@ -62,13 +85,15 @@ async function load(browser, file) {
       found["all results"].push(one.all);
       const two = await page.evaluate(typed, "vvqzkpj");
       found["second search"].push(two.all);
+      found["tab memory"].push(renderer_megabytes(browser));
       shown = `${one.shown} and ${two.shown} threads found`;
       await page.close();
     }
   } finally {
     await browser.close();
   }
-  console.log(Object.entries(found).map(([name, values]) => `${name} ${median(values).toFixed(0)} ms`)
+  const unit = (name) => (name === "tab memory" ? "MB" : "ms");
+  console.log(Object.entries(found).map(([name, values]) => `${name} ${median(values).toFixed(0)} ${unit(name)}`)
     .join(", ") + `; ${shown}`);
 })().catch((error) => {
   console.error(error);

@@ -2,6 +2,9 @@
 #include "catalogue/text_chunks.h"
 
 #include <cstdio>
+#include <deque>
+#include <string_view>
+#include <unordered_set>
 
 #include "catalogue/catalogue_page.h"
 #include "catalogue/post_text.h"
@@ -113,13 +116,56 @@ bool is_text_chunk_name(std::string_view name) {
 
 namespace {
 
-// The posts of the page's entries in its order, each by the save it shows.
+// Calls `take` with each post of `posts` (posts_string's form).
+template <typename take_post>
+void for_each_post(std::string_view posts, take_post take) {
+  if (posts.empty()) return;
+  for (std::size_t at = 0;;) {
+    const std::size_t end = posts.find(k_post_separator, at);
+    take(posts.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+    if (end == std::string_view::npos) return;
+    at = end + 1;
+  }
+}
+
+// A post's number, its first field.
+std::string_view number_of(std::string_view post) {
+  return post.substr(0, post.find(k_field_separator));
+}
+
+// The posts of a thread of several saves: those of the save it shows, then those that only its
+// other saves hold, known by their numbers. A later save has lost the posts deleted before it,
+// which an earlier one may keep; a post without a number is its own save's alone.
+std::string thread_posts(const std::vector<catalogue_row>& rows, const thread_entry& thread) {
+  const std::string& shown = rows[thread.saves.front()].posts;
+  std::unordered_set<std::string_view> numbers;
+  for_each_post(shown, [&](std::string_view post) { numbers.insert(number_of(post)); });
+  std::string posts = shown;
+  for (std::size_t save = 1; save < thread.saves.size(); ++save) {
+    for_each_post(rows[thread.saves[save]].posts, [&](std::string_view post) {
+      const std::string_view number = number_of(post);
+      if (number.empty() || !numbers.insert(number).second) return;
+      if (!posts.empty()) posts += k_post_separator;
+      posts += post;
+    });
+  }
+  return posts;
+}
+
+// The posts of the page's entries in its order: each thread's (thread_posts), those of a thread of
+// one save as its row holds them, and `merged` the strings the others are made into.
 std::vector<const std::string*> shown_posts(const std::vector<catalogue_row>& rows,
-                                            const std::vector<thread_entry>& threads) {
+                                            const std::vector<thread_entry>& threads,
+                                            std::deque<std::string>& merged) {
   std::vector<const std::string*> shown;
   shown.reserve(threads.size());
   for (const std::size_t entry : page_order(rows, threads)) {
-    shown.push_back(&rows[threads[entry].saves.front()].posts);
+    const thread_entry& thread = threads[entry];
+    if (thread.saves.size() == 1) {
+      shown.push_back(&rows[thread.saves.front()].posts);
+    } else {
+      shown.push_back(&merged.emplace_back(thread_posts(rows, thread)));
+    }
   }
   return shown;
 }
@@ -163,7 +209,8 @@ text_chunk chunk_at(const std::vector<const std::string*>& shown,
 std::vector<text_chunk> text_chunks(const std::vector<catalogue_row>& rows,
                                     const std::vector<thread_entry>& threads,
                                     const std::string& nonce) {
-  const std::vector<const std::string*> shown = shown_posts(rows, threads);
+  std::deque<std::string> merged;
+  const std::vector<const std::string*> shown = shown_posts(rows, threads, merged);
   const std::vector<std::size_t> starts = chunk_starts(shown);
   std::vector<text_chunk> chunks;
   for (std::size_t n = 0; n < starts.size(); ++n) {
@@ -175,7 +222,8 @@ std::vector<text_chunk> text_chunks(const std::vector<catalogue_row>& rows,
 bool write_text_chunks(const std::vector<catalogue_row>& rows,
                        const std::vector<thread_entry>& threads, const std::string& nonce,
                        failure* failed) {
-  const std::vector<const std::string*> shown = shown_posts(rows, threads);
+  std::deque<std::string> merged;
+  const std::vector<const std::string*> shown = shown_posts(rows, threads, merged);
   const std::vector<std::size_t> starts = chunk_starts(shown);
   if (starts.empty()) return true;
   for (const char* folder : {"cat", k_text_folder}) {

@@ -47,7 +47,8 @@ struct text_chunk {
 
 // The chunks of the posts of the page's entries, `threads` of `rows` as catalogue_bytes writes
 // them (page_order), none when no entry has a post. An entry's posts are those of the save it
-// shows, the first of its saves: the others' are not searched. Each chunk is one call,
+// shows, the first of its saves, then those of its other saves that the shown one lacks (known by
+// their numbers: posts deleted before the later save). Each chunk is one call,
 // catalogue_text("<nonce>", chunk, chunks, first, entries, function(){/*...*/}), of the chunk's
 // number (from 1), how many the set has, the page's index (from 0) of its first entry, how many
 // entries it holds, and a function whose comment holds each entry's posts (posts_string), each

@@ -114,18 +114,42 @@ TEST(text_chunks, each_chunk_is_one_call_with_its_entries_posts_in_the_pages_ord
        {row_with(big), row_with("b"), row_with("c")},
        one_each(3),
        {chunk_call(1, 2, 0, {big}), chunk_call(2, 2, 1, {"b", "c"})}},
-      {"a thread's entry has the posts of the save it shows, its first",
-       {row_with("a"), row_with("b"), row_with("c")},
-       {{.saves = {1, 0}}, {.saves = {2}}},
-       {chunk_call(1, 1, 0, {"b", "c"})}},
+      {"a thread's entry has the posts of the save it shows, then those only its others hold",
+       {row_with("1\x01t\x01"
+                 "a\x02"
+                 "3\x01\x01"
+                 "deleted later\x02\x01\x01no number\x02"
+                 "3\x01\x01"
+                 "again"),
+        row_with("1\x01t\x01"
+                 "a\x02"
+                 "2\x01\x01"
+                 "b"),
+        row_with("c"),
+        row_with("4\x01\x01"
+                 "older only")},
+       {{.saves = {1, 0, 3}}, {.saves = {2}}},
+       {chunk_call(1, 1, 0,
+                   {"1\x01t\x01"
+                    "a\x02"
+                    "2\x01\x01"
+                    "b\x02"
+                    "3\x01\x01"
+                    "deleted later\x02"
+                    "4\x01\x01"
+                    "older only",
+                    "c"})}},
       {"a saved not-found page's entry last, as the page has it",
        {row_with("gone", thread_state::gone), row_with("b"), row_with("c")},
        one_each(3),
        {chunk_call(1, 1, 0, {"b", "c", "gone"})}},
-      {"the only posts a save the entry does not show: no chunk",
-       {row_with(""), row_with("b")},
+      {"the only posts those of a save the entry does not show",
+       {row_with(""), row_with("7\x01\x01"
+                               "b")},
        {{.saves = {0, 1}}},
-       {}},
+       {chunk_call(1, 1, 0,
+                   {"7\x01\x01"
+                    "b"})}},
   };
   for (const auto& c : cases) {
     const std::vector<text_chunk> chunks = text_chunks(c.rows, c.threads, k_nonce);

@@ -3,9 +3,9 @@
 // "opening posts only"), several words, a quoted phrase, a word excluded, a post's number and a
 // date; each result with the post's number and time, how many posts matched and the hit marked;
 // the search kept over a reload and opened from a fragment; a text file loaded without the
-// page's nonce refused; a thread saved twice searched in the save its entry shows, the entries
-// after it matched to their own text; a post written to break out of its script or its entry shown as text,
-// running nothing; a run that stopped before its page leaves the search working; with scripts off
+// page's nonce refused; a thread saved twice searched in the save its entry shows and in the post
+// only its older save still has, the entries after it matched to their own text; a post written to
+// break out of its script or its entry shown as text, running nothing; a run that stopped before its page leaves the search working; with scripts off
 // the page is the whole list, as ever. Prints "FAIL: ..." for each fault, and a summary.
 //   node catalogue_search.js WORK PROGRAM [LAUNCHER]
 "use strict";
@@ -35,18 +35,21 @@ const threads = [
                     ["24/06/13(\u6728)11:01:00",
                      "&lt;/script&gt;&lt;img src=x onerror=window.pwned=1&gt;\u2028\u7834\u308a" +
                      "\"\\'&amp;amp;"]]],
-  // Saved twice, the later save with a reply more; posted after the others, so its one entry comes
-  // first and the others' text must follow it.
+  // Saved twice, the later save with two replies more, the earlier with one of its own (deleted
+  // before the later save, its number 5035); posted after the others, so its one entry comes first
+  // and the others' text must follow it.
   ["\u7d9a\u304d\u30b9\u30ec", [["24/06/14(\u91d1)12:00:00", "\u306f\u3058\u3081"],
-                                ["24/06/14(\u91d1)12:01:00", "\u4e8c\u5ea6\u76ee\u306b\u8ffd\u8a18"]]],
+                                ["24/06/14(\u91d1)12:01:00", "\u4e8c\u5ea6\u76ee\u306b\u8ffd\u8a18"],
+                                ["24/06/14(\u91d1)12:02:00", "\u4e09\u5ea6\u76ee"]]],
 ];
 function save(folder, i, name = `p${i}.htm`, posts = threads[i][1]) {
   const posted = i === 3 ? base_posted + 60000 : base_posted - i * 60000;
   let html = `<html><head><meta charset="utf-8"><link rel="canonical" ` +
              `href="https://may.example.net/b/res/${5000 + 10 * i}.htm"></head><body>` +
              `<a href="https://may.example.net/b/src/${posted}.jpg">img</a>`;
-  posts.forEach(([time, comment], k) => {
-    const header = `<span class="cnw">${time}</span><span class="cno">No.${5000 + 10 * i + k}</span>`;
+  posts.forEach(([time, comment, own_number], k) => {
+    const number = own_number === undefined ? 5000 + 10 * i + k : own_number;
+    const header = `<span class="cnw">${time}</span><span class="cno">No.${number}</span>`;
     html += k === 0 ? `${header}<blockquote>${threads[i][0]}<br>${comment}</blockquote>`
                     : `<table><tr><td class="rtd">${header}<blockquote>${comment}</blockquote></td></tr></table>`;
   });
@@ -63,7 +66,7 @@ function catalogue(folder) {
 const folder = path.join(work, "kit");
 fs.mkdirSync(path.join(folder, "htm"), { recursive: true });
 [0, 1, 2].forEach((i) => save(folder, i));
-save(folder, 3, "p3.htm", threads[3][1].slice(0, 1));
+save(folder, 3, "p3.htm", [threads[3][1][0], ["24/06/14(\u91d1)12:00:30", "\u6d88\u3048\u305f\u30ec\u30b9", 5035]]);
 save(folder, 3, "p3 (1).htm");
 catalogue(folder);
 const url = "file://" + path.join(folder, "catalogue.htm");
@@ -131,6 +134,8 @@ async function search(page, text, scope) {
        ["p1.htm | No.5011 24/06/12(\u6c34)10:05:00 1\u30ec\u30b9\u4e00\u81f4 | >\u5f15\u7528"]],
       ["a reply only the shown save has", "\u8ffd\u8a18", "all",
        ["p3 (1).htm | No.5031 24/06/14(\u91d1)12:01:00 1\u30ec\u30b9\u4e00\u81f4 | \u8ffd\u8a18"]],
+      ["a reply only the older save still has", "\u6d88\u3048\u305f", "all",
+       ["p3 (1).htm | No.5035 24/06/14(\u91d1)12:00:30 1\u30ec\u30b9\u4e00\u81f4 | \u6d88\u3048\u305f"]],
       ["a post written to break out", "onerror", "all",
        ["p2.htm | No.5021 24/06/13(\u6728)11:01:00 1\u30ec\u30b9\u4e00\u81f4 | onerror"]],
     ];

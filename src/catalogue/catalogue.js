@@ -1109,14 +1109,12 @@
   }
 
   // The search's text: its chunks, script files beside the page, each added as a script element
-  // with the page's nonce once a search is made; the first says how many there are. They come in
-  // their order, a few loading at once: the browser reads them no faster all at once, and the
-  // first results come sooner from the first files whole than from all of them half read. Each
-  // hands its entries' posts to catalogue_text, which takes only those of this page's nonce: a
-  // function whose source's comment holds them, each after entry_gap. The list is narrowed again
-  // as they come.
+  // with the page's nonce once a search is made; the first says how many there are, and the rest
+  // are asked for at once: Chromium reads them quickest so, on several threads (a few at a time in
+  // their order took a third longer to the last). Each hands its entries' posts to
+  // catalogue_text, which takes only those of this page's nonce: a function whose source's comment
+  // holds them, each after entry_gap. The list is narrowed again as they come.
   var entry_gap = "\u0004";
-  var chunks_at_once = 4;
   function load_text(state) {
     if (state.text.asked) return;
     state.text.asked = true;
@@ -1129,10 +1127,10 @@
     state.text.added = 1;
     add_chunk(state, 1);
   }
-  // The next chunks, while fewer than chunks_at_once are loading.
+  // The chunks not yet asked for.
   function add_chunks(state) {
     var text = state.text;
-    while (text.added < text.count && text.added - text.loaded - text.failed < chunks_at_once) {
+    while (text.added < text.count) {
       text.added++;
       add_chunk(state, text.added);
     }

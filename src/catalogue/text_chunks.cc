@@ -49,6 +49,17 @@ std::string as_utf16le(std::string_view utf8) {
       ++at;
       continue;
     }
+    // Most of the text: a three-byte character that is no surrogate (lead ED) and whose lead
+    // allows any continuation (not E0), decoded here.
+    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && at + 2 < utf8.size()) {
+      const auto second = static_cast<unsigned char>(utf8[at + 1]);
+      const auto third = static_cast<unsigned char>(utf8[at + 2]);
+      if ((second & 0xC0) == 0x80 && (third & 0xC0) == 0x80) {
+        put(static_cast<char32_t>((lead & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F)));
+        at += 3;
+        continue;
+      }
+    }
     const int step = utf8_step(utf8, at);
     if (step < 0) {
       put(0xFFFD);

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <mutex>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -411,6 +412,10 @@ bool name_as_text(const std::string& name, std::string* text) {
 bool shift_jis_form(std::string_view utf8, std::string& out) {
   static iconv_t to_shift_jis = open_converter("CP932", "UTF-8");
   static iconv_t from_shift_jis = open_converter("UTF-8", "CP932");
+  // A descriptor holds its conversion's state and buffers, for one thread at a time; the catalogue
+  // reads pages on several, which take turns with the one pair.
+  static std::mutex converting;
+  const std::lock_guard hold(converting);
   // glibc's CP932 maps some characters one way only (U+301C WAVE DASH and U+00A5 YEN SIGN among
   // them, to 0x8160 and 0x5C): such a best fit is no form of the character's own.
   const std::size_t start = out.size();

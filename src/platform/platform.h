@@ -116,7 +116,8 @@ bool name_as_text(const std::string& name, std::string* text);
 
 // Appends the Shift-JIS (code page 932) form of valid UTF-8 to `out`; false, leaving `out` as it
 // was, when any character has none of its own. No best fit: a character counts only when it
-// converts back to itself, so "é" never becomes "e" nor "¥" a backslash.
+// converts back to itself, so "é" never becomes "e" nor "¥" a backslash. Safe on several threads
+// at once (the catalogue's readers of pages call it).
 bool shift_jis_form(std::string_view utf8, std::string& out);
 
 // The name with its letters folded, so that two names the program takes for the same one are equal:

@@ -650,6 +650,16 @@ void append_at_size(std::intptr_t file, std::uint64_t size, std::string_view byt
   if (!write_all(fd, bytes)) (void)ftruncate(fd, static_cast<off_t>(size));
 }
 
+void allow_thread_arenas(unsigned threads) {
+#ifdef M_ARENA_MAX
+  // The main thread's arena and one for each worker. glibc learns the limit when a thread first
+  // needs an arena, so it holds only when set before any thread but the main one allocates.
+  mallopt(M_ARENA_MAX, static_cast<int>(threads) + 1);
+#else
+  (void)threads;
+#endif
+}
+
 void keep_interrupts_off_this_thread() {
   // Every signal sent to the process; those a thread's own fault raises stay with the thread.
   sigset_t sent;

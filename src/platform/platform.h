@@ -245,6 +245,14 @@ bool file_modified(int file, std::int64_t* milliseconds);
 
 // --- Interrupts and threads ---
 
+// Lets up to `threads` worker threads allocate memory at once, each from an allocator arena of its
+// own, where init_process keeps every thread on one (with glibc; other allocators need nothing):
+// for work that allocates all the time on several threads, as the catalogue's readers of pages do,
+// which one arena's lock would put in single file. Each arena reserves address space of its own,
+// 64 MiB at a time on 64-bit systems, which a run under an address-space limit then has less of.
+// Called on the main thread before the workers start.
+void allow_thread_arenas(unsigned threads);
+
 // Called first on every thread but the main one. On POSIX it blocks every signal sent to the
 // process on the thread (a fault's own signals excepted), so that an interrupt is always taken by
 // the main thread, which is the one that knows what is half-done; on Windows, where the console's

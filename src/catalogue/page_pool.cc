@@ -72,6 +72,7 @@ void work_on_items(pool& p) {
 }  // namespace
 
 unsigned pool_workers() {
+  if (memory_limited()) return 0;
   return std::clamp(std::thread::hardware_concurrency(), 1U, k_most_workers);
 }
 
@@ -87,7 +88,7 @@ bool work_in_order(std::size_t count, const pool_limits& limits, const pool_work
   p.work = &work;
   p.states.assign(p.slots, slot_state::open);
   std::vector<std::thread> workers;
-  if (count != 0) allow_thread_arenas(limits.workers);
+  if (count != 0 && limits.workers != 0) allow_thread_arenas(limits.workers);
   for (unsigned i = 0; i < limits.workers && i < count; ++i) {
     // No thread to be had (a process limit, say) leaves the run with fewer workers, or none.
     try {

@@ -16,7 +16,8 @@
 #include <cstddef>
 #include <functional>
 
-// The workers for this machine: as many as it has cores, 1 at least and 8 at most.
+// The workers for this machine: as many as it has cores, 1 at least and 8 at most; none under a
+// limit of memory (memory_limited), where every item is done at its turn, as on one thread.
 unsigned pool_workers();
 
 // The slots of a pool of `workers`: a few items ahead for each, so that a worker finds another

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace {
 
 constexpr long result_of(std::size_t item) { return static_cast<long>(item) * 3 + 1; }
@@ -142,7 +144,11 @@ TEST(page_pool, a_take_that_stops_ends_the_run_there) {
 
 TEST(page_pool, workers_for_this_machine) {
   const unsigned workers = pool_workers();
-  EXPECT_GE(workers, 1U);
+  if (memory_limited()) {
+    EXPECT_EQ(workers, 0U);
+  } else {
+    EXPECT_GE(workers, 1U);
+  }
   EXPECT_LE(workers, 8U);
   EXPECT_GE(pool_slots(workers), workers);
   EXPECT_EQ(pool_slots(0), 1U);

@@ -13,6 +13,7 @@
 #endif
 #include <pthread.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -658,6 +659,14 @@ void allow_thread_arenas(unsigned threads) {
 #else
   (void)threads;
 #endif
+}
+
+bool memory_limited() {
+  for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    rlimit limit{};
+    if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return true;
+  }
+  return false;
 }
 
 void keep_interrupts_off_this_thread() {

@@ -253,6 +253,13 @@ bool file_modified(int file, std::int64_t* milliseconds);
 // Called on the main thread before the workers start.
 void allow_thread_arenas(unsigned threads);
 
+// True when the process runs under a limit of its address space or of its data (RLIMIT_AS,
+// RLIMIT_DATA on POSIX), which worker threads' stacks and allocator arenas count against even
+// while they wait: work that could go on workers then stays on the main thread, so that a run
+// stops for want of memory where it would on one thread, and only there. False on Windows, whose
+// job limits count memory committed, not address space reserved.
+bool memory_limited();
+
 // Called first on every thread but the main one. On POSIX it blocks every signal sent to the
 // process on the thread (a fault's own signals excepted), so that an interrupt is always taken by
 // the main thread, which is the one that knows what is half-done; on Windows, where the console's

@@ -144,7 +144,9 @@ int main(int argc, char** argv) {
           [&cat](const std::string& image_name, std::string_view bytes, bool* stored,
                  failure* cause) {
             return store_embedded_thumbnail(cat, image_name, bytes, stored, cause);
-          }};
+          },
+      .maybe_wanted =
+          [](std::string_view image_name) { return thumbnail_maybe_wanted(image_name); }};
   std::optional<gathered_rows> gathered = gather_rows(htm_names, &embedded, &failed);
   if (!gathered) stop_for(thumbnail_failure_message(failed), failed);
   htm_names.clear();

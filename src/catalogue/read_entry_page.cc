@@ -21,6 +21,17 @@ namespace {
 
 using page_buffer = std::unique_ptr<char, decltype(&std::free)>;
 
+// The page open for reading, closed however the reading ends: on a worker thread an allocation
+// that fails throws out of it (defer_allocation_failures_on_this_thread).
+struct open_page {
+  page_access& pages;
+  int page;
+  open_page(page_access& access, int opened) : pages(access), page(opened) {}
+  open_page(const open_page&) = delete;
+  open_page& operator=(const open_page&) = delete;
+  ~open_page() { pages.close(page); }
+};
+
 // The facts of the page's posts into its details.
 void take_posts(post_facts posts, entry_details& details) {
   details.replies = posts.replies;
@@ -100,6 +111,7 @@ std::optional<entry_page> read_entry_page(const std::string& path,
   std::uint64_t size = 0;
   const int page = pages.open(path, &size);
   if (page < 0) return std::nullopt;
+  const open_page closed_at_end(pages, page);
   entry_page entry;
   std::int64_t saved = 0;
   if (file_modified(page, &saved)) entry.details.saved = saved;
@@ -117,7 +129,6 @@ std::optional<entry_page> read_entry_page(const std::string& path,
     if (read && reading.in_html_part) {
       entry.read = archive_entry(pages, page, size, readable, bytes.get(), reading.archive,
                                  image_of(), wanted, entry);
-      pages.close(page);
       return entry;
     }
     read = read && pages.seek(page, 0);
@@ -163,6 +174,5 @@ std::optional<entry_page> read_entry_page(const std::string& path,
       if (status == mhtml_status::found) entry.thumbnail = std::move(thumbnail);
     }
   }
-  pages.close(page);
   return entry;
 }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "catalogue/page_pool.h"
 #include "common/name_encodings.h"
 #include "common/naming.h"
 #include "common/row_format.h"
@@ -143,6 +144,23 @@ std::optional<catalogue_row> made_page_row(const std::string& name, const page_r
                        .posts = std::move(entry.posts)};
 }
 
+// What a worker leaves of a page for its turn: the reading its row is made from, the entry, and the
+// image name whose thumbnail the reading asked `maybe_wanted` about, if it asked.
+struct read_page_slot {
+  page_reading reading;
+  std::optional<entry_page> entry;
+  std::optional<std::string> asked;
+  bool taken = false;  // the answer: the reading took the thumbnail, when the page holds one
+};
+
+// A page to read and what its reading needs, set before the workers start: the image name of its
+// row file's row, which its details go by, and where that row is.
+struct page_to_read {
+  const std::string* name;
+  std::optional<std::string> row_image;
+  std::optional<std::size_t> row;
+};
+
 }  // namespace
 
 std::optional<gathered_rows> gather_rows(const std::vector<std::string>& htm_names,
@@ -151,40 +169,95 @@ std::optional<gathered_rows> gather_rows(const std::vector<std::string>& htm_nam
   row_file_rows from_files = read_row_files(htm_names, gathered.counts);
   std::vector<catalogue_row>& rows = from_files.rows;
 
-  // Every page read once: for its details, for its row where no row file gave one, and for the
-  // thumbnail it holds inside. The scan's results are ten kilobytes, kept off the stack.
+  std::vector<page_to_read> pages;
+  for (const std::string* page : pages_in_name_order(htm_names)) {
+    const auto known = from_files.row_of_page.find(*page);
+    if (known == from_files.row_of_page.end()) {
+      pages.push_back({.name = page, .row_image = std::nullopt, .row = std::nullopt});
+    } else {
+      pages.push_back(
+          {.name = page, .row_image = rows[known->second].image_name, .row = known->second});
+    }
+  }
+
+  // Every page read once, on the workers: for its details, for its row where no row file gave
+  // one, and for the thumbnail it holds inside. Whether the catalogue wants that thumbnail is
+  // asked on this thread alone, page after page, after the pages before stored theirs, as the
+  // answer depends on them and the asking may change cat/: a worker takes the thumbnail where
+  // `maybe_wanted` says it may be wanted, and the page's turn keeps it only where `wanted` says
+  // it is. The scans' results are ten kilobytes each, kept off the stack.
+  const pool_limits limits;
+  std::vector<read_page_slot> slots(limits.slots);
   const auto reading = std::make_unique<page_reading>();
   const wants_thumbnail no_thumbnail;
   const wants_thumbnail& wanted = embedded != nullptr ? embedded->wanted : no_thumbnail;
+  const wants_thumbnail maybe_wanted = embedded != nullptr ? embedded->maybe_wanted : no_thumbnail;
+  const auto work = [&](std::size_t item, std::size_t slot) {
+    read_page_slot& into = slots[slot];
+    into.asked.reset();
+    into.taken = false;
+    const page_to_read& page = pages[item];
+    const wants_thumbnail asking = [&into, &maybe_wanted](std::string_view image) {
+      into.asked = std::string(image);
+      into.taken = !maybe_wanted || maybe_wanted(image);
+      return into.taken;
+    };
+    into.entry = read_entry_page("htm/" + *page.name, page.row_image,
+                                 wanted ? asking : no_thumbnail, into.reading);
+    // The row needs only the scan: an archive's index, its decoded HTML part with it, is let go.
+    into.reading.archive = {};
+    // A page that did not open or read is read again at its turn, which tells.
+    return into.entry && into.entry->read;
+  };
   // Sets the row's `embedded`; false when its thumbnail cannot be written.
   const auto store = [&](catalogue_row& row, const entry_page& entry) {
     return !entry.thumbnail ||
            embedded->store(row.image_name, *entry.thumbnail, &row.embedded, failed);
   };
-  for (const std::string* page : pages_in_name_order(htm_names)) {
-    const std::string& name = *page;
-    const auto known = from_files.row_of_page.find(name);
-    if (known != from_files.row_of_page.end()) {
-      catalogue_row& row = rows[known->second];
-      if (std::optional<entry_page> entry =
-              read_entry_page("htm/" + name, row.image_name, wanted, *reading)) {
+  const auto take = [&](std::size_t item, std::size_t slot, bool worked) {
+    const page_to_read& page = pages[item];
+    read_page_slot& from = slots[slot];
+    std::optional<entry_page> entry;
+    const page_reading* read = &from.reading;
+    if (worked) {
+      entry = std::move(from.entry);
+      const bool wants = from.asked && wanted(*from.asked);
+      if (!wants) entry->thumbnail.reset();
+      if (wants && !from.taken) {
+        // Wanted where the worker did not take it (cat/ changed meanwhile): the page is read again
+        // for it, the answer given kept, so that the catalogue is asked once.
+        const std::string asked = *from.asked;
+        const wants_thumbnail again = [&](std::string_view image) {
+          return image == asked || wanted(image);
+        };
+        entry = read_entry_page("htm/" + *page.name, page.row_image, again, *reading);
+        read = reading.get();
+      }
+    } else {
+      entry = read_entry_page("htm/" + *page.name, page.row_image, wanted, *reading);
+      read = reading.get();
+    }
+    if (page.row) {
+      catalogue_row& row = rows[*page.row];
+      if (entry) {
         row.details = std::move(entry->details);
         row.posts = std::move(entry->posts);
-        if (!store(row, *entry)) return std::nullopt;
+        if (!store(row, *entry)) return false;
       }
-      continue;
+      return true;
     }
-    std::optional<entry_page> entry =
-        read_entry_page("htm/" + name, std::nullopt, wanted, *reading);
-    std::optional<catalogue_row> row = entry ? made_page_row(name, *reading, *entry) : std::nullopt;
+    std::optional<catalogue_row> row =
+        entry ? made_page_row(*page.name, *read, *entry) : std::nullopt;
     if (!row) {
       ++gathered.counts.unreadable;
-      continue;
+      return true;
     }
-    if (!store(*row, *entry)) return std::nullopt;
+    if (!store(*row, *entry)) return false;
     rows.push_back(std::move(*row));
     ++gathered.counts.from_pages;
-  }
+    return true;
+  };
+  if (!work_in_order(pages.size(), limits, work, take)) return std::nullopt;
   order_rows(rows);
   gathered.rows = std::move(rows);
   return gathered;

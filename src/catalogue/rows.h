@@ -62,12 +62,16 @@ std::string made_row(const std::string& page, const page_reading& reading);
 // Where the thumbnails that pages saved as one file hold inside them go, each as its page is read,
 // so that no page is read twice and none is held: `wanted` says whether the catalogue needs a
 // thumbnail for an image name, `store` takes one and sets `stored` when it stored it; false, with
-// `failed` set, when it cannot be written.
+// `failed` set, when it cannot be written. Both are called on the thread that gathers the rows,
+// page after page. `maybe_wanted` is asked while pages are read, on any thread, several at once:
+// false only where `wanted` will say false at the page's turn, so that a page whose thumbnail is
+// surely not needed is not read on for it; when empty, every page's thumbnail is taken.
 struct embedded_thumbnails {
   wants_thumbnail wanted;
   std::function<bool(const std::string& image_name, std::string_view bytes, bool* stored,
                      failure* failed)>
       store;
+  wants_thumbnail maybe_wanted{};
 };
 
 struct gathered_rows {
@@ -78,11 +82,12 @@ struct gathered_rows {
 // Reads the row files among `htm_names` (htm/'s entries and the pages below it, list_htm_tree's:
 // a row file is one of htm/'s own) and keeps one row per page that is
 // still there, the newest; makes the row of every other page; reads the details of every page,
-// and hands the thumbnails pages hold inside to `embedded` when given. Pages are read in name
-// order (as NTFS orders them, folder by folder: path_before), so that of two pages that hold the
-// same thumbnail, the one the catalogue lists first gives it. A .txt file that cannot be read (a
-// folder, no permission) counts as one that holds no row. nullopt, with `failed` set, when
-// `embedded` cannot store a thumbnail: no page after it is read.
+// and hands the thumbnails pages hold inside to `embedded` when given. Pages are read on a few
+// threads at once (page_pool.h) and taken in name order (as NTFS orders them, folder by folder:
+// path_before), so that of two pages that hold the same thumbnail, the one the catalogue lists
+// first gives it. A .txt file that cannot be read (a folder, no permission) counts as one that
+// holds no row. nullopt, with `failed` set, when `embedded` cannot store a thumbnail: no page
+// after it is taken.
 std::optional<gathered_rows> gather_rows(const std::vector<std::string>& htm_names,
                                          const embedded_thumbnails* embedded = nullptr,
                                          failure* failed = nullptr);

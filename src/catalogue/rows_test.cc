@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -157,6 +160,126 @@ TEST(gather_rows, the_first_page_by_name_gives_a_shared_embedded_thumbnail) {
         stored,
         (std::vector<std::pair<std::string, std::string>>{{"1718000000001", "\xFF\xD8\xFF\x01"}}));
   }
+  fs::remove_all(folder / "htm");
+}
+
+// Pages saved as one file, many more than the pages read ahead at once, each with a thumbnail of
+// its own inside, two by two for the same image name (two saves of one thread), among folders named
+// like pages. Whatever the readers of pages are told may be wanted (everything, nothing, some), the
+// catalogue is asked on its own thread, for every page in name order, each after the page before
+// stored its thumbnail: the first page of each two gives it.
+TEST(gather_rows, asks_and_stores_page_after_page_on_its_own_thread) {
+  namespace fs = std::filesystem;
+  enter_scratch_folder();
+  const fs::path folder = fs::current_path();
+  fs::create_directories(folder / "htm");
+  constexpr int k_pages = 300;
+  std::vector<std::string> listing;
+  std::vector<std::string> images;
+  std::vector<std::pair<std::string, std::string>> first_of_two;
+  for (int i = k_pages - 1; i >= 0; --i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "p%03d.html", i);
+    listing.emplace_back(name);
+  }
+  for (int i = 0; i < k_pages; ++i) {
+    const std::string image = "17180000" + std::to_string(10000 + i / 2);
+    const std::string thumbnail =
+        "\xFF\xD8\xFF" + std::string(1, static_cast<char>(i)) + "\xFF\xD9";
+    images.push_back(image);
+    if (i % 2 == 0) first_of_two.emplace_back(image, thumbnail);
+    std::ofstream(folder / "htm" / listing[static_cast<std::size_t>(k_pages - 1 - i)],
+                  std::ios::binary)
+        << "<a href=\"https://may.2chan.net/b/src/" << image
+        << ".jpg\"><img src=\"data:image/jpeg;base64," << base64_in_lines(thumbnail, "")
+        << "\"></a><blockquote>page " << i << "<br></blockquote>";
+  }
+  for (const char* page : {"d1.htm", "p100x.html", "z.htm"}) {
+    fs::create_directory(folder / "htm" / page);
+    listing.emplace_back(page);
+  }
+  const std::thread::id own = std::this_thread::get_id();
+  const std::function<bool(std::string_view)> told[] = {
+      {},
+      [](std::string_view /*image*/) { return true; },
+      [](std::string_view /*image*/) { return false; },  // every page read again at its turn
+      [](std::string_view image) { return image.back() % 3 == 0; },
+  };
+  for (const auto& maybe_wanted : told) {
+    std::vector<std::string> asked;
+    std::vector<std::pair<std::string, std::string>> stored;
+    bool on_other_thread = false;
+    const embedded_thumbnails embedded{
+        .wanted =
+            [&](std::string_view image) {
+              on_other_thread = on_other_thread || std::this_thread::get_id() != own;
+              asked.emplace_back(image);
+              return std::ranges::none_of(stored, [&](const auto& s) { return s.first == image; });
+            },
+        .store =
+            [&](const std::string& image, std::string_view bytes, bool* was_stored,
+                failure* /*failed*/) {
+              on_other_thread = on_other_thread || std::this_thread::get_id() != own;
+              stored.emplace_back(image, bytes);
+              *was_stored = true;
+              return true;
+            },
+        .maybe_wanted = maybe_wanted};
+    const std::optional<gathered_rows> gathered = gather_rows(listing, &embedded);
+    ASSERT_TRUE(gathered);
+    EXPECT_EQ(gathered->rows.size(), static_cast<std::size_t>(k_pages));
+    EXPECT_EQ(gathered->counts.from_pages, k_pages);
+    EXPECT_EQ(gathered->counts.unreadable, 3);
+    EXPECT_FALSE(on_other_thread);
+    EXPECT_EQ(asked, images);
+    EXPECT_EQ(stored, first_of_two);
+    int embedded_rows = 0;
+    for (const catalogue_row& row : gathered->rows) {
+      const bool first = row.posts.find("page ") != std::string::npos &&
+                         std::stoi(row.posts.substr(row.posts.find("page ") + 5)) % 2 == 0;
+      EXPECT_EQ(row.embedded, first) << row.page;
+      embedded_rows += row.embedded ? 1 : 0;
+    }
+    EXPECT_EQ(embedded_rows, k_pages / 2);
+  }
+  fs::remove_all(folder / "htm");
+}
+
+// A thumbnail that cannot be written stops the gathering at its page: the pages after it, read
+// ahead or not, store nothing.
+TEST(gather_rows, a_thumbnail_that_cannot_be_stored_stops_at_its_page) {
+  namespace fs = std::filesystem;
+  enter_scratch_folder();
+  const fs::path folder = fs::current_path();
+  fs::create_directories(folder / "htm");
+  std::vector<std::string> listing;
+  std::vector<std::string> until_failure;
+  for (int i = 0; i < 200; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "s%03d.html", i);
+    listing.emplace_back(name);
+    const std::string image = "17180000" + std::to_string(10000 + i);
+    if (i <= 60) until_failure.push_back(image);
+    std::ofstream(folder / "htm" / name, std::ios::binary)
+        << "<a href=\"https://may.2chan.net/b/src/" << image
+        << ".jpg\"><img src=\"data:image/jpeg;base64,/9j/AQ==\"></a><blockquote>x<br>";
+  }
+  std::vector<std::string> stores;
+  const embedded_thumbnails embedded{
+      .wanted = [](std::string_view /*image*/) { return true; },
+      .store =
+          [&](const std::string& image, std::string_view /*bytes*/, bool* was_stored,
+              failure* failed) {
+            stores.push_back(image);
+            *was_stored = true;
+            if (stores.size() <= 60) return true;
+            *failed = {"create_atomically", 28, "cat/" + image + "c.jpg"};
+            return false;
+          }};
+  failure failed;
+  EXPECT_FALSE(gather_rows(listing, &embedded, &failed));
+  EXPECT_EQ(stores, until_failure);
+  EXPECT_EQ(failed.path, "cat/1718000010060c.jpg");
   fs::remove_all(folder / "htm");
 }
 

@@ -101,6 +101,17 @@ bool thumbnail_wanted(std::string_view image_name) {
   return !in_cat(std::string(image_name) + "c.jpg");
 }
 
+bool thumbnail_maybe_wanted(std::string_view image_name) {
+  const std::string path = std::string(k_cat_folder) + "/" + std::string(image_name) + "c.jpg";
+  std::uint64_t size = 0;
+  const int file = open_for_reading(path, &size);
+  // None, or none that opens (a folder): the run's listing tells, at the page's turn.
+  if (file < 0) return true;
+  const bool cut = is_cut_thumbnail(file, size);
+  close_file(file);
+  return cut;
+}
+
 bool store_embedded_thumbnail(cat_folder& cat, const std::string& image_name,
                               std::string_view bytes, bool* stored, failure* failed) {
   *stored = false;

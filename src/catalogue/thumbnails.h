@@ -46,6 +46,11 @@ cat_folder listed_cat_folder();
 // True when cat/ has no thumbnail for the image name.
 bool thumbnail_wanted(std::string_view image_name);
 
+// False only when cat/ holds a whole thumbnail for the image name, which thumbnail_wanted then
+// never asks for. Asked from the system, not the run's listing, so that it may be asked on any
+// thread while the run goes on; it reads, and changes nothing.
+bool thumbnail_maybe_wanted(std::string_view image_name);
+
 // Stores the thumbnail a page carries inside it as cat/Nc.jpg, under the rules a copied one
 // follows: only a whole JPEG, to a new file, never replacing one. `stored` says whether this run
 // wrote it. False, with `failed` set, when the thumbnail or the folder cannot be written.

@@ -1,6 +1,6 @@
 // The thumbnails' failures, against real files in the scratch folder: a file where cat/ is to be
 // made, and a cat/ that is gone when the placeholder is stored; and a page's own thumbnail that is
-// no JPEG, which is no failure and stores nothing.
+// no JPEG, which is no failure and stores nothing; and what the readers of pages ask of cat/.
 #include "catalogue/thumbnails.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -77,6 +78,43 @@ TEST(store_embedded_thumbnail, stores_only_a_whole_jpeg_of_16_mib_at_the_most) {
     EXPECT_EQ(fs::exists("cat/1718000000001c.jpg"), c.stored) << c.what;
     if (c.stored) {
       EXPECT_EQ(fs::file_size("cat/1718000000001c.jpg"), c.bytes.size()) << c.what;
+    }
+    fs::remove_all(k_cat_folder);
+  }
+}
+
+// What cat/ holds under the name, as the readers of pages ask it: only a whole thumbnail, or a file
+// that is no JPEG at all (not the catalogue's), is surely not wanted; a cut one is made again, and
+// a folder or no file at all is thumbnail_wanted's to tell.
+TEST(thumbnail_maybe_wanted, false_only_for_a_file_the_catalogue_keeps) {
+  const std::string whole = "\xFF\xD8\xFF\xE0JFIF\xFF\xD9";
+  struct {
+    const char* what;
+    std::optional<std::string> file;  // nullopt: none; "/": a folder
+    bool maybe;
+  } const cases[] = {
+      {"no file", std::nullopt, true},
+      {"a whole JPEG", whole, false},
+      {"a JPEG cut short", "\xFF\xD8\xFF\xE0JF", true},
+      {"an empty file", "", true},
+      {"the start of a JPEG's start", "\xFF\xD8", true},
+      {"a file that is no JPEG", "a note", false},
+      {"a folder", "/", true},
+  };
+  for (const auto& c : cases) {
+    enter_scratch_folder();
+    fs::create_directory(k_cat_folder);
+    const std::string path = std::string(k_cat_folder) + "/1718000000001c.jpg";
+    if (c.file == "/") {
+      fs::create_directory(path);
+    } else if (c.file) {
+      std::ofstream(path, std::ios::binary) << *c.file;
+    }
+    EXPECT_EQ(thumbnail_maybe_wanted("1718000000001"), c.maybe) << c.what;
+    // Asking changes nothing.
+    EXPECT_EQ(fs::exists(path), c.file.has_value()) << c.what;
+    if (c.file && c.file != "/") {
+      EXPECT_EQ(fs::file_size(path), c.file->size()) << c.what;
     }
     fs::remove_all(k_cat_folder);
   }

@@ -13,6 +13,7 @@
 #endif
 #include <pthread.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <mutex>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -411,6 +413,10 @@ bool name_as_text(const std::string& name, std::string* text) {
 bool shift_jis_form(std::string_view utf8, std::string& out) {
   static iconv_t to_shift_jis = open_converter("CP932", "UTF-8");
   static iconv_t from_shift_jis = open_converter("UTF-8", "CP932");
+  // A descriptor holds its conversion's state and buffers, for one thread at a time; the catalogue
+  // reads pages on several, which take turns with the one pair.
+  static std::mutex converting;
+  const std::lock_guard hold(converting);
   // glibc's CP932 maps some characters one way only (U+301C WAVE DASH and U+00A5 YEN SIGN among
   // them, to 0x8160 and 0x5C): such a best fit is no form of the character's own.
   const std::size_t start = out.size();
@@ -643,6 +649,24 @@ void append_at_size(std::intptr_t file, std::uint64_t size, std::string_view byt
   struct stat info {};
   if (fstat(fd, &info) != 0 || info.st_size != static_cast<off_t>(size)) return;
   if (!write_all(fd, bytes)) (void)ftruncate(fd, static_cast<off_t>(size));
+}
+
+void allow_thread_arenas(unsigned threads) {
+#ifdef M_ARENA_MAX
+  // The main thread's arena and one for each worker. glibc learns the limit when a thread first
+  // needs an arena, so it holds only when set before any thread but the main one allocates.
+  mallopt(M_ARENA_MAX, static_cast<int>(threads) + 1);
+#else
+  (void)threads;
+#endif
+}
+
+bool memory_limited() {
+  for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    rlimit limit{};
+    if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return true;
+  }
+  return false;
 }
 
 void keep_interrupts_off_this_thread() {

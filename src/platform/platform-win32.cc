@@ -635,6 +635,12 @@ void end_process(int status) {
   ExitProcess(static_cast<UINT>(status));
 }
 
+// The C runtime's heap has no arenas to choose between.
+void allow_thread_arenas(unsigned /*threads*/) {}
+
+// A job's limit counts memory committed, which a waiting thread's stack and heap hardly take.
+bool memory_limited() { return false; }
+
 // The console's control events come on a thread of their own, never on a worker.
 void keep_interrupts_off_this_thread() {}
 

@@ -116,7 +116,8 @@ bool name_as_text(const std::string& name, std::string* text);
 
 // Appends the Shift-JIS (code page 932) form of valid UTF-8 to `out`; false, leaving `out` as it
 // was, when any character has none of its own. No best fit: a character counts only when it
-// converts back to itself, so "é" never becomes "e" nor "¥" a backslash.
+// converts back to itself, so "é" never becomes "e" nor "¥" a backslash. Safe on several threads
+// at once (the catalogue's readers of pages call it).
 bool shift_jis_form(std::string_view utf8, std::string& out);
 
 // The name with its letters folded, so that two names the program takes for the same one are equal:
@@ -243,6 +244,21 @@ void close_file(int file);
 bool file_modified(int file, std::int64_t* milliseconds);
 
 // --- Interrupts and threads ---
+
+// Lets up to `threads` worker threads allocate memory at once, each from an allocator arena of its
+// own, where init_process keeps every thread on one (with glibc; other allocators need nothing):
+// for work that allocates all the time on several threads, as the catalogue's readers of pages do,
+// which one arena's lock would put in single file. Each arena reserves address space of its own,
+// 64 MiB at a time on 64-bit systems, which a run under an address-space limit then has less of.
+// Called on the main thread before the workers start.
+void allow_thread_arenas(unsigned threads);
+
+// True when the process runs under a limit of its address space or of its data (RLIMIT_AS,
+// RLIMIT_DATA on POSIX), which worker threads' stacks and allocator arenas count against even
+// while they wait: work that could go on workers then stays on the main thread, so that a run
+// stops for want of memory where it would on one thread, and only there. False on Windows, whose
+// job limits count memory committed, not address space reserved.
+bool memory_limited();
 
 // Called first on every thread but the main one. On POSIX it blocks every signal sent to the
 // process on the thread (a fault's own signals excepted), so that an interrupt is always taken by

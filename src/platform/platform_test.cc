@@ -1,7 +1,12 @@
 // The platform's name folding, which decides when two names are one (common/listing.h): ASCII
 // letters on POSIX, every letter as NTFS folds it on Windows, and nothing else touched on either;
-// and what a folder's listing says each entry is, a link never followed.
+// and what a folder's listing says each entry is, a link never followed; and when the process runs
+// under a limit of its memory.
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -65,6 +70,27 @@ TEST(list_folder_kinds, tells_folders_files_and_links_apart) {
   EXPECT_FALSE(list_folder_kinds("no such folder", &names, &kinds, &error_number));
   EXPECT_NE(error_number, 0);
   fs::remove_all(folder);
+}
+
+// A limit of the data, however high, counts; the test's own limits come back after it.
+TEST(memory_limited, under_a_limit_of_address_space_or_data) {
+#ifdef _WIN32
+  EXPECT_FALSE(memory_limited());
+#else
+  rlimit address_space{};
+  rlimit data{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &address_space), 0);
+  ASSERT_EQ(getrlimit(RLIMIT_DATA, &data), 0);
+  const bool limited = address_space.rlim_cur != RLIM_INFINITY || data.rlim_cur != RLIM_INFINITY;
+  EXPECT_EQ(memory_limited(), limited);
+  if (limited || data.rlim_max != RLIM_INFINITY) GTEST_SKIP() << "the tests run under a limit";
+  rlimit high = data;
+  high.rlim_cur = rlim_t{1} << 60;  // far beyond any allocation: only that there is one counts
+  ASSERT_EQ(setrlimit(RLIMIT_DATA, &high), 0);
+  EXPECT_TRUE(memory_limited());
+  ASSERT_EQ(setrlimit(RLIMIT_DATA, &data), 0);
+  EXPECT_FALSE(memory_limited());
+#endif
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -51,6 +55,44 @@ TEST(shift_jis_form, takes_only_forms_that_convert_back) {
     EXPECT_EQ(converted, c.form.has_value()) << c.utf8;
     EXPECT_EQ(out, "kept" + c.form.value_or("")) << c.utf8;
   }
+}
+
+// The catalogue's readers of pages convert board names on several threads at once: each gets its
+// own text's form, whatever the others convert meanwhile. glibc's converter is not
+// ThreadSanitizer's to watch, so the texts are long enough for conversions to overlap, which
+// without a turn each mixes the threads' bytes or ends the run.
+TEST(shift_jis_form, converts_on_several_threads_at_once) {
+  struct text {
+    std::string utf8;
+    std::optional<std::string> form;
+  };
+  const auto repeated = [](std::string_view part, int times) {
+    std::string whole;
+    for (int i = 0; i < times; ++i) whole += part;
+    return whole;
+  };
+  const text texts[] = {
+      {repeated("うちのねこ", 200), repeated("\x82\xA4\x82\xBF\x82\xCC\x82\xCB\x82\xB1", 200)},
+      {repeated("ソｱ", 300), repeated("\x83\x5C\xB1", 300)},
+      {repeated("うち", 200) + "♥", std::nullopt},
+  };
+  constexpr std::size_t k_threads = 4;
+  std::vector<std::string> wrong[k_threads];
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < k_threads; ++t) {
+    threads.emplace_back([&, t] {
+      for (std::size_t round = 0; round < 2000; ++round) {
+        const text& c = texts[(t + round) % std::size(texts)];
+        std::string out;
+        const bool converted = shift_jis_form(c.utf8, out);
+        if (converted != c.form.has_value() || out != c.form.value_or("")) {
+          wrong[t].push_back(c.utf8.substr(0, 15));
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::vector<std::string>& found : wrong) EXPECT_EQ(found, std::vector<std::string>{});
 }
 
 TEST(text_name_encodings, shift_jis_where_possible_percent_encoded_utf8_elsewhere) {

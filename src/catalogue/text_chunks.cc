@@ -1,12 +1,14 @@
 // The search's text beside the catalogue page.
 #include "catalogue/text_chunks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <string_view>
 #include <unordered_set>
 
 #include "catalogue/catalogue_page.h"
+#include "catalogue/page_pool.h"
 #include "catalogue/post_text.h"
 #include "platform/platform.h"
 #include "text/ascii.h"
@@ -244,9 +246,22 @@ bool write_text_chunks(const std::vector<catalogue_row>& rows,
       return false;
     }
   }
-  // One chunk made at a time, written and let go: the text is held once, with the rows.
-  for (std::size_t n = 0; n < starts.size(); ++n) {
-    const text_chunk chunk = chunk_at(shown, starts, n, nonce);
+  // The chunks made on four of the pool's workers at the most, one chunk each, and written in
+  // order on this thread, each let go once written: the text is held once, with the rows, and
+  // beside it a few chunks of 12 MB at the most (their text, then its UTF-16). Four keep the
+  // writing busy; eight were a tenth quicker for a quarter more memory at the peak.
+  pool_limits limits;
+  limits.workers = std::min(limits.workers, 4U);
+  limits.slots = limits.workers;
+  std::vector<text_chunk> slots(limits.slots);
+  const pool_work make = [&](std::size_t n, std::size_t slot) {
+    slots[slot] = chunk_at(shown, starts, n, nonce);
+    return true;
+  };
+  const pool_take write = [&](std::size_t n, std::size_t slot, bool made) {
+    if (!made) slots[slot] = chunk_at(shown, starts, n, nonce);
+    const text_chunk chunk = std::move(slots[slot]);
+    slots[slot] = {};
     int error_number = 0;
     const create_outcome outcome = create_atomically(chunk.name, chunk.bytes, &error_number);
     if (outcome != create_outcome::created) {
@@ -254,8 +269,9 @@ bool write_text_chunks(const std::vector<catalogue_row>& rows,
       *failed = {"create_atomically", error_number, chunk.name};
       return false;
     }
-  }
-  return true;
+    return true;
+  };
+  return work_in_order(starts.size(), limits, make, write);
 }
 
 void remove_other_text_sets(const std::string& nonce) {

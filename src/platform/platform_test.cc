@@ -87,6 +87,10 @@ TEST(memory_limited, under_a_limit_of_address_space_or_data) {
   rlimit high = data;
   high.rlim_cur = rlim_t{1} << 60;  // far beyond any allocation: only that there is one counts
   ASSERT_EQ(setrlimit(RLIMIT_DATA, &high), 0);
+  rlimit kept{};
+  ASSERT_EQ(getrlimit(RLIMIT_DATA, &kept), 0);
+  // qemu-user takes a memory limit and keeps none, so as not to limit itself.
+  if (kept.rlim_cur == RLIM_INFINITY) GTEST_SKIP() << "the system keeps no limit of the data";
   EXPECT_TRUE(memory_limited());
   ASSERT_EQ(setrlimit(RLIMIT_DATA, &data), 0);
   EXPECT_FALSE(memory_limited());

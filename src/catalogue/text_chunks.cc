@@ -252,7 +252,8 @@ bool write_text_chunks(const std::vector<catalogue_row>& rows,
   // writing busy; eight were a tenth quicker for a quarter more memory at the peak.
   pool_limits limits;
   limits.workers = std::min(limits.workers, 4U);
-  limits.slots = limits.workers;
+  // A pool without workers (under a memory limit) still takes its chunks through one slot.
+  limits.slots = std::max(limits.workers, 1U);
   std::vector<text_chunk> slots(limits.slots);
   const pool_work make = [&](std::size_t n, std::size_t slot) {
     slots[slot] = chunk_at(shown, starts, n, nonce);

@@ -1822,6 +1822,23 @@ std::vector<e2e_case> text_cases() {
                                                          {.placeholder = true, .replies = "0"})})}},
                                    {text_of({posts_of({{"", "", "a"}})})[1]})}});
   }
+  {
+    // Under a limit of address space the pages are read and the chunks made with no workers.
+    const std::vector<entry> before = {{"htm", k_dir}, {"htm/a.htm", "<blockquote>a</blockquote>"}};
+    cases.push_back(
+        {.what = "the text written under a limit of address space",
+         .setup = {.before = before,
+                   .input = "\n",
+                   .run = {.address_space_limit = std::uint64_t{1} << 30}},
+         .expect = {.out = success({.made = 1}),
+                    .after = plus3(before,
+                                   {{"catalogue.htm",
+                                     page_with({entry_of(row("a.htm", "", "a"),
+                                                         {.placeholder = true, .replies = "0"})})},
+                                    {"cat", k_dir},
+                                    {"cat/c.jpg", k_placeholder}},
+                                   text_of({posts_of({{"", "", "a"}})}))}});
+  }
   return cases;
 }
 

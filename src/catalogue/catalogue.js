@@ -1124,16 +1124,7 @@
     window.catalogue_text = function (nonce, number, count, first, entries, posts) {
       take_text(state, nonce, number, count, first, entries, posts);
     };
-    state.text.added = 1;
     add_chunk(state, 1);
-  }
-  // The chunks not yet asked for.
-  function add_chunks(state) {
-    var text = state.text;
-    while (text.added < text.count) {
-      text.added++;
-      add_chunk(state, text.added);
-    }
   }
   function add_chunk(state, number) {
     var script = document.createElement("script");
@@ -1142,8 +1133,8 @@
     script.src = chunk_path(state.text.nonce, number);
     script.onerror = function () {
       state.text.failed++;
+      // The first failed: no more are known of.
       if (state.text.count === 0) state.text.count = 1;
-      add_chunks(state);
       show_text_note(state);
       narrow_as_text_comes(state);
     };
@@ -1163,13 +1154,15 @@
   function take_text(state, nonce, number, count, first, entries, posts) {
     if (nonce !== state.text.nonce || state.text.taken[number]) return;
     state.text.taken[number] = true;
-    if (state.text.count === 0) state.text.count = count;
+    if (state.text.count === 0) {
+      state.text.count = count;
+      for (var n = 2; n <= count; n++) add_chunk(state, n);
+    }
     var texts = chunk_entries(posts);
     for (var i = 0; i < texts.length && i < entries && first + i < state.items.length; i++) {
       with_text(state.items[first + i], texts[i]);
     }
     state.text.loaded++;
-    add_chunks(state);
     show_text_note(state);
     narrow_as_text_comes(state);
   }
@@ -1628,8 +1621,8 @@
       sort: sorts[0],
       scope: scopes[0],
       query: { words: [], excluded: [] },
-      text: { asked: false, nonce: "", count: 0, added: 0, loaded: 0, failed: 0, taken: {},
-              waiting: null, narrowed: 0 },
+      text: { asked: false, nonce: "", count: 0, loaded: 0, failed: 0, taken: {}, waiting: null,
+              narrowed: 0 },
       size: sizes[0],
       board: "",
       thread_state: "",

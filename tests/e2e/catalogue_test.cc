@@ -1837,7 +1837,9 @@ std::vector<e2e_case> text_cases() {
                                                          {.placeholder = true, .replies = "0"})})},
                                     {"cat", k_dir},
                                     {"cat/c.jpg", k_placeholder}},
-                                   text_of({posts_of({{"", "", "a"}})}))}});
+                                   text_of({posts_of({{"", "", "a"}})}))},
+         .platforms = runs_on::posix,
+         .posix_only_because = "Wine cannot start under a limit of address space"});
   }
   return cases;
 }
